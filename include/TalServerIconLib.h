@@ -1,0 +1,81 @@
+/*
+ * Device icon library: pictures of network-storage device models for desktop hosts.
+ *
+ * A host creates one instance with InitialIconLibDll, asks GetImagePath for the PNG that shows a
+ * model at a pixel size (any number of threads may ask at once), and ends with UninitialIconLibDll.
+ * The library renders each picture once into a per-user cache folder and answers later requests
+ * for the same model and size from that folder. In the background it checks a release feed and
+ * downloads a newer icon database, which the next instance opens.
+ *
+ * Hosts with a Qt application object must create it before InitialIconLibDll; the library then
+ * uses it and never creates, replaces or destroys an application object of its own.
+ */
+#ifndef TALSERVERICONLIB_H
+#define TALSERVERICONLIB_H
+
+#if defined(_WIN32)
+#  if defined(TALSERVERICONLIB_BUILD)
+#    define TALSERVERICONLIB_API __declspec(dllexport)
+#  else
+#    define TALSERVERICONLIB_API __declspec(dllimport)
+#  endif
+#else
+#  define TALSERVERICONLIB_API __attribute__((visibility("default")))
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Opaque handle of one library instance. */
+typedef struct TalIconLibInstance *TalIconLibHandle;
+
+/*
+ * Creates the library instance and returns its handle (never null).
+ *   appDir          the host's application folder, with a trailing separator; holds the shipped
+ *                   deviceicon.db and Qt's plug-ins (sqldrivers/ beside the library). The plug-in
+ *                   search path of the whole process is replaced by appDir, appDir"plugins" and
+ *                   appDir"sqldrivers".
+ *   downloadDir     folder of the downloaded deviceicon_dl.db and its staging folder tmp/.
+ *   iconStyle       0 = dark (black pictures), 1 = light (white pictures).
+ *   updateUrl       address of the release feed; null or "" selects the built-in update host.
+ *   updateHostType  1 = alternative built-in update host, any other value = primary host.
+ * Strings are UTF-8 and NUL-terminated; null pointers count as empty strings.
+ */
+TALSERVERICONLIB_API TalIconLibHandle InitialIconLibDll(const char *appDir, const char *downloadDir,
+                                                        int iconStyle, const char *updateUrl,
+                                                        int updateHostType);
+
+/*
+ * Writes into pathOut the path (UTF-8, NUL-terminated) of a PNG that shows model at width x height
+ * pixels: the model's own picture in the cache folder, or the shared default picture
+ * default_nas.png there when the model has no picture of its own or drawing failed.
+ *   handle   from InitialIconLibDll; with a null handle nothing is written.
+ *   model    the device model name, UTF-8, any letter case.
+ *   pathOut  the host's buffer. The library cannot know its size: it must hold the cache folder
+ *            path plus one file name (at most 255 file-system characters, up to 765 bytes in
+ *            UTF-8) plus the terminating zero; 4096 bytes is enough for any usual data folder.
+ * A request that must wait for a database download (only the first request that falls back to
+ * the default picture after a newer database was announced) waits at most 60 seconds.
+ */
+TALSERVERICONLIB_API void GetImagePath(TalIconLibHandle handle, const char *model, int width,
+                                       int height, char *pathOut);
+
+/* Destroys the instance; a finished database download is installed for the next instance.
+ * A null handle does nothing. The handle must not be used afterwards. */
+TALSERVERICONLIB_API void UninitialIconLibDll(TalIconLibHandle handle);
+
+/* Returns 1; lets a host check that the library is loaded and callable. */
+TALSERVERICONLIB_API int SimpleTest(void);
+
+/* Function types for hosts that load the library at run time. */
+typedef TalIconLibHandle (*InitialIconLibDllFn)(const char *, const char *, int, const char *, int);
+typedef void (*GetImagePathFn)(TalIconLibHandle, const char *, int, int, char *);
+typedef void (*UninitialIconLibDllFn)(TalIconLibHandle);
+typedef int (*SimpleTestFn)(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

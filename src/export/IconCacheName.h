@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+// Names of the PNG files in the icon cache folder.
+class IconCacheName
+{
+public:
+    // "<model>_<width>x<height>.png", with the model made safe as one file-name component.
+    static QString fileName(const QString &model, int width, int height);
+    // Replaces every character that could leave the cache folder or is invalid in a Windows file
+    // name ( \ / : * ? " < > | and control characters) by an underscore.
+    static QString safeComponent(const QString &text);
+};

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QMutex>
+#include <QString>
+
+// The icon cache folder, shared by all instances and host threads.
+extern QString g_iconDir;
+// Serialises every render call of GetImagePath across the whole process.
+extern QMutex g_iconMutex;
+
+// Sets g_iconDir; called by InitialIconLibDll, never while a request runs.
+void setIconDir(const QString &folder);
+// Fills g_iconDir with the fallback folder when no instance has set it yet. Race-free for
+// concurrent requests, and costs one atomic load once the folder is known.
+void ensureIconDir(const QString &fallback);

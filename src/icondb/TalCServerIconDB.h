@@ -1,0 +1,87 @@
+#pragma once
+
+#include "IconRecord.h"
+
+#include <QMutex>
+#include <QObject>
+#include <QSqlDatabase>
+#include <QString>
+
+class QDomElement;
+class QSqlQuery;
+class QThread;
+class UpdateIconDb;
+
+// One library instance: the open icon database, the rendering of icons into the cache folder and
+// the hand-over of databases that the background update worker downloads.
+class TalCServerIconDB : public QObject
+{
+    Q_OBJECT
+
+public:
+    TalCServerIconDB(const QString &appDir, const QString &downloadDir, int iconStyle,
+                     const QString &updateUrl, int updateHostType);
+    ~TalCServerIconDB() override;
+
+    // Makes sure a PNG for the model exists; true: iconDir/fileName is the answer,
+    // false: the caller hands out default_nas.png. Runs under the process-wide render mutex.
+    bool getIconPngPath(QString model, int width, int height, QString iconDir, QString fileName);
+
+signals:
+    void downloadNewDbFinished();
+
+private slots:
+    void deleteUpdatIconDb();
+    void downloadDbFinished();
+    void getOnlineDbVersionSlot(int dbVersion, int dbStyleVersion);
+
+private:
+    friend class TalCServerIconDBProbe;
+
+    void openDb(const QString &path);
+    int queryDbVersion();
+    int queryStyleVersion();
+    QString queryStyleColor();
+    IconRecord queryIcon(const QString &model);
+    IconRecord queryDefaultIcon();
+    QString queryIconName(const QString &modelName, bool *executed);
+    QByteArray queryIconImage(const QString &iconName, bool *found);
+
+    void logPaths() const;
+    void readLocalDbVersions();
+    void readOnlineDbVersions();
+    void deleteStaleOnlineDb();
+    int chooseDbType() const;
+    void chooseDb(int type);
+
+    void checkNewDbUpdate();
+    void checkDefaultIconUpdate();
+    void replaceOnlineDb();
+    void removeSvgFiles();
+
+    static void setAttributeRecursive(QDomElement &element, QString tag, QString attribute, QString value);
+
+    int m_iconStyle;
+    QSqlDatabase m_db;
+    QSqlQuery *m_query = nullptr;
+    QString m_onlineDbPath;
+    QString m_localDbPath;
+    QString m_updateUrl;
+    int m_updateHostType;
+    QString m_downloadOnlineDbPath;
+    QString m_downloadOnlineTmpDbPath;
+    bool m_onlineDbExists = false;
+    bool m_localDbExists = false;
+    bool m_downloadRequested = false;
+    bool m_defaultIconPending = false;
+    int m_localDbVersion = 0;
+    int m_localDbStyleVersion = 0;
+    int m_localOnlineDbVersion = 0;
+    int m_localOnlineDbStyleVersion = 0;
+    int m_onlineDbVersion = 0;
+    int m_onlineDbStyleVersion = 0;
+    UpdateIconDb *m_updateIconDb = nullptr;
+    QThread *m_updateThread = nullptr;
+    QMutex m_mutex;
+    QString m_styleColor;
+};

@@ -1,0 +1,117 @@
+#include "TalCServerIconDB.h"
+
+#include <QDebug>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace {
+const char *const kDefaultModel = "default";
+}
+
+void TalCServerIconDB::openDb(const QString &path)
+{
+    if (m_db.isOpen())
+        m_db.close();
+    // The library never writes to an icon database; a read-only connection also works in
+    // application folders the user cannot write to.
+    m_db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+    m_db.setDatabaseName(path);
+    m_db.open();
+    delete m_query;
+    m_query = new QSqlQuery(m_db);
+}
+
+int TalCServerIconDB::queryDbVersion()
+{
+    if (!m_db.isOpen())
+        return 0;
+    m_query->prepare(QStringLiteral("PRAGMA %1").arg(QStringLiteral("user_version")));
+    m_query->exec();
+    if (!m_query->first()) {
+        qDebug() << "TalCServerIconDB::queryDbVersion" << "[NoResult]\n";
+        return 0;
+    }
+    const QVariant value = m_query->value(0);
+    if (!value.canConvert<QString>()) {
+        qDebug() << "TalCServerIconDB::queryDbVersion" << "[UnknownDataType]";
+        return 0;
+    }
+    return value.toString().toInt(nullptr, 10);
+}
+
+int TalCServerIconDB::queryStyleVersion()
+{
+    if (!m_db.isOpen()
+        || !m_query->exec(QStringLiteral("SELECT Value FROM IconStyleTable WHERE Style = \"version\""))) {
+        return 0;
+    }
+    m_query->first();
+    return m_query->value(0).toInt();
+}
+
+QString TalCServerIconDB::queryStyleColor()
+{
+    QString key;
+    if (m_iconStyle == 0)
+        key = QStringLiteral("dark");
+    else if (m_iconStyle == 1)
+        key = QStringLiteral("light");
+    else
+        return QString();
+
+    if (!m_query->exec(QStringLiteral("SELECT Value FROM IconStyleTable WHERE Style = \"%1\"").arg(key)))
+        return QString();
+    m_query->first();
+    const QString value = m_query->value(0).toString();
+    qDebug().noquote() << "query color:" << value;
+    return value;
+}
+
+IconRecord TalCServerIconDB::queryIcon(const QString &model)
+{
+    if (!m_db.isOpen() || model.isEmpty())
+        return {};
+    bool executed = false;
+    const QString iconName = queryIconName(model.toLower(), &executed);
+    if (!executed)
+        return {};
+    if (iconName.isNull())
+        return queryDefaultIcon();
+    bool found = false;
+    const QByteArray image = queryIconImage(iconName, &found);
+    if (!found)
+        return queryDefaultIcon();
+    return {iconName, image};
+}
+
+IconRecord TalCServerIconDB::queryDefaultIcon()
+{
+    bool executed = false;
+    QString iconName = queryIconName(QString::fromLatin1(kDefaultModel), &executed);
+    if (!executed)
+        return {};
+    if (iconName.isNull())
+        iconName = QLatin1String("");
+    bool found = false;
+    return {iconName, queryIconImage(iconName, &found)};
+}
+
+// Returns a null string when the model has no row; *executed tells a failed statement apart.
+QString TalCServerIconDB::queryIconName(const QString &modelName, bool *executed)
+{
+    m_query->prepare(QStringLiteral("SELECT IconName FROM ModelIconTable WHERE ModelName = ?"));
+    m_query->addBindValue(modelName);
+    *executed = m_query->exec();
+    if (!*executed || !m_query->first())
+        return QString();
+    const QString name = m_query->value(0).toString();
+    return name.isNull() ? QLatin1String("") : name;
+}
+
+QByteArray TalCServerIconDB::queryIconImage(const QString &iconName, bool *found)
+{
+    m_query->prepare(QStringLiteral("SELECT IconImage FROM IconImageTable WHERE IconName = ?"));
+    m_query->addBindValue(iconName);
+    *found = m_query->exec() && m_query->first();
+    return *found ? m_query->value(0).toByteArray() : QByteArray();
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct IconSize
+{
+    int width = 64;
+    int height = 64;
+};
+
+// Command line of iconhost.
+struct HostOptions
+{
+    std::string library;      // path of the shared library; default: next to the app folder's name
+    std::string appDir;       // with a trailing separator
+    std::string downloadDir;
+    int style = 1;            // 1 light, 0 dark
+    std::string feedUrl;
+    int hostType = 0;
+    std::vector<IconSize> sizes;
+    int threads = 1;
+    std::string waitFor;      // before teardown, wait until this file exists (bounded by waitMs)
+    int waitMs = 10000;
+    std::vector<std::string> models;
+    bool nullModel = false;   // also ask with a null model pointer
+
+    // Parses argv; on failure returns false and sets error.
+    bool parse(int argc, char **argv, std::string &error);
+    static const char *usage();
+};

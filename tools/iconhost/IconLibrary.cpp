@@ -1,0 +1,72 @@
+#include "IconLibrary.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
+
+namespace {
+
+void *openLibrary(const std::string &path)
+{
+#ifdef _WIN32
+    return reinterpret_cast<void *>(LoadLibraryA(path.c_str()));
+#else
+    return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+#endif
+}
+
+void *symbol(void *library, const char *name)
+{
+#ifdef _WIN32
+    return reinterpret_cast<void *>(GetProcAddress(static_cast<HMODULE>(library), name));
+#else
+    return dlsym(library, name);
+#endif
+}
+
+std::string lastError()
+{
+#ifdef _WIN32
+    return "error " + std::to_string(GetLastError());
+#else
+    const char *text = dlerror();
+    return text ? text : "unknown error";
+#endif
+}
+
+template <typename Fn>
+bool resolve(void *library, const char *name, Fn &fn, std::string &error)
+{
+    fn = reinterpret_cast<Fn>(symbol(library, name));
+    if (!fn)
+        error = std::string("missing entry point ") + name;
+    return fn != nullptr;
+}
+
+}
+
+IconLibrary::~IconLibrary()
+{
+    if (!m_handle)
+        return;
+#ifdef _WIN32
+    FreeLibrary(static_cast<HMODULE>(m_handle));
+#else
+    dlclose(m_handle);
+#endif
+}
+
+bool IconLibrary::load(const std::string &path, std::string &error)
+{
+    m_handle = openLibrary(path);
+    if (!m_handle) {
+        error = "cannot load " + path + ": " + lastError();
+        return false;
+    }
+    return resolve(m_handle, "InitialIconLibDll", initial, error)
+            && resolve(m_handle, "GetImagePath", getImagePath, error)
+            && resolve(m_handle, "UninitialIconLibDll", uninitial, error)
+            && resolve(m_handle, "SimpleTest", simpleTest, error);
+}
