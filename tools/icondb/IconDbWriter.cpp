@@ -1,0 +1,139 @@
+#include "IconDbWriter.h"
+
+#include <QAtomicInt>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+QString nextConnectionName()
+{
+    static QAtomicInt counter;
+    return QStringLiteral("IconDbWriter_%1").arg(counter.fetchAndAddRelaxed(1));
+}
+
+class Writer
+{
+public:
+    explicit Writer(QSqlDatabase db) : m_db(db), m_query(db) {}
+
+    bool run(const QString &sql, const QVariantList &values = {})
+    {
+        if (!m_query.prepare(sql))
+            return fail();
+        for (const QVariant &value : values)
+            m_query.addBindValue(value);
+        return m_query.exec() || fail();
+    }
+
+    bool writeAll(const IconDbContent &content)
+    {
+        return m_db.transaction() && writeModels(content) && writeIcons(content) && writeStyles(content)
+                && run(QStringLiteral("PRAGMA user_version = %1").arg(content.userVersion))
+                && (m_db.commit() || fail());
+    }
+
+    QString error;
+
+private:
+    bool fail()
+    {
+        error = m_query.lastError().text();
+        if (error.trimmed().isEmpty())
+            error = m_db.lastError().text();
+        return false;
+    }
+
+    bool writeModels(const IconDbContent &content)
+    {
+        if (!content.withModelTable)
+            return true;
+        if (!run(QStringLiteral("CREATE TABLE ModelIconTable (ModelName TEXT PRIMARY KEY, IconName TEXT)")))
+            return false;
+        for (const auto &row : content.models) {
+            if (!run(QStringLiteral("INSERT INTO ModelIconTable (ModelName, IconName) VALUES (?, ?)"),
+                     {row.first, row.second}))
+                return false;
+        }
+        return true;
+    }
+
+    bool writeIcons(const IconDbContent &content)
+    {
+        if (!content.withImageTable)
+            return true;
+        if (!run(QStringLiteral("CREATE TABLE IconImageTable (IconName TEXT PRIMARY KEY, IconImage BLOB)")))
+            return false;
+        for (const auto &row : content.icons) {
+            if (!run(QStringLiteral("INSERT INTO IconImageTable (IconName, IconImage) VALUES (?, ?)"),
+                     {row.first, row.second}))
+                return false;
+        }
+        return true;
+    }
+
+    bool writeStyles(const IconDbContent &content)
+    {
+        if (!content.withStyleTable)
+            return true;
+        if (!run(QStringLiteral("CREATE TABLE IconStyleTable (Style TEXT PRIMARY KEY, Value)")))
+            return false;
+        for (const auto &row : content.styles) {
+            if (!run(QStringLiteral("INSERT INTO IconStyleTable (Style, Value) VALUES (?, ?)"),
+                     {row.first, row.second}))
+                return false;
+        }
+        return true;
+    }
+
+    QSqlDatabase m_db;
+    QSqlQuery m_query;
+};
+
+bool writeFile(const QString &path, const IconDbContent &content, QString *error)
+{
+    const QString connection = nextConnectionName();
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(path);
+        if (!db.open()) {
+            *error = db.lastError().text();
+        } else {
+            Writer writer(db);
+            ok = writer.writeAll(content);
+            if (!ok)
+                *error = writer.error;
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return ok;
+}
+
+}
+
+bool IconDbWriter::write(const QString &path, const IconDbContent &content, QString *error)
+{
+    QString ignored;
+    QString &message = error ? *error : ignored;
+    const QString partial = path + QStringLiteral(".partial");
+    QFile::remove(partial);
+    if (!writeFile(partial, content, &message)) {
+        QFile::remove(partial);
+        return false;
+    }
+    if (QFile::exists(path) && !QFile::remove(path)) {
+        message = QStringLiteral("cannot replace %1").arg(path);
+        QFile::remove(partial);
+        return false;
+    }
+    if (!QFile::rename(partial, path)) {
+        message = QStringLiteral("cannot move the database to %1").arg(path);
+        QFile::remove(partial);
+        return false;
+    }
+    return true;
+}
