@@ -1,0 +1,108 @@
+// Cache file names, plug-in search roots and the process-wide cache folder.
+#include "IconCacheName.h"
+#include "PluginPaths.h"
+#include "ProcessState.h"
+
+#include <QtTest>
+
+#include <thread>
+#include <vector>
+
+class CacheNamingTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void fileName_data();
+    void fileName();
+    void pluginPaths_data();
+    void pluginPaths();
+    void iconDirIsFilledOnlyWhileEmpty();
+    void concurrentFillIsConsistent();
+};
+
+void CacheNamingTest::fileName_data()
+{
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("plain") << "AB-12" << 64 << 48 << "AB-12_64x48.png";
+    QTest::newRow("case kept") << "ab-12" << 64 << 48 << "ab-12_64x48.png";
+    QTest::newRow("width before height") << "m" << 128 << 32 << "m_128x32.png";
+    QTest::newRow("separators") << "a/b\\c" << 1 << 2 << "a_b_c_1x2.png";
+    QTest::newRow("reserved characters") << "x:*?\"<>|y" << 1 << 1 << "x_______y_1x1.png";
+    QTest::newRow("control characters") << QStringLiteral("t\tn\nz\x01\x7f") << 1 << 1 << "t_n_z___1x1.png";
+    QTest::newRow("c1 control") << QString::fromUtf8("a\xc2\x85" "b") << 1 << 1 << "a_b_1x1.png";
+    QTest::newRow("utf-8 kept") << QString::fromUtf8("Größe-µ") << 8 << 8 << QString::fromUtf8("Größe-µ_8x8.png");
+    QTest::newRow("placeholders stay text") << "%2x%1" << 3 << 4 << "%2x%1_3x4.png";
+    QTest::newRow("dots stay inside the folder") << ".." << 1 << 1 << ".._1x1.png";
+    QTest::newRow("empty") << "" << 64 << 64 << "_64x64.png";
+    QTest::newRow("negative size") << "m" << -1 << 0 << "m_-1x0.png";
+}
+
+void CacheNamingTest::fileName()
+{
+    QFETCH(QString, model);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(QString, expected);
+    QCOMPARE(IconCacheName::fileName(model, width, height), expected);
+}
+
+void CacheNamingTest::pluginPaths_data()
+{
+    QTest::addColumn<QByteArray>("appDir");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("windows folder") << QByteArray("C:\\App\\")
+                                    << QStringList{"C:/App/", "C:/App/plugins", "C:/App/sqldrivers"};
+    QTest::newRow("unix folder") << QByteArray("/opt/app/")
+                                 << QStringList{"/opt/app/", "/opt/app/plugins", "/opt/app/sqldrivers"};
+    QTest::newRow("no trailing separator") << QByteArray("/opt/app")
+                                           << QStringList{"/opt/app", "/opt/appplugins", "/opt/appsqldrivers"};
+    QTest::newRow("latin-1 bytes") << QByteArray("/opt/\xe9t\xe9/")
+                                   << QStringList{QString::fromUtf8("/opt/été/"), QString::fromUtf8("/opt/été/plugins"),
+                                                  QString::fromUtf8("/opt/été/sqldrivers")};
+    QTest::newRow("empty") << QByteArray("") << QStringList{"", "plugins", "sqldrivers"};
+}
+
+void CacheNamingTest::pluginPaths()
+{
+    QFETCH(QByteArray, appDir);
+    QFETCH(QStringList, expected);
+    QCOMPARE(PluginPaths::forAppDir(appDir.constData()), expected);
+}
+
+void CacheNamingTest::iconDirIsFilledOnlyWhileEmpty()
+{
+    setIconDir(QString());
+    ensureIconDir(QStringLiteral("/fallback/"));
+    QCOMPARE(g_iconDir, QStringLiteral("/fallback/"));
+    ensureIconDir(QStringLiteral("/other/"));
+    QCOMPARE(g_iconDir, QStringLiteral("/fallback/"));
+    setIconDir(QStringLiteral("/set/by/instance"));
+    ensureIconDir(QStringLiteral("/fallback/"));
+    QCOMPARE(g_iconDir, QStringLiteral("/set/by/instance"));
+}
+
+void CacheNamingTest::concurrentFillIsConsistent()
+{
+    setIconDir(QString());
+    std::vector<std::thread> threads;
+    std::vector<QString> seen(16);
+    for (int i = 0; i < 16; ++i) {
+        threads.emplace_back([i, &seen] {
+            ensureIconDir(QStringLiteral("/fallback/%1/").arg(i));
+            seen[i] = g_iconDir;
+        });
+    }
+    for (auto &thread : threads)
+        thread.join();
+    for (const QString &value : seen)
+        QCOMPARE(value, g_iconDir);
+}
+
+QTEST_APPLESS_MAIN(CacheNamingTest)
+#include "tst_cachenaming.moc"

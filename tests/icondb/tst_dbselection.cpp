@@ -1,0 +1,201 @@
+// Which database file an instance opens at start-up, and which downloaded file it drops.
+#include "FixtureDb.h"
+#include "IconDbType.h"
+#include "IconStyle.h"
+#include "LogCapture.h"
+#include "TalCServerIconDB.h"
+#include "TalCServerIconDBProbe.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+// A feed address that refuses connections at once, so no test reaches out of the machine.
+const QString kNoFeed = QStringLiteral("http://127.0.0.1:9/SoftwareReleaseS.xml");
+const int kAbsent = -1;
+const int kGarbage = -2;
+const int kFolder = -3;
+}
+
+class DbSelectionTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void versionTable_data();
+    void versionTable();
+    void neitherFileWritesNoChoice();
+    void chooseDbRejectsUnknownType();
+    void chooseDbOnlineWithoutFileCloses();
+    void pathsAreLoggedAndJoinedNatively();
+
+private:
+    bool place(const QString &path, int version, int styleVersion);
+};
+
+void DbSelectionTest::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+}
+
+bool DbSelectionTest::place(const QString &path, int version, int styleVersion)
+{
+    if (version == kAbsent)
+        return true;
+    if (version == kGarbage)
+        return FixtureDb::writeGarbage(path);
+    if (version == kFolder)
+        return QDir().mkpath(path);
+    return FixtureDb::write(path, FixtureDb::standard(version, styleVersion));
+}
+
+void DbSelectionTest::versionTable_data()
+{
+    QTest::addColumn<int>("shipped");
+    QTest::addColumn<int>("shippedStyle");
+    QTest::addColumn<int>("downloaded");
+    QTest::addColumn<int>("downloadedStyle");
+    QTest::addColumn<QString>("opened");             // "local", "online" or "none"
+    QTest::addColumn<bool>("downloadedKept");
+    QTest::addColumn<int>("onlineVersion");          // recorded numbers of the downloaded file
+    QTest::addColumn<int>("onlineStyleVersion");
+    QTest::addColumn<QStringList>("lines");          // must all appear, in this order
+
+    QTest::newRow("shipped only") << 5 << 2 << kAbsent << 0 << "local" << false << 0 << 0
+            << QStringList{"Local DB exist!", "localDbVersion: 5", "localDbStyleVersion: 2",
+                           "Online DB not exist!", "choseDbType: 0"};
+    QTest::newRow("downloaded only") << kAbsent << 0 << 3 << 0 << "online" << true << 3 << 0
+            << QStringList{"Local DB not exist!", "Build-in DB not exist!", "Online DB exist!",
+                           "localOnlineDbVersion: 3", "choseDbType: 1"};
+    QTest::newRow("downloaded only, no numbers stays open") << kAbsent << 0 << 0 << 0 << "online" << true << 0 << 0
+            << QStringList{"localOnlineDbVersion: 0", "localOnlineDbStyleVersion: 0", "choseDbType: 0"};
+    QTest::newRow("newer database version") << 5 << 2 << 6 << 2 << "online" << true << 6 << 2
+            << QStringList{"choseDbType: 1"};
+    QTest::newRow("newer style version") << 5 << 2 << 5 << 3 << "online" << true << 5 << 3
+            << QStringList{"choseDbType: 1"};
+    QTest::newRow("equal numbers keep both files") << 5 << 2 << 5 << 2 << "local" << true << 5 << 2
+            << QStringList{"choseDbType: 0"};
+    QTest::newRow("older version is deleted") << 5 << 2 << 4 << 3 << "local" << false << 0 << 3
+            << QStringList{"localOnlineDbVersion: 4", "localOnlineDbStyleVersion: 3",
+                           "Delete Local Online DB!", "choseDbType: 0"};
+    QTest::newRow("older style is deleted") << 5 << 2 << 6 << 1 << "local" << false << 0 << 1
+            << QStringList{"Delete Local Online DB!", "choseDbType: 0"};
+    QTest::newRow("downloaded file not a database") << 5 << 2 << kGarbage << 0 << "local" << false << 0 << 0
+            << QStringList{"Delete Local Online DB!", "choseDbType: 0"};
+    QTest::newRow("shipped file not a database") << kGarbage << 0 << kAbsent << 0 << "local" << false << 0 << 0
+            << QStringList{"Local DB exist!", "localDbVersion: 0", "choseDbType: 0"};
+    // A folder under the downloaded file's name cannot be deleted: the failure is silent and
+    // the name still counts as present.
+    QTest::newRow("undeletable downloaded file") << 5 << 2 << kFolder << 0 << "local" << true << 0 << 0
+            << QStringList{"Online DB exist!", "choseDbType: 0"};
+}
+
+void DbSelectionTest::versionTable()
+{
+    QFETCH(int, shipped);
+    QFETCH(int, shippedStyle);
+    QFETCH(int, downloaded);
+    QFETCH(int, downloadedStyle);
+    QFETCH(QString, opened);
+    QFETCH(bool, downloadedKept);
+    QFETCH(int, onlineVersion);
+    QFETCH(int, onlineStyleVersion);
+    QFETCH(QStringList, lines);
+
+    QTemporaryDir app;
+    QTemporaryDir download;
+    const QString localPath = app.filePath(QStringLiteral("deviceicon.db"));
+    const QString onlinePath = download.filePath(QStringLiteral("deviceicon_dl.db"));
+    QVERIFY(place(localPath, shipped, shippedStyle));
+    QVERIFY(place(onlinePath, downloaded, downloadedStyle));
+
+    LogCapture log;
+    TalCServerIconDB db(app.path(), download.path(), Light, kNoFeed, 0);
+    TalCServerIconDBProbe probe(db);
+
+    const QString expectedFile = opened == QLatin1String("local") ? probe.localDbPath()
+            : opened == QLatin1String("online") ? probe.onlineDbPath() : QString();
+    QCOMPARE(probe.openFile(), expectedFile);
+    QCOMPARE(QFile::exists(onlinePath), downloadedKept);
+    QCOMPARE(probe.onlineDbExists(), downloadedKept);
+    QCOMPARE(probe.localOnlineDbVersion(), onlineVersion);
+    QCOMPARE(probe.localOnlineDbStyleVersion(), onlineStyleVersion);
+    if (!lines.contains(QStringLiteral("Delete Local Online DB!")))
+        QVERIFY(!log.contains(QStringLiteral("Delete Local Online DB!")));
+
+    const QStringList written = log.lines();
+    int from = 0;
+    for (const QString &line : lines) {
+        const int at = written.indexOf(line, from);
+        QVERIFY2(at >= 0, qPrintable(QStringLiteral("missing or out of order: %1\nlog:\n%2")
+                                     .arg(line, written.join(QLatin1Char('\n')))));
+        from = at + 1;
+    }
+}
+
+void DbSelectionTest::neitherFileWritesNoChoice()
+{
+    QTemporaryDir app;
+    QTemporaryDir download;
+    LogCapture log;
+    TalCServerIconDB db(app.path(), download.path(), Dark, kNoFeed, 0);
+    TalCServerIconDBProbe probe(db);
+
+    QCOMPARE(log.lines().constLast(), QStringLiteral("ALL DB NOT EXIST!!"));
+    QVERIFY(!probe.isOpen());
+    QVERIFY(!probe.hasQuery());
+    QVERIFY(!probe.worker());
+    QVERIFY(!probe.workerThread());
+    QCOMPARE(probe.queryIcon(QStringLiteral("ab-12")).iconName, QString());
+    QVERIFY(!QDir(probe.stagingFolder()).exists());
+}
+
+void DbSelectionTest::chooseDbRejectsUnknownType()
+{
+    QTemporaryDir app;
+    QTemporaryDir download;
+    QVERIFY(place(app.filePath(QStringLiteral("deviceicon.db")), 5, 2));
+    TalCServerIconDB db(app.path(), download.path(), Dark, kNoFeed, 0);
+    TalCServerIconDBProbe probe(db);
+    const QString before = probe.openFile();
+
+    LogCapture log;
+    probe.chooseDb(2);
+    QCOMPARE(log.lines(), QStringList{QStringLiteral("TalCServerIconDB::chooseDb Unknown DB type!")});
+    QCOMPARE(probe.openFile(), before);
+}
+
+void DbSelectionTest::chooseDbOnlineWithoutFileCloses()
+{
+    QTemporaryDir app;
+    QTemporaryDir download;
+    QVERIFY(place(app.filePath(QStringLiteral("deviceicon.db")), 5, 2));
+    TalCServerIconDB db(app.path(), download.path(), Dark, kNoFeed, 0);
+    TalCServerIconDBProbe probe(db);
+    QVERIFY(probe.isOpen());
+
+    probe.chooseDb(Online);
+    QVERIFY(!probe.isOpen());
+    probe.chooseDb(Local);
+    QVERIFY(probe.isOpen());
+}
+
+void DbSelectionTest::pathsAreLoggedAndJoinedNatively()
+{
+    const QString sep = QDir::separator();
+    LogCapture log;
+    TalCServerIconDB db(QStringLiteral("/no/app") + sep, QStringLiteral("/no/download"), Dark, kNoFeed, 0);
+    const QStringList expected{
+        QStringLiteral("m_downloadOnlineDbPath: /no/download"),
+        QStringLiteral("m_downloadOnlineTmpDbPath: /no/download%1tmp%1").arg(sep),
+        QStringLiteral("localDbPath: /no/app%1%1deviceicon.db").arg(sep),
+        QStringLiteral("onlineDbPath: /no/download%1deviceicon_dl.db").arg(sep),
+    };
+    QCOMPARE(log.lines().mid(0, 4), expected);
+}
+
+QTEST_GUILESS_MAIN(DbSelectionTest)
+#include "tst_dbselection.moc"

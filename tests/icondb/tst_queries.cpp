@@ -1,0 +1,220 @@
+// Lookups of model names, icons, versions and style colours in an open icon database.
+#include "FixtureDb.h"
+#include "IconStyle.h"
+#include "LogCapture.h"
+#include "TalCServerIconDB.h"
+#include "TalCServerIconDBProbe.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+const QString kNoFeed = QStringLiteral("http://127.0.0.1:9/SoftwareReleaseS.xml");
+
+IconDbContent richContent()
+{
+    IconDbContent content = FixtureDb::standard(5, 2);
+    content.models << qMakePair(QStringLiteral("cd-34"), QStringLiteral("ic_missing_image"))
+                   << qMakePair(QStringLiteral("ef-56"), QStringLiteral("ic_text_image"));
+    content.icons << qMakePair(QStringLiteral("ic_text_image"), QByteArray());
+    return content;
+}
+}
+
+class QueriesTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void lookup_data();
+    void lookup();
+    void sqlTextInModelNameIsPlainText();
+    void imageStoredAsText();
+    void missingTables_data();
+    void missingTables();
+    void versionsAndColour_data();
+    void versionsAndColour();
+    void closedDatabaseGivesEmptyResults();
+
+private:
+    QTemporaryDir m_app;
+    QTemporaryDir m_download;
+};
+
+void QueriesTest::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QVERIFY(FixtureDb::write(m_app.filePath(QStringLiteral("deviceicon.db")), richContent()));
+}
+
+void QueriesTest::lookup_data()
+{
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<QString>("iconName");
+    QTest::addColumn<QString>("marker");   // id inside the returned SVG; empty: no bytes
+
+    QTest::newRow("stored name") << "ab-12" << "ic_ab12" << "ab12";
+    QTest::newRow("upper case finds lower-case row") << "AB-12" << "ic_ab12" << "ab12";
+    QTest::newRow("unknown model falls back to default") << "zz-99" << "ic_nas_0b_t1" << "default";
+    QTest::newRow("icon without image falls back to default") << "cd-34" << "ic_nas_0b_t1" << "default";
+    QTest::newRow("icon with empty image is its own") << "ef-56" << "ic_text_image" << "";
+    QTest::newRow("empty model") << "" << "" << "";
+    QTest::newRow("null model") << QString() << "" << "";
+    QTest::newRow("utf-8 model") << QString::fromUtf8("Ünïcödé-1") << "ic_nas_0b_t1" << "default";
+}
+
+void QueriesTest::lookup()
+{
+    QFETCH(QString, model);
+    QFETCH(QString, iconName);
+    QFETCH(QString, marker);
+
+    TalCServerIconDB db(m_app.path(), m_download.path(), Light, kNoFeed, 0);
+    const IconRecord record = TalCServerIconDBProbe(db).queryIcon(model);
+    QCOMPARE(record.iconName, iconName);
+    if (marker.isEmpty())
+        QVERIFY(record.image.isEmpty());
+    else
+        QVERIFY(record.image.contains(QStringLiteral("id=\"%1\"").arg(marker).toUtf8()));
+}
+
+void QueriesTest::sqlTextInModelNameIsPlainText()
+{
+    TalCServerIconDB db(m_app.path(), m_download.path(), Light, kNoFeed, 0);
+    TalCServerIconDBProbe probe(db);
+    const QStringList hostile{
+        QStringLiteral("ab-12\" OR \"1\"=\"1"),
+        QStringLiteral("x' OR '1'='1"),
+        QStringLiteral("x'; DROP TABLE ModelIconTable; --"),
+        QStringLiteral("%"),
+    };
+    for (const QString &model : hostile)
+        QCOMPARE(probe.queryIcon(model).iconName, QStringLiteral("ic_nas_0b_t1"));
+    QCOMPARE(probe.queryIcon(QStringLiteral("ab-12")).iconName, QStringLiteral("ic_ab12"));
+}
+
+void QueriesTest::imageStoredAsText()
+{
+    QTemporaryDir app;
+    IconDbContent content = FixtureDb::standard(1, 1);
+    QVERIFY(FixtureDb::write(app.filePath(QStringLiteral("deviceicon.db")), content));
+    {
+        QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
+        raw.setDatabaseName(app.filePath(QStringLiteral("deviceicon.db")));
+        QVERIFY(raw.open());
+        QSqlQuery query(raw);
+        QVERIFY(query.exec(QStringLiteral(
+                "UPDATE IconImageTable SET IconImage = CAST(IconImage AS TEXT) WHERE IconName = 'ic_ab12'")));
+        QVERIFY(query.exec(QStringLiteral("SELECT typeof(IconImage) FROM IconImageTable WHERE IconName = 'ic_ab12'")));
+        QVERIFY(query.next());
+        QCOMPARE(query.value(0).toString(), QStringLiteral("text"));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("raw"));
+
+    TalCServerIconDB db(app.path(), m_download.path(), Light, kNoFeed, 0);
+    QCOMPARE(TalCServerIconDBProbe(db).queryIcon(QStringLiteral("AB-12")).image, FixtureDb::svgIcon(QStringLiteral("ab12")));
+}
+
+void QueriesTest::missingTables_data()
+{
+    QTest::addColumn<bool>("modelTable");
+    QTest::addColumn<bool>("imageTable");
+    QTest::addColumn<bool>("styleTable");
+    QTest::addColumn<QString>("iconName");
+    QTest::addColumn<bool>("hasImage");
+    QTest::addColumn<int>("styleVersion");
+    QTest::addColumn<QString>("colour");
+
+    QTest::newRow("no model table") << false << true << true << "" << false << 2 << "#ffffff";
+    QTest::newRow("no image table") << true << false << true << "ic_nas_0b_t1" << false << 2 << "#ffffff";
+    QTest::newRow("no style table") << true << true << false << "ic_ab12" << true << 0 << "";
+}
+
+void QueriesTest::missingTables()
+{
+    QFETCH(bool, modelTable);
+    QFETCH(bool, imageTable);
+    QFETCH(bool, styleTable);
+    QFETCH(QString, iconName);
+    QFETCH(bool, hasImage);
+    QFETCH(int, styleVersion);
+    QFETCH(QString, colour);
+
+    QTemporaryDir app;
+    IconDbContent content = FixtureDb::standard(5, 2);
+    content.withModelTable = modelTable;
+    content.withImageTable = imageTable;
+    content.withStyleTable = styleTable;
+    QVERIFY(FixtureDb::write(app.filePath(QStringLiteral("deviceicon.db")), content));
+
+    LogCapture log;
+    TalCServerIconDB db(app.path(), m_download.path(), Light, kNoFeed, 0);
+    TalCServerIconDBProbe probe(db);
+    const IconRecord record = probe.queryIcon(QStringLiteral("ab-12"));
+    QCOMPARE(record.iconName, iconName);
+    QCOMPARE(!record.image.isEmpty(), hasImage);
+    QCOMPARE(probe.localDbVersion(), 5);
+    QCOMPARE(probe.localDbStyleVersion(), styleVersion);
+    QCOMPARE(probe.styleColor(), colour);
+    QCOMPARE(log.count(QStringLiteral("query color: %1").arg(colour)), styleTable ? 1 : 0);
+}
+
+void QueriesTest::versionsAndColour_data()
+{
+    QTest::addColumn<int>("style");
+    QTest::addColumn<QVariant>("styleVersionValue");
+    QTest::addColumn<int>("userVersion");
+    QTest::addColumn<int>("styleVersion");
+    QTest::addColumn<QString>("colour");
+    QTest::addColumn<QStringList>("lines");
+
+    QTest::newRow("dark") << int(Dark) << QVariant(3) << 7 << 3 << "#000000"
+                          << QStringList{"query color: #000000"};
+    QTest::newRow("light, version as text") << int(Light) << QVariant(QStringLiteral("4")) << 7 << 4 << "#ffffff"
+                                            << QStringList{"query color: #ffffff"};
+    QTest::newRow("style 2 reads no colour") << 2 << QVariant(3) << 7 << 3 << "" << QStringList{};
+    QTest::newRow("no user version, no log") << int(Dark) << QVariant(QStringLiteral("x")) << 0 << 0 << "#000000"
+                                             << QStringList{"query color: #000000"};
+}
+
+void QueriesTest::versionsAndColour()
+{
+    QFETCH(int, style);
+    QFETCH(QVariant, styleVersionValue);
+    QFETCH(int, userVersion);
+    QFETCH(int, styleVersion);
+    QFETCH(QString, colour);
+    QFETCH(QStringList, lines);
+
+    QTemporaryDir app;
+    IconDbContent content = FixtureDb::standard(userVersion, 0);
+    content.styles[0].second = styleVersionValue;
+    QVERIFY(FixtureDb::write(app.filePath(QStringLiteral("deviceicon.db")), content));
+
+    TalCServerIconDB db(app.path(), m_download.path(), style, kNoFeed, 0);
+    TalCServerIconDBProbe probe(db);
+    LogCapture log;
+    QCOMPARE(probe.queryDbVersion(), userVersion);
+    QCOMPARE(probe.queryStyleVersion(), styleVersion);
+    QCOMPARE(probe.queryStyleColor(), colour);
+    QCOMPARE(log.lines(), lines);
+}
+
+void QueriesTest::closedDatabaseGivesEmptyResults()
+{
+    TalCServerIconDB db(m_app.path(), m_download.path(), Light, kNoFeed, 0);
+    TalCServerIconDBProbe probe(db);
+    probe.openDb(m_download.filePath(QStringLiteral("no-such-folder/x.db")));
+    QVERIFY(!probe.isOpen());
+    LogCapture log;
+    QCOMPARE(probe.queryDbVersion(), 0);
+    QCOMPARE(probe.queryStyleVersion(), 0);
+    QCOMPARE(probe.queryIcon(QStringLiteral("ab-12")).iconName, QString());
+    QVERIFY(log.lines().isEmpty());
+}
+
+QTEST_GUILESS_MAIN(QueriesTest)
+#include "tst_queries.moc"
