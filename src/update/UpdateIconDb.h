@@ -1,0 +1,82 @@
+#pragma once
+
+#include "DownloadState.h"
+
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <mutex>
+
+class DownloadManager;
+class EventWait;
+class QXmlStreamReader;
+
+// The background worker of the online update. Moved to a thread of its own, it reads the release
+// feed once when the thread starts (process()) and, as soon as the feed names a database file,
+// downloads that file into the folder given at construction.
+//
+// Thread use: process() and downloadFinished() run on the worker thread. downloadOnlineDb() runs a
+// whole download on whichever thread calls it; while one runs, a call from any thread only logs.
+// downloadState(), getOnlineDbVersion() and downloadUrl() may be called from any thread at any time.
+// Telling the worker thread to quit ends a feed request or a download running on it at once.
+class UpdateIconDb : public QObject
+{
+    Q_OBJECT
+
+public:
+    UpdateIconDb(const QString &targetDir, const QString &updateUrl, int updateHostType);
+    ~UpdateIconDb() override;
+
+    // Downloads the announced file into the target folder and returns when the download's wait has
+    // ended: the downloader finished, the calling QThread was told to quit, or the download could not
+    // start (then nothing is waited for and downloadFinished() does not run for it).
+    void downloadOnlineDb();
+
+    // The versions the feed announced so far; 0 while none has been read.
+    void getOnlineDbVersion(int *dbVersion, int *dbStyleVersion) const;
+    // A DownloadState value.
+    int downloadState() const;
+    // The download address the feed named; empty until then.
+    QString downloadUrl() const;
+
+signals:
+    void downloadFinishedSignal();
+    void getOnlineDbVersionSignal(int dbVersion, int dbStyleVerison);
+
+public slots:
+    void process();
+    void downloadFinished();
+
+protected:
+    void checkUpdate();
+    int fetchOnlineDbInfo(QXmlStreamReader *reader, int *httpStatus);
+    void parseOnlineDbInfo(QXmlStreamReader *reader);
+
+    // True while a download's wait runs.
+    bool isDownloadWaiting() const;
+    // Only tests shorten the feed request's limit; the library always uses 30000 ms.
+    void setFeedTimeout(int milliseconds);
+
+private:
+    bool readBlock(QXmlStreamReader *reader);
+    bool readPlatform(QXmlStreamReader *reader);
+    bool readSoftware(QXmlStreamReader *reader);
+    void storeVersion(const QString &text, std::atomic<int> *member, const char *label);
+    void startAnnouncedDownload(const QString &url);
+
+    std::atomic<int> m_downloadState{Idle};
+    // The wait of the running download; set and cleared only by downloadOnlineDb().
+    std::atomic<EventWait *> m_app{nullptr};
+    QString m_downloadDir;
+    QString m_updateUrl;
+    int m_updateHostType;
+    std::atomic<int> m_onlineDbVersion{0};
+    std::atomic<int> m_onlineDbStyleVersion{0};
+    QString m_downloadUrl;
+    // Lives only while its download's wait runs, on the thread that runs it.
+    DownloadManager *m_downloadManager = nullptr;
+    // Guards m_downloadUrl, written on the worker thread and read by downloads on any thread.
+    mutable std::mutex m_downloadUrlMutex;
+    int m_feedTimeoutMs = 30000;
+};

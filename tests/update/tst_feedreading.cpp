@@ -1,0 +1,156 @@
+#include "DebugLog.h"
+#include "FeedAddress.h"
+#include "UpdateHostSettings.h"
+#include "UpdateIconDbProbe.h"
+
+#include <QFile>
+#include <QtTest>
+
+namespace {
+const QString kDbUrl = QStringLiteral("https://updates.example.com/db/deviceicon_dl.db");
+
+QString versionLine(int value)
+{
+    return QStringLiteral("UpdateIconDb::parseOnlineDbInfo onlineDbVersion: %1").arg(value);
+}
+
+QString styleVersionLine(int value)
+{
+    return QStringLiteral("UpdateIconDb::parseOnlineDbInfo onlineDbStyleVersion: %1").arg(value);
+}
+
+// The lines of a download that cannot start because the worker has no target folder.
+QStringList downloadLines(const QString &url)
+{
+    return {QStringLiteral("UpdateIconDb::parseOnlineDbInfo downloadUrl: \"%1\"").arg(url),
+            QStringLiteral("UpdateIconDb::downloadOnlineDb"), QStringLiteral("DownloadManager::startDownload")};
+}
+
+QByteArray readFeed(const QString &name)
+{
+    QFile file(QStringLiteral(UPDATE_FEED_DIR "/") + name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+}
+
+class FeedReadingTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void parseOnlineDbInfo_data();
+    void parseOnlineDbInfo();
+    void feedAddress_data();
+    void feedAddress();
+};
+
+void FeedReadingTest::parseOnlineDbInfo_data()
+{
+    QTest::addColumn<QString>("feed");
+    QTest::addColumn<int>("version");
+    QTest::addColumn<int>("styleVersion");
+    QTest::addColumn<QString>("downloadUrl");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QStringList>("log");
+
+    QTest::newRow("matching block") << "matching.xml" << 12 << 3 << kDbUrl << int(Downloading)
+                                    << QStringList{versionLine(12), styleVersionLine(3)} + downloadLines(kDbUrl);
+    QTest::newRow("name differing in case, then a match")
+        << "case_differs.xml" << 5 << 1 << kDbUrl << int(Downloading)
+        << QStringList{versionLine(5), styleVersionLine(1)} + downloadLines(kDbUrl);
+    QTest::newRow("several platforms and entries")
+        << "several_entries.xml" << 8 << 2 << kDbUrl << int(Downloading)
+        << QStringList{versionLine(7), styleVersionLine(2), versionLine(8)} + downloadLines(kDbUrl);
+    QTest::newRow("downloadURL before version") << "url_before_version.xml" << 0 << 0 << kDbUrl << int(Downloading)
+                                                << downloadLines(kDbUrl);
+    QTest::newRow("empty version keeps the earlier one")
+        << "empty_version.xml" << 4 << 2 << QString() << int(Idle)
+        << QStringList{versionLine(4), styleVersionLine(2)};
+    QTest::newRow("non-numeric version stores 0")
+        << "non_numeric_version.xml" << 0 << 0 << QString() << int(Idle)
+        << QStringList{versionLine(6), versionLine(0), styleVersionLine(0)};
+    QTest::newRow("empty downloadURL") << "empty_download_url.xml" << 12 << 0 << QString() << int(Downloading)
+                                       << QStringList{versionLine(12)} + downloadLines(QString());
+    QTest::newRow("version holding an element ends the reading")
+        << "version_with_child.xml" << 0 << 3 << QString() << int(Idle) << QStringList{styleVersionLine(3)};
+    QTest::newRow("versions outside software") << "version_outside_software.xml" << 0 << 0 << QString()
+                                               << int(Idle) << QStringList();
+    QTest::newRow("XML that breaks off") << "broken_off.xml" << 9 << 0 << QString() << int(Idle)
+                                         << QStringList{versionLine(9)};
+    QTest::newRow("body that is not XML") << "not_xml.txt" << 0 << 0 << QString() << int(Idle) << QStringList();
+    QTest::newRow("empty body") << QString() << 0 << 0 << QString() << int(Idle) << QStringList();
+}
+
+void FeedReadingTest::parseOnlineDbInfo()
+{
+    QFETCH(QString, feed);
+    QFETCH(int, version);
+    QFETCH(int, styleVersion);
+    QFETCH(QString, downloadUrl);
+    QFETCH(int, state);
+    QFETCH(QStringList, log);
+
+    // Without a target folder a download cannot start, so no case reaches the network.
+    UpdateIconDbProbe worker(QString(), QString(), 0);
+    QXmlStreamReader reader;
+    if (!feed.isEmpty()) {
+        const QByteArray body = readFeed(feed);
+        QVERIFY(!body.isEmpty());
+        reader.addData(body);
+    }
+
+    DebugLog debugLog;
+    worker.parseOnlineDbInfo(&reader);
+
+    int storedVersion = -1;
+    int storedStyleVersion = -1;
+    worker.getOnlineDbVersion(&storedVersion, &storedStyleVersion);
+    QCOMPARE(storedVersion, version);
+    QCOMPARE(storedStyleVersion, styleVersion);
+    QCOMPARE(worker.downloadUrl(), downloadUrl);
+    QCOMPARE(worker.downloadState(), state);
+    QCOMPARE(debugLog.lines(), log);
+    QVERIFY(!worker.isDownloadWaiting());
+}
+
+void FeedReadingTest::feedAddress_data()
+{
+    QTest::addColumn<QString>("updateUrl");
+    QTest::addColumn<int>("hostType");
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("isHttps");
+
+    const QString primary = QStringLiteral("https://%1:443/SoftwareReleaseS.xml").arg(kPrimaryUpdateHost);
+    const QString alternative = QStringLiteral("https://%1:443/SoftwareReleaseS.xml").arg(kAlternativeUpdateHost);
+    const QString given = QStringLiteral("https://feeds.example.org:8443/Release.xml?channel=beta");
+    const QString capitals = QStringLiteral("HTTPS://Feeds.Example.org/Release.xml");
+    const QString mixed = QStringLiteral("hTtPs://feeds.example.org/Release.xml");
+    const QString plain = QStringLiteral("http://feeds.example.org/Release.xml");
+    const QString oneSlash = QStringLiteral("https:/feeds.example.org/Release.xml");
+
+    QTest::newRow("given https address, host type 1") << given << 1 << given << true;
+    QTest::newRow("given address in capitals") << capitals << 0 << capitals << true;
+    QTest::newRow("given address in mixed case") << mixed << 0 << mixed << true;
+    QTest::newRow("given plain http address") << plain << 1 << plain << false;
+    QTest::newRow("given address without https://") << oneSlash << 0 << oneSlash << false;
+    QTest::newRow("empty address, host type 0") << QString("") << 0 << primary << true;
+    QTest::newRow("empty address, host type 1") << QString("") << 1 << alternative << true;
+    QTest::newRow("empty address, host type 2") << QString("") << 2 << primary << true;
+    QTest::newRow("empty address, host type -1") << QString("") << -1 << primary << true;
+    QTest::newRow("null address, host type 1") << QString() << 1 << alternative << true;
+}
+
+void FeedReadingTest::feedAddress()
+{
+    QFETCH(QString, updateUrl);
+    QFETCH(int, hostType);
+    QFETCH(QString, url);
+    QFETCH(bool, isHttps);
+
+    const FeedAddress address = FeedAddress::choose(updateUrl, hostType);
+    QCOMPARE(address.url, url);
+    QCOMPARE(address.isHttps, isHttps);
+}
+
+QTEST_GUILESS_MAIN(FeedReadingTest)
+#include "tst_feedreading.moc"
