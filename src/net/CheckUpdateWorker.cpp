@@ -1,0 +1,135 @@
+#include "CheckUpdateWorker.h"
+
+#include "EventWait.h"
+#include "HttpRequestOptions.h"
+
+#include <QBuffer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSslConfiguration>
+#include <QUrl>
+
+namespace {
+const QByteArray kFormContentType("application/x-www-form-urlencoded;charset=UTF-8");
+
+QByteArray encodeParams(const QMap<QString, QString> &params)
+{
+    QByteArray encoded;
+    for (auto it = params.cbegin(); it != params.cend(); ++it) {
+        if (it != params.cbegin())
+            encoded += '&';
+        encoded += QUrl::toPercentEncoding(it.key());
+        encoded += '=';
+        encoded += QUrl::toPercentEncoding(it.value());
+    }
+    return encoded;
+}
+
+QNetworkRequest makeRequest(const HttpRequestOptions &options)
+{
+    QNetworkRequest request(QUrl(options.url, QUrl::TolerantMode));
+    if (options.isHttps)
+        request.setSslConfiguration(QSslConfiguration::defaultConfiguration());
+    request.setHeader(QNetworkRequest::UserAgentHeader, options.userAgent);
+    if (options.paramEncoding == HttpRequestOptions::FormUrlEncoded)
+        request.setHeader(QNetworkRequest::ContentTypeHeader, kFormContentType);
+    request.setRawHeader("Connection", "Keep-Alive");
+    request.setRawHeader("Cache-Control", "no-cache");
+    request.setRawHeader("Pragma", "no-cache");
+    for (auto it = options.headers.cbegin(); it != options.headers.cend(); ++it)
+        request.setRawHeader(it.key().toUtf8(), it.value().toUtf8());
+    return request;
+}
+}
+
+CheckUpdateWorker::CheckUpdateWorker(QObject *parent)
+    : QObject(parent),
+      m_errorCode(0),
+      m_httpStatus(200),
+      m_manager(new QNetworkAccessManager(this)),
+      m_reply(nullptr)
+{
+}
+
+CheckUpdateWorker::~CheckUpdateWorker() = default;
+
+void CheckUpdateWorker::resetResults()
+{
+    m_responseData.clear();
+    m_errorCode = 0;
+    m_errorString.clear();
+    m_httpStatus = 200;
+}
+
+int CheckUpdateWorker::sendRequest(HttpRequestOptions &options)
+{
+    resetResults();
+    if (options.paramEncoding == HttpRequestOptions::Auto) {
+        const bool inUrl = options.method == QLatin1String("GET") || options.method == QLatin1String("HEAD");
+        options.paramEncoding = inUrl ? HttpRequestOptions::UrlQuery : HttpRequestOptions::FormUrlEncoded;
+    }
+    if (options.paramEncoding != HttpRequestOptions::UrlQuery
+        && options.paramEncoding != HttpRequestOptions::FormUrlEncoded)
+        return m_errorCode;
+
+    QByteArray body = encodeParams(options.params);
+    if (options.paramEncoding == HttpRequestOptions::UrlQuery && !options.params.isEmpty()) {
+        options.url += QLatin1Char('?') + QString::fromLatin1(body);
+        body.clear();
+    }
+
+    // Made before the request is issued: on a host thread it creates the event dispatcher the
+    // request's timers and sockets need.
+    EventWait wait;
+    m_reply = issueRequest(options, body);
+    wait.watch(m_reply, SIGNAL(finished()));
+    const int result = waitForReply(&wait, m_reply, options.timeoutMs);
+    m_reply = nullptr;
+    return result;
+}
+
+QNetworkReply *CheckUpdateWorker::issueRequest(const HttpRequestOptions &options, const QByteArray &body)
+{
+    QNetworkRequest request = makeRequest(options);
+    const QString &method = options.method;
+    if (method == QLatin1String("GET"))
+        return m_manager->get(request);
+    if (method == QLatin1String("HEAD"))
+        return m_manager->head(request);
+    if (method == QLatin1String("DELETE"))
+        return m_manager->deleteResource(request);
+
+    request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+    if (method == QLatin1String("POST"))
+        return m_manager->post(request, body);
+    if (method == QLatin1String("PUT"))
+        return m_manager->put(request, body);
+    // The reply reads the body from this buffer while the exchange runs and releases it with itself.
+    auto *buffer = new QBuffer;
+    buffer->setData(body);
+    buffer->open(QIODevice::ReadOnly);
+    QNetworkReply *reply = m_manager->sendCustomRequest(request, method.toLatin1(), buffer);
+    buffer->setParent(reply);
+    return reply;
+}
+
+int CheckUpdateWorker::waitForReply(EventWait *wait, QNetworkReply *reply, int timeoutMs)
+{
+    const EventWait::Outcome outcome = wait->wait(timeoutMs);
+    if (reply->isFinished()) {
+        m_errorCode = reply->error();
+        m_httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        m_responseData = reply->readAll();
+        m_errorString = reply->errorString();
+    } else {
+        // Not finished: either the limit passed or the wait was ended from outside (the thread was
+        // told to quit); an unfinished reply is never reported as a complete one.
+        reply->abort();
+        const bool timedOut = outcome == EventWait::DeadlineReached;
+        m_errorCode = timedOut ? QNetworkReply::TimeoutError : QNetworkReply::OperationCanceledError;
+        m_httpStatus = timedOut ? 408 : 0;
+    }
+    reply->deleteLater();
+    return m_errorCode;
+}

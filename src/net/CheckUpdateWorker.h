@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+class EventWait;
+class HttpRequestOptions;
+class QNetworkAccessManager;
+class QNetworkReply;
+
+// Runs one HTTP(S) exchange at a time to completion, blocking the calling thread in a local event
+// loop, and keeps the results for the caller. Use it on the thread that created it.
+//
+// Results after sendRequest (readable until the next sendRequest):
+//  - finished without error: 0, the HTTP status, the whole body, the reply's error text;
+//  - finished with an error: the reply's QNetworkReply::NetworkError code, the HTTP status or 0 when
+//    none was received, whatever body the reply carried, the error text;
+//  - time limit passed first: 4 (TimeoutError), status 408, empty body and error text;
+//  - the waiting thread was told to quit (or no event loop can run) before the reply finished:
+//    5 (OperationCanceledError), status 0, empty body and error text; the reply is aborted.
+class CheckUpdateWorker : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit CheckUpdateWorker(QObject *parent);
+    ~CheckUpdateWorker() override;
+
+    // Sends the request the record describes and returns m_errorCode. Writes the resolved encoding,
+    // and for UrlQuery with parameters the extended URL, back into the record.
+    int sendRequest(HttpRequestOptions &options);
+
+    QByteArray m_responseData;
+    int m_errorCode;
+    QString m_errorString;
+    int m_httpStatus;
+
+private:
+    int waitForReply(EventWait *wait, QNetworkReply *reply, int timeoutMs);
+    void resetResults();
+    QNetworkReply *issueRequest(const HttpRequestOptions &options, const QByteArray &body);
+
+    QNetworkAccessManager *m_manager;
+    QNetworkReply *m_reply;
+};
