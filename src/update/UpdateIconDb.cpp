@@ -37,11 +37,6 @@ QString UpdateIconDb::downloadUrl() const
     return m_downloadUrl;
 }
 
-bool UpdateIconDb::isDownloadWaiting() const
-{
-    return m_app.load() != nullptr;
-}
-
 void UpdateIconDb::setFeedTimeout(int milliseconds)
 {
     m_feedTimeoutMs = milliseconds;

@@ -18,8 +18,9 @@ class QXmlStreamReader;
 //
 // Thread use: process() and downloadFinished() run on the worker thread. downloadOnlineDb() runs a
 // whole download on whichever thread calls it; while one runs, a call from any thread only logs.
-// downloadState(), getOnlineDbVersion() and downloadUrl() may be called from any thread at any time.
-// Telling the worker thread to quit ends a feed request or a download running on it at once.
+// downloadState(), getOnlineDbVersion(), downloadUrl() and cancelDownload() may be called from any
+// thread at any time. Telling the worker thread to quit ends a feed request or a download running on
+// it at once; cancelDownload() ends a download running on any thread.
 class UpdateIconDb : public QObject
 {
     Q_OBJECT
@@ -29,9 +30,12 @@ public:
     ~UpdateIconDb() override;
 
     // Downloads the announced file into the target folder and returns when the download's wait has
-    // ended: the downloader finished, the calling QThread was told to quit, or the download could not
-    // start (then nothing is waited for and downloadFinished() does not run for it).
+    // ended: the downloader finished, the calling QThread was told to quit, cancelDownload() was
+    // called, or the download could not start (then nothing is waited for and downloadFinished() does
+    // not run for it). A download ended early is abandoned: no file is left and the state stays.
     void downloadOnlineDb();
+    // Ends the wait of the download that runs now, on whichever thread; does nothing when none runs.
+    void cancelDownload();
 
     // The versions the feed announced so far; 0 while none has been read.
     void getOnlineDbVersion(int *dbVersion, int *dbStyleVersion) const;
@@ -64,10 +68,12 @@ private:
     bool readSoftware(QXmlStreamReader *reader);
     void storeVersion(const QString &text, std::atomic<int> *member, const char *label);
     void startAnnouncedDownload(const QString &url);
+    EventWait *claimDownloadWait();
+    void releaseDownloadWait();
 
     std::atomic<int> m_downloadState{Idle};
-    // The wait of the running download; set and cleared only by downloadOnlineDb().
-    std::atomic<EventWait *> m_app{nullptr};
+    // The wait of the running download, non-null until its event loop has ended; guarded by m_appMutex.
+    EventWait *m_app = nullptr;
     QString m_downloadDir;
     QString m_updateUrl;
     int m_updateHostType;
@@ -78,5 +84,7 @@ private:
     DownloadManager *m_downloadManager = nullptr;
     // Guards m_downloadUrl, written on the worker thread and read by downloads on any thread.
     mutable std::mutex m_downloadUrlMutex;
+    // Held only to test and set, clear or cancel m_app, never while a download's loop runs.
+    mutable std::mutex m_appMutex;
     int m_feedTimeoutMs = 30000;
 };

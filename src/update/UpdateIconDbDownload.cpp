@@ -8,18 +8,52 @@
 void UpdateIconDb::downloadOnlineDb()
 {
     qDebug() << "UpdateIconDb::downloadOnlineDb";
-    EventWait wait;
-    EventWait *idle = nullptr;
-    if (!m_app.compare_exchange_strong(idle, &wait))
+    EventWait *wait = claimDownloadWait();
+    if (!wait)
         return;
 
     m_downloadManager = new DownloadManager(nullptr, downloadUrl(), m_downloadDir);
     connect(m_downloadManager, SIGNAL(finished()), this, SLOT(downloadFinished()));
-    wait.quitOn(m_downloadManager, SIGNAL(finished()));
+    wait->watch(m_downloadManager, SIGNAL(finished()));
     if (m_downloadManager->startDownload())
-        wait.exec();
+        wait->wait();
 
+    // Destroyed on the thread that made it; a transfer still running is abandoned without finished().
     delete m_downloadManager;
     m_downloadManager = nullptr;
-    m_app.store(nullptr);
+    releaseDownloadWait();
+}
+
+void UpdateIconDb::cancelDownload()
+{
+    const std::lock_guard<std::mutex> lock(m_appMutex);
+    if (m_app)
+        m_app->cancel();
+}
+
+EventWait *UpdateIconDb::claimDownloadWait()
+{
+    const std::lock_guard<std::mutex> lock(m_appMutex);
+    if (m_app)
+        return nullptr;
+    // Made on the calling thread, whose event loop will run the download.
+    m_app = new EventWait;
+    return m_app;
+}
+
+void UpdateIconDb::releaseDownloadWait()
+{
+    EventWait *wait = nullptr;
+    {
+        const std::lock_guard<std::mutex> lock(m_appMutex);
+        wait = m_app;
+        m_app = nullptr;
+    }
+    delete wait;
+}
+
+bool UpdateIconDb::isDownloadWaiting() const
+{
+    const std::lock_guard<std::mutex> lock(m_appMutex);
+    return m_app != nullptr;
 }
