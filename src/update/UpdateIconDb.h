@@ -34,6 +34,9 @@ public:
     // called, or the download could not start (then nothing is waited for and downloadFinished() does
     // not run for it). A download ended early is abandoned: no file is left and the state stays.
     void downloadOnlineDb();
+    // The same, bounded: when timeoutMs (-1: no limit) passes before the download ends, the transfer
+    // is abandoned as failed, its partial file removed, and the call returns.
+    void downloadOnlineDb(int timeoutMs);
     // Ends the wait of the download that runs now, on whichever thread; does nothing when none runs.
     void cancelDownload();
 

@@ -7,6 +7,11 @@
 
 void UpdateIconDb::downloadOnlineDb()
 {
+    downloadOnlineDb(-1);
+}
+
+void UpdateIconDb::downloadOnlineDb(int timeoutMs)
+{
     qDebug() << "UpdateIconDb::downloadOnlineDb";
     EventWait *wait = claimDownloadWait();
     if (!wait)
@@ -15,8 +20,10 @@ void UpdateIconDb::downloadOnlineDb()
     m_downloadManager = new DownloadManager(nullptr, downloadUrl(), m_downloadDir);
     connect(m_downloadManager, SIGNAL(finished()), this, SLOT(downloadFinished()));
     wait->watch(m_downloadManager, SIGNAL(finished()));
-    if (m_downloadManager->startDownload())
-        wait->wait();
+    if (m_downloadManager->startDownload() && wait->wait(timeoutMs) == EventWait::DeadlineReached) {
+        qDebug() << "UpdateIconDb::downloadOnlineDb" << "time limit reached";
+        m_downloadManager->abort();
+    }
 
     // Destroyed on the thread that made it; a transfer still running is abandoned without finished().
     delete m_downloadManager;
