@@ -19,6 +19,10 @@ class TalCServerIconDB : public QObject
     Q_OBJECT
 
 public:
+    // A request that starts a download itself waits at most this long for it; the render mutex
+    // is held meanwhile.
+    static constexpr int kRequestDownloadLimitMs = 30000;
+
     TalCServerIconDB(const QString &appDir, const QString &downloadDir, int iconStyle,
                      const QString &updateUrl, int updateHostType);
     ~TalCServerIconDB() override;
@@ -55,9 +59,18 @@ private:
     void chooseDb(int type);
 
     void checkNewDbUpdate();
+    void connectWorker();
+    void disconnectWorker();
     void checkDefaultIconUpdate();
+    void takeOverFinishedDownload();
+    void requestNewerDb(const char *caller);
     void replaceOnlineDb();
+    bool installStagedDb(const char *caller);
+    QString stagedDbPath() const;
+    void removeStagingFolder();
     void removeSvgFiles();
+    void deleteWorker();
+    void releaseConnection();
 
     static void setAttributeRecursive(QDomElement &element, QString tag, QString attribute, QString value);
 
@@ -84,4 +97,9 @@ private:
     QThread *m_updateThread = nullptr;
     QMutex m_mutex;
     QString m_styleColor;
+    // How long a request may wait for a download it started itself; tests shorten it.
+    int m_requestDownloadLimitMs = kRequestDownloadLimitMs;
+    // Serialises every use of the worker from request threads with its destruction on the
+    // instance's thread; never held by the worker thread.
+    QMutex m_workerLock;
 };

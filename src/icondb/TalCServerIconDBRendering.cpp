@@ -1,21 +1,55 @@
 #include "TalCServerIconDB.h"
 
+#include "IconPainter.h"
+#include "IconStyle.h"
+#include "NativePath.h"
+#include "SvgInputLimits.h"
+
+#include <QDomDocument>
 #include <QDomElement>
+#include <QFile>
+
+namespace {
+const char *const kDefaultIconName = "ic_nas_0b_t1";
+const char *const kDefaultPicture = "default_nas.png";
+}
 
 bool TalCServerIconDB::getIconPngPath(QString model, int width, int height, QString iconDir, QString fileName)
 {
-    Q_UNUSED(model)
-    Q_UNUSED(width)
-    Q_UNUSED(height)
-    Q_UNUSED(iconDir)
-    Q_UNUSED(fileName)
-    return false;
+    const QString target = nativePathJoin(iconDir, fileName);
+    if (QFile::exists(target))
+        return true;
+    const IconRecord record = queryIcon(model);
+
+    const auto draw = [&](const QString &path) {
+        QDomDocument document;
+        document.setContent(SvgInputLimits::accepts(record.image) ? record.image : QByteArray(), false);
+        QDomElement root = document.documentElement();
+        const QString colour = m_iconStyle == Light ? QStringLiteral("white") : QStringLiteral("black");
+        setAttributeRecursive(root, QStringLiteral("path"), QStringLiteral("fill"), colour);
+        return IconPainter::paintToFile(document, width, height, path);
+    };
+
+    if (record.iconName == QLatin1String(kDefaultIconName) && !m_downloadRequested) {
+        checkDefaultIconUpdate();
+        const QString defaultPicture = nativePathJoin(iconDir, QLatin1String(kDefaultPicture));
+        if (!QFile::exists(defaultPicture))
+            draw(defaultPicture);
+        return false;
+    }
+    return draw(target);
 }
 
+// Walks siblings instead of indexing childNodes(): every childNodes() call builds a new list, which
+// made the walk quadratic in the number of children (measured: 30000 paths in one group, 15 s).
 void TalCServerIconDB::setAttributeRecursive(QDomElement &element, QString tag, QString attribute, QString value)
 {
-    Q_UNUSED(element)
-    Q_UNUSED(tag)
-    Q_UNUSED(attribute)
-    Q_UNUSED(value)
+    if (element.tagName().compare(tag, Qt::CaseSensitive) == 0)
+        element.setAttribute(attribute, value);
+    for (QDomNode child = element.firstChild(); !child.isNull(); child = child.nextSibling()) {
+        if (child.isElement()) {
+            QDomElement childElement = child.toElement();
+            setAttributeRecursive(childElement, tag, attribute, value);
+        }
+    }
 }

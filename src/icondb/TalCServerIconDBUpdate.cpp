@@ -1,26 +1,174 @@
 #include "TalCServerIconDB.h"
 
-#include <QSqlQuery>
+#include "DownloadState.h"
+#include "IconDbType.h"
+#include "IconDbValidator.h"
+#include "OnlineDbInstaller.h"
+#include "UpdateIconDb.h"
 
-// The background update is wired in here once the update worker exists.
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+#include <QThread>
+
+#include <algorithm>
+
 void TalCServerIconDB::checkNewDbUpdate()
 {
+    if (m_updateIconDb) {
+        qDebug() << "TalCServerIconDB::checkNewDbUpdate" << "return";
+        return;
+    }
+    QMutexLocker locker(&m_mutex);
+    QMutexLocker workerLocker(&m_workerLock);
+    m_updateThread = new QThread;
+    if (!QDir(m_downloadOnlineTmpDbPath).exists())
+        QDir().mkdir(m_downloadOnlineTmpDbPath);
+    m_updateIconDb = new UpdateIconDb(m_downloadOnlineTmpDbPath, m_updateUrl, m_updateHostType);
+    m_updateIconDb->moveToThread(m_updateThread);
+    connectWorker();
+    m_updateThread->start(QThread::InheritPriority);
+}
+
+void TalCServerIconDB::connectWorker()
+{
+    connect(m_updateThread, SIGNAL(started()), m_updateIconDb, SLOT(process()));
+    connect(m_updateIconDb, SIGNAL(downloadFinishedSignal()), m_updateThread, SLOT(quit()));
+    connect(m_updateIconDb, SIGNAL(downloadFinishedSignal()), this, SLOT(downloadDbFinished()));
+    connect(m_updateIconDb, SIGNAL(getOnlineDbVersionSignal(int, int)), this, SLOT(getOnlineDbVersionSlot(int, int)));
+    connect(m_updateThread, SIGNAL(finished()), this, SLOT(deleteUpdatIconDb()));
+}
+
+void TalCServerIconDB::disconnectWorker()
+{
+    disconnect(m_updateThread, SIGNAL(started()), m_updateIconDb, SLOT(process()));
+    disconnect(m_updateIconDb, SIGNAL(downloadFinishedSignal()), m_updateThread, SLOT(quit()));
+    disconnect(m_updateIconDb, SIGNAL(downloadFinishedSignal()), this, SLOT(downloadDbFinished()));
+    disconnect(m_updateIconDb, SIGNAL(getOnlineDbVersionSignal(int, int)), this, SLOT(getOnlineDbVersionSlot(int, int)));
+    disconnect(m_updateThread, SIGNAL(finished()), this, SLOT(deleteUpdatIconDb()));
 }
 
 void TalCServerIconDB::checkDefaultIconUpdate()
 {
+    QMutexLocker workerLocker(&m_workerLock);
+    const int localMax = std::max(m_localDbVersion, m_localOnlineDbVersion);
+    if (!m_onlineDbExists)
+        takeOverFinishedDownload();
+    if (m_onlineDbVersion == 0 && m_updateIconDb)
+        m_updateIconDb->getOnlineDbVersion(&m_onlineDbVersion, &m_onlineDbStyleVersion);
+    if (m_onlineDbVersion == 0)
+        m_defaultIconPending = true;
+    else if (m_onlineDbVersion > localMax && m_updateIconDb)
+        requestNewerDb("TalCServerIconDB::getIconPngPath");
+}
+
+void TalCServerIconDB::takeOverFinishedDownload()
+{
+    replaceOnlineDb();
+    m_onlineDbExists = QFile::exists(m_onlineDbPath);
+    if (!m_onlineDbExists)
+        return;
+    qDebug() << "Online DB exist!";
+    chooseDb(Online);
+    m_localOnlineDbVersion = queryDbVersion();
+    m_localOnlineDbStyleVersion = queryStyleVersion();
+    m_styleColor = queryStyleColor();
+    qDebug() << "localOnlineDbVersion:" << m_localOnlineDbVersion;
+    qDebug() << "localOnlineDbStyleVersion:" << m_localOnlineDbStyleVersion;
+    if (m_localDbVersion > m_localOnlineDbVersion || m_localDbStyleVersion > m_localOnlineDbStyleVersion) {
+        m_db.close();
+        if (QFile::remove(m_onlineDbPath)) {
+            qDebug() << "Delete Local Online DB!";
+            m_onlineDbExists = false;
+            m_localOnlineDbVersion = 0;
+        }
+        chooseDb(Local);
+    }
+}
+
+// Runs the download on the calling thread, bounded: a stalled transfer must not hold the request
+// (and the render mutex) for ever.
+void TalCServerIconDB::requestNewerDb(const char *caller)
+{
+    m_downloadRequested = true;
+    qDebug() << caller << "updateIconDb->downloadOnlineDb()";
+    m_updateIconDb->downloadOnlineDb(m_requestDownloadLimitMs);
 }
 
 void TalCServerIconDB::replaceOnlineDb()
 {
+    if (!m_updateIconDb || m_updateIconDb->downloadState() != Finished)
+        return;
+    deleteWorker();
+    const bool staged = QFile::exists(stagedDbPath());
+    if (staged && !installStagedDb("TalCServerIconDB::replaceOnlineDb") && !m_db.isOpen())
+        chooseDb(Local);
+    removeStagingFolder();
+}
+
+// Installs the staged file over the downloaded database when it is a usable icon database, and
+// then leaves m_db closed. A rejected file leaves everything as it was; a failed installation
+// leaves the old file in place and m_db closed.
+bool TalCServerIconDB::installStagedDb(const char *caller)
+{
+    QString reason;
+    if (!IconDbValidator::isIconDatabase(stagedDbPath(), &reason)) {
+        qDebug() << caller << "staged database rejected:" << reason;
+        return false;
+    }
+    m_db.close();
+    if (!OnlineDbInstaller::install(stagedDbPath(), m_onlineDbPath, &reason)) {
+        qDebug() << caller << "staged database not installed:" << reason;
+        return false;
+    }
+    return true;
+}
+
+QString TalCServerIconDB::stagedDbPath() const
+{
+    return m_downloadOnlineTmpDbPath + QDir::toNativeSeparators(QStringLiteral("/deviceicon_dl.db"));
+}
+
+void TalCServerIconDB::removeStagingFolder()
+{
+    QDir staging(m_downloadOnlineTmpDbPath);
+    if (staging.exists())
+        staging.removeRecursively();
 }
 
 void TalCServerIconDB::removeSvgFiles()
 {
+    if (m_downloadOnlineDbPath.isEmpty())
+        return;
+    QDir folder(m_downloadOnlineDbPath);
+    const QStringList files = folder.entryList({QStringLiteral("*.svg")}, QDir::Files);
+    for (const QString &file : files)
+        folder.remove(file);
 }
 
 void TalCServerIconDB::deleteUpdatIconDb()
 {
+    QMutexLocker workerLocker(&m_workerLock);
+    deleteWorker();
+}
+
+void TalCServerIconDB::deleteWorker()
+{
+    qDebug() << "TalCServerIconDB::deleteUpdatIconDb";
+    if (m_updateIconDb)
+        disconnectWorker();
+    if (m_updateThread) {
+        m_updateThread->quit();
+        m_updateThread->wait();
+        delete m_updateThread;
+        m_updateThread = nullptr;
+    }
+    if (m_updateIconDb) {
+        m_updateIconDb->getOnlineDbVersion(&m_onlineDbVersion, &m_onlineDbStyleVersion);
+        delete m_updateIconDb;
+        m_updateIconDb = nullptr;
+    }
 }
 
 void TalCServerIconDB::downloadDbFinished()
@@ -30,12 +178,39 @@ void TalCServerIconDB::downloadDbFinished()
 
 void TalCServerIconDB::getOnlineDbVersionSlot(int dbVersion, int dbStyleVersion)
 {
-    Q_UNUSED(dbVersion)
-    Q_UNUSED(dbStyleVersion)
+    QMutexLocker workerLocker(&m_workerLock);
+    qDebug() << "TalCServerIconDB::getOnlineDbVersionSlot" << "dbVersion:" << dbVersion << "dbStyleVersion"
+             << dbStyleVersion;
+    m_onlineDbVersion = dbVersion;
+    m_onlineDbStyleVersion = dbStyleVersion;
+    const bool newerStyle = dbStyleVersion > std::max(m_localDbStyleVersion, m_localOnlineDbStyleVersion);
+    const bool newerDb = dbVersion > std::max(m_localDbVersion, m_localOnlineDbVersion) && m_defaultIconPending;
+    if ((newerStyle || newerDb) && m_updateIconDb)
+        requestNewerDb("TalCServerIconDB::getOnlineDbVersionSlot");
 }
 
 TalCServerIconDB::~TalCServerIconDB()
 {
+    qDebug() << "TalCServerIconDB::~TalCServerIconDB";
+    QMutexLocker workerLocker(&m_workerLock);
+    const bool downloadEnded = !m_updateIconDb || m_updateIconDb->downloadState() == Finished;
+    if (downloadEnded && QFile::exists(stagedDbPath()))
+        installStagedDb("TalCServerIconDB::~TalCServerIconDB");
+    removeStagingFolder();
+    removeSvgFiles();
+    deleteWorker();
+    releaseConnection();
+}
+
+// Unregisters the connection unless a newer instance has taken its name over.
+void TalCServerIconDB::releaseConnection()
+{
     delete m_query;
+    m_query = nullptr;
+    const QString name = m_db.connectionName();
+    const bool stillOurs = QSqlDatabase::database(name, false).driver() == m_db.driver();
     m_db.close();
+    m_db = QSqlDatabase();
+    if (stillOurs && !name.isEmpty())
+        QSqlDatabase::removeDatabase(name);
 }

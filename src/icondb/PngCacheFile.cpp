@@ -1,0 +1,18 @@
+#include "PngCacheFile.h"
+
+#include <QFileInfo>
+#include <QImage>
+#include <QSaveFile>
+
+bool PngCacheFile::save(const QImage &image, const QString &path)
+{
+    if (image.isNull())
+        return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray format = QFileInfo(path).suffix().toLower().toLatin1();
+    if (!image.save(&file, format.constData()))
+        return false;
+    return file.commit();
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QByteArray>
+
+// What an icon's SVG bytes must satisfy before they are parsed into a document at all. Icons may come
+// from a downloaded database, so the parsers must never see input that could exhaust the host's stack
+// or time: recursive code (the document tree, the recolouring walk, the renderer) runs as deep as the
+// document nests, and host threads may have small stacks (1 MiB on Windows).
+class SvgInputLimits
+{
+public:
+    // Icons are a few kilobytes; a megabyte leaves room for embedded pictures.
+    static constexpr int kMaxBytes = 1024 * 1024;
+    // Measured: the document tree overflows a 1 MiB stack at roughly 1000 levels; real icons nest
+    // fewer than 20.
+    static constexpr int kMaxDepth = 64;
+
+    // True for empty bytes, and for well-formed XML of at most kMaxBytes that nests elements at most
+    // kMaxDepth deep (the root element is level 1). Entities are expanded within the stream reader's
+    // own expansion limit; a document that exceeds it is not well-formed.
+    static bool accepts(const QByteArray &svg);
+};

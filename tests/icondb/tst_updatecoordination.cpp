@@ -1,0 +1,340 @@
+// The instance's side of the online update: starting the worker, taking finished downloads over
+// during requests, and installing them at teardown. Feeds and databases are offered through
+// file:// addresses, so no server is needed here.
+#include "DownloadState.h"
+#include "FixtureDb.h"
+#include "IconDbValidator.h"
+#include "IconStyle.h"
+#include "LogCapture.h"
+#include "TalCServerIconDB.h"
+#include "TalCServerIconDBProbe.h"
+#include "UpdateIconDb.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QUrl>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+const QString kRefusedFeed = QStringLiteral("http://127.0.0.1:9/SoftwareReleaseS.xml");
+
+enum class Offer { Nothing, Database, Html, Truncated, NoIconTables, NoAddress };
+
+// Waits without processing this thread's events, so queued slots of the instance stay queued.
+bool waitWithoutEvents(const std::function<bool()> &done, int timeoutMs = 10000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+class Scene
+{
+public:
+    Scene() : app(root.filePath(QStringLiteral("app"))), download(root.filePath(QStringLiteral("download"))),
+              offered(root.filePath(QStringLiteral("offer")))
+    {
+        QDir().mkpath(app);
+        QDir().mkpath(download);
+        QDir().mkpath(offered);
+    }
+
+    bool shipped(int version, int styleVersion)
+    {
+        return FixtureDb::write(app + QStringLiteral("/deviceicon.db"), FixtureDb::standard(version, styleVersion));
+    }
+
+    bool downloaded(int version, int styleVersion)
+    {
+        return FixtureDb::write(onlinePath(), FixtureDb::standard(version, styleVersion));
+    }
+
+    // Writes the feed and the offered file; returns the feed address.
+    QString offer(Offer kind, int version, int styleVersion = 2)
+    {
+        if (kind == Offer::Nothing)
+            return kRefusedFeed;
+        const QString file = offered + QStringLiteral("/deviceicon_dl.db");
+        IconDbContent content = FixtureDb::standard(version, styleVersion);
+        switch (kind) {
+        case Offer::Database:
+        case Offer::NoAddress:
+            FixtureDb::write(file, content);
+            break;
+        case Offer::Html:
+            FixtureDb::writeGarbage(file);
+            break;
+        case Offer::Truncated: {
+            FixtureDb::write(file, content);
+            QFile truncated(file);
+            truncated.resize(truncated.size() / 2);
+            break;
+        }
+        case Offer::NoIconTables:
+            content.withModelTable = false;
+            content.withImageTable = false;
+            FixtureDb::write(file, content);
+            break;
+        case Offer::Nothing:
+            break;
+        }
+        const QString address = kind == Offer::NoAddress ? QString() : QUrl::fromLocalFile(file).toString();
+        const QString feed = offered + QStringLiteral("/SoftwareReleaseS.xml");
+        FixtureDb::writeFile(feed, FixtureDb::feed(version, styleVersion, address));
+        return QUrl::fromLocalFile(feed).toString();
+    }
+
+    std::unique_ptr<TalCServerIconDB> start(const QString &feed)
+    {
+        return std::make_unique<TalCServerIconDB>(app + QLatin1Char('/'), download, Light, feed, 0);
+    }
+
+    QString onlinePath() const { return download + QStringLiteral("/deviceicon_dl.db"); }
+    QString stagedPath() const { return download + QStringLiteral("/tmp/deviceicon_dl.db"); }
+
+    QTemporaryDir root;
+    QString app;
+    QString download;
+    QString offered;
+};
+
+int fileVersion(const QString &path)
+{
+    QString reason;
+    if (!IconDbValidator::isIconDatabase(path, &reason))
+        return -1;
+    QTemporaryDir copyHome;
+    TalCServerIconDB reader(copyHome.path(), QFileInfo(path).absolutePath(), Dark, kRefusedFeed, 0);
+    return TalCServerIconDBProbe(reader).localOnlineDbVersion();
+}
+
+}
+
+Q_DECLARE_METATYPE(Offer)
+
+class UpdateCoordinationTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void workerIsWiredWithFiveConnections();
+    void deletingTheWorkerTwiceOnlyLogs();
+    void defaultIconRequest_data();
+    void defaultIconRequest();
+    void requestAfterWorkerWasDestroyed();
+    void teardownInstallsCompleteStagedFile();
+    void teardownNeverInstallsABrokenFile_data();
+    void teardownNeverInstallsABrokenFile();
+};
+
+void UpdateCoordinationTest::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+}
+
+void UpdateCoordinationTest::workerIsWiredWithFiveConnections()
+{
+    Scene scene;
+    QVERIFY(scene.shipped(5, 2));
+    auto db = scene.start(kRefusedFeed);
+    TalCServerIconDBProbe probe(*db);
+    QThread *thread = probe.workerThread();
+    UpdateIconDb *worker = probe.worker();
+    QVERIFY(thread && worker);
+    QVERIFY(QDir(scene.download + QStringLiteral("/tmp")).exists());
+
+    LogCapture log;
+    probe.checkNewDbUpdate();
+    QCOMPARE(log.lines(), QStringList{QStringLiteral("TalCServerIconDB::checkNewDbUpdate return")});
+
+    const struct { QObject *sender; const char *signal; QObject *receiver; const char *slot; } wiring[] = {
+        {thread, SIGNAL(started()), worker, SLOT(process())},
+        {worker, SIGNAL(downloadFinishedSignal()), thread, SLOT(quit())},
+        {worker, SIGNAL(downloadFinishedSignal()), db.get(), SLOT(downloadDbFinished())},
+        {worker, SIGNAL(getOnlineDbVersionSignal(int, int)), db.get(), SLOT(getOnlineDbVersionSlot(int, int))},
+        {thread, SIGNAL(finished()), db.get(), SLOT(deleteUpdatIconDb())},
+    };
+    // Each connection exists exactly once: the first disconnect breaks it, the second finds none.
+    for (const auto &c : wiring) {
+        QVERIFY(QObject::disconnect(c.sender, c.signal, c.receiver, c.slot));
+        QVERIFY(!QObject::disconnect(c.sender, c.signal, c.receiver, c.slot));
+    }
+}
+
+void UpdateCoordinationTest::deletingTheWorkerTwiceOnlyLogs()
+{
+    Scene scene;
+    QVERIFY(scene.shipped(5, 2));
+    auto db = scene.start(kRefusedFeed);
+    TalCServerIconDBProbe probe(*db);
+    QVERIFY(waitWithoutEvents([&] { return probe.worker()->downloadState() == Idle; }));
+
+    LogCapture log;
+    probe.deleteUpdatIconDb();
+    QVERIFY(!probe.worker());
+    QVERIFY(!probe.workerThread());
+    probe.deleteUpdatIconDb();
+    QCOMPARE(log.count(QStringLiteral("TalCServerIconDB::deleteUpdatIconDb")), 2);
+}
+
+void UpdateCoordinationTest::defaultIconRequest_data()
+{
+    QTest::addColumn<Offer>("offer");
+    QTest::addColumn<int>("offeredVersion");
+    QTest::addColumn<int>("awaitState");       // worker state to wait for before the request
+    QTest::addColumn<QString>("opened");       // "local" or "online" after the request
+    QTest::addColumn<bool>("requested");
+    QTest::addColumn<bool>("pending");
+    QTest::addColumn<QStringList>("lines");    // the lines the request writes, each given by its start
+
+    QTest::newRow("nothing announced yet") << Offer::Nothing << 0 << int(Idle) << "local" << false << true
+            << QStringList{};
+    QTest::newRow("newer database staged") << Offer::Database << 7 << int(Finished) << "online" << false << false
+            << QStringList{"TalCServerIconDB::deleteUpdatIconDb", "Online DB exist!", "query color: #ffffff",
+                           "localOnlineDbVersion: 7", "localOnlineDbStyleVersion: 2"};
+    QTest::newRow("older database staged") << Offer::Database << 4 << int(Finished) << "local" << false << false
+            << QStringList{"TalCServerIconDB::deleteUpdatIconDb", "Online DB exist!", "query color: #ffffff",
+                           "localOnlineDbVersion: 4", "localOnlineDbStyleVersion: 2", "Delete Local Online DB!"};
+    QTest::newRow("staged page is not a database") << Offer::Html << 7 << int(Finished) << "local" << false << false
+            << QStringList{"TalCServerIconDB::deleteUpdatIconDb",
+                           "TalCServerIconDB::replaceOnlineDb staged database rejected: \"not an SQLite database:"};
+    QTest::newRow("announced equal, no address") << Offer::NoAddress << 5 << int(Downloading) << "local" << false
+            << false << QStringList{};
+    QTest::newRow("announced newer, no address") << Offer::NoAddress << 7 << int(Downloading) << "local" << true
+            << false << QStringList{"TalCServerIconDB::getIconPngPath updateIconDb->downloadOnlineDb()",
+                                    "UpdateIconDb::downloadOnlineDb"};
+}
+
+void UpdateCoordinationTest::defaultIconRequest()
+{
+    QFETCH(Offer, offer);
+    QFETCH(int, offeredVersion);
+    QFETCH(int, awaitState);
+    QFETCH(QString, opened);
+    QFETCH(bool, requested);
+    QFETCH(bool, pending);
+    QFETCH(QStringList, lines);
+
+    Scene scene;
+    QVERIFY(scene.shipped(5, 2));
+    auto db = scene.start(scene.offer(offer, offeredVersion));
+    TalCServerIconDBProbe probe(*db);
+    UpdateIconDb *worker = probe.worker();
+    QVERIFY(waitWithoutEvents([&] {
+        int version = 0;
+        int style = 0;
+        worker->getOnlineDbVersion(&version, &style);
+        return worker->downloadState() == awaitState && (offer == Offer::Nothing || version == offeredVersion);
+    }));
+
+    LogCapture log;
+    probe.checkDefaultIconUpdate();
+    QStringList written = log.lines();
+    written.removeAll(QStringLiteral("DownloadManager::startDownload"));
+    QCOMPARE(written.size(), lines.size());
+    for (int i = 0; i < lines.size(); ++i)
+        QVERIFY2(written[i].startsWith(lines[i]), qPrintable(written[i]));
+    QCOMPARE(probe.openFile(), opened == QLatin1String("local") ? probe.localDbPath() : probe.onlineDbPath());
+    QCOMPARE(probe.downloadRequested(), requested);
+    QCOMPARE(probe.defaultIconPending(), pending);
+    if (awaitState == Finished) {
+        QVERIFY(!probe.worker());
+        QVERIFY(!QDir(scene.download + QStringLiteral("/tmp")).exists());
+        QCOMPARE(QFile::exists(scene.onlinePath()), opened == QLatin1String("online"));
+    }
+}
+
+void UpdateCoordinationTest::requestAfterWorkerWasDestroyed()
+{
+    Scene scene;
+    QVERIFY(scene.shipped(5, 2));
+    auto db = scene.start(scene.offer(Offer::Database, 7));
+    TalCServerIconDBProbe probe(*db);
+    // The instance's thread processes events: the finished thread's queued slot destroys the worker.
+    QTRY_VERIFY_WITH_TIMEOUT(!probe.worker(), 10000);
+    QCOMPARE(probe.onlineDbVersion(), 7);
+
+    LogCapture log;
+    probe.checkDefaultIconUpdate();
+    QVERIFY(log.lines().isEmpty());
+    QVERIFY(!probe.downloadRequested());
+    QVERIFY(QFile::exists(scene.stagedPath()));
+    QCOMPARE(probe.openFile(), probe.localDbPath());
+
+    db.reset();
+    QCOMPARE(fileVersion(scene.onlinePath()), 7);
+}
+
+void UpdateCoordinationTest::teardownInstallsCompleteStagedFile()
+{
+    Scene scene;
+    QVERIFY(scene.shipped(5, 2));
+    auto db = scene.start(scene.offer(Offer::Database, 7));
+    TalCServerIconDBProbe probe(*db);
+    QVERIFY(waitWithoutEvents([&] { return probe.worker()->downloadState() == Finished; }));
+
+    const QDir download(scene.download);
+    QVERIFY(download.mkpath(QStringLiteral("sub")));
+    for (const QString &name : {QStringLiteral("a.svg"), QStringLiteral("B.SVG"), QStringLiteral("keep.txt"),
+                                QStringLiteral("keep.svg.bak"), QStringLiteral("sub/c.svg")})
+        QVERIFY(FixtureDb::writeFile(download.filePath(name), "x"));
+
+    LogCapture log;
+    db.reset();
+    QCOMPARE(log.lines().constFirst(), QStringLiteral("TalCServerIconDB::~TalCServerIconDB"));
+    QCOMPARE(fileVersion(scene.onlinePath()), 7);
+    QVERIFY(!download.exists(QStringLiteral("tmp")));
+    QVERIFY(!download.exists(QStringLiteral("a.svg")));
+    QVERIFY(!download.exists(QStringLiteral("B.SVG")));
+    QVERIFY(download.exists(QStringLiteral("keep.txt")));
+    QVERIFY(download.exists(QStringLiteral("keep.svg.bak")));
+    QVERIFY(download.exists(QStringLiteral("sub/c.svg")));
+}
+
+void UpdateCoordinationTest::teardownNeverInstallsABrokenFile_data()
+{
+    QTest::addColumn<Offer>("offer");
+    QTest::newRow("html page") << Offer::Html;
+    QTest::newRow("truncated database") << Offer::Truncated;
+    QTest::newRow("database without icon tables") << Offer::NoIconTables;
+}
+
+void UpdateCoordinationTest::teardownNeverInstallsABrokenFile()
+{
+    QFETCH(Offer, offer);
+    Scene scene;
+    QVERIFY(scene.shipped(5, 2));
+    QVERIFY(scene.downloaded(6, 2));
+    QFile working(scene.onlinePath());
+    QVERIFY(working.open(QIODevice::ReadOnly));
+    const QByteArray before = working.readAll();
+    working.close();
+
+    auto db = scene.start(scene.offer(offer, 7));
+    TalCServerIconDBProbe probe(*db);
+    QVERIFY(waitWithoutEvents([&] { return probe.worker()->downloadState() == Finished; }));
+    QVERIFY(QFile::exists(scene.stagedPath()));
+
+    LogCapture log;
+    db.reset();
+    QVERIFY(working.open(QIODevice::ReadOnly));
+    QCOMPARE(working.readAll(), before);
+    QVERIFY(!QDir(scene.download + QStringLiteral("/tmp")).exists());
+    QCOMPARE(log.lines().filter(QStringLiteral("staged database rejected:")).size(), 1);
+}
+
+QTEST_GUILESS_MAIN(UpdateCoordinationTest)
+#include "tst_updatecoordination.moc"
