@@ -1,0 +1,144 @@
+#include "BuildCommand.h"
+
+#include "HelpText.h"
+#include "IconDbWriter.h"
+#include "IconFolder.h"
+#include "ModelList.h"
+#include "ToolOutput.h"
+
+#include <QCommandLineParser>
+#include <QSet>
+
+namespace {
+
+const char *const kDefaultIconName = "ic_nas_0b_t1";
+
+struct BuildOptions
+{
+    QString output;
+    QString models;
+    QString icons;
+    int version = 0;
+    int styleVersion = 0;
+    QString dark;
+    QString light;
+};
+
+bool readNumber(const QCommandLineParser &parser, const QString &name, int *value)
+{
+    bool ok = false;
+    *value = parser.value(name).toInt(&ok);
+    if (!ok || *value < 0) {
+        ToolOutput::error(QStringLiteral("--%1 needs a whole number of 0 or more").arg(name));
+        return false;
+    }
+    return true;
+}
+
+// False when the command ends here, with *exitCode set (help shown, or a malformed command line).
+bool parseOptions(const QStringList &arguments, BuildOptions *options, int *exitCode)
+{
+    *exitCode = 2;
+    QCommandLineParser parser;
+    parser.setApplicationDescription(HelpText::description());
+    const QCommandLineOption help = parser.addHelpOption();
+    parser.addPositionalArgument(QStringLiteral("build"), QStringLiteral("Build a database."),
+                                 QStringLiteral("build OUT.db"));
+    parser.addOptions({
+            {QStringLiteral("models"), QStringLiteral("Model list file."), QStringLiteral("MODELS.tsv")},
+            {QStringLiteral("icons"), QStringLiteral("Folder of SVG icons."), QStringLiteral("DIR")},
+            {QStringLiteral("version"), QStringLiteral("Database version (PRAGMA user_version)."),
+             QStringLiteral("N")},
+            {QStringLiteral("style-version"), QStringLiteral("Style version."), QStringLiteral("M")},
+            {QStringLiteral("dark"), QStringLiteral("Colour value of the dark style."), QStringLiteral("VALUE"),
+             QStringLiteral("#000000")},
+            {QStringLiteral("light"), QStringLiteral("Colour value of the light style."),
+             QStringLiteral("VALUE"), QStringLiteral("#ffffff")},
+    });
+    if (!parser.parse(arguments)) {
+        ToolOutput::error(parser.errorText());
+        return false;
+    }
+    if (parser.isSet(help)) {
+        ToolOutput::print(parser.helpText());
+        *exitCode = 0;
+        return false;
+    }
+    const QStringList positional = parser.positionalArguments();
+    for (const char *required : {"models", "icons", "version", "style-version"}) {
+        if (!parser.isSet(QLatin1String(required))) {
+            ToolOutput::error(QStringLiteral("build needs --%1").arg(QLatin1String(required)));
+            return false;
+        }
+    }
+    if (positional.size() != 2) {
+        ToolOutput::error(QStringLiteral("build needs exactly one output file"));
+        return false;
+    }
+    options->output = positional.at(1);
+    options->models = parser.value(QStringLiteral("models"));
+    options->icons = parser.value(QStringLiteral("icons"));
+    options->dark = parser.value(QStringLiteral("dark"));
+    options->light = parser.value(QStringLiteral("light"));
+    return readNumber(parser, QStringLiteral("version"), &options->version)
+            && readNumber(parser, QStringLiteral("style-version"), &options->styleVersion);
+}
+
+bool collectContent(const BuildOptions &options, IconDbContent *content)
+{
+    QString error;
+    QVector<ModelEntry> entries;
+    IconFolder folder;
+    if (!ModelList::read(options.models, &entries, &error) || !folder.open(options.icons, &error)) {
+        ToolOutput::error(error);
+        return false;
+    }
+    QSet<QString> stored;
+    for (const ModelEntry &entry : entries) {
+        content->models.append({entry.model, entry.icon});
+        if (entry.model == QLatin1String("default") && entry.icon != QLatin1String(kDefaultIconName))
+            ToolOutput::error(QStringLiteral("warning: \"default\" uses %1; the library serves its shared "
+                                             "default picture only for %2")
+                                      .arg(entry.icon, QLatin1String(kDefaultIconName)));
+        if (stored.contains(entry.icon))
+            continue;
+        QByteArray svg;
+        if (!folder.load(entry.icon, &svg, &error)) {
+            ToolOutput::error(QStringLiteral("%1, line %2 (model %3): %4")
+                                      .arg(options.models).arg(entry.line).arg(entry.model, error));
+            return false;
+        }
+        content->icons.append({entry.icon, svg});
+        stored.insert(entry.icon);
+    }
+    return true;
+}
+
+}
+
+int BuildCommand::run(const QStringList &arguments)
+{
+    BuildOptions options;
+    int exitCode = 0;
+    if (!parseOptions(arguments, &options, &exitCode))
+        return exitCode;
+    IconDbContent content;
+    content.userVersion = options.version;
+    content.styles = {{QStringLiteral("version"), options.styleVersion},
+                      {QStringLiteral("dark"), options.dark},
+                      {QStringLiteral("light"), options.light}};
+    if (!collectContent(options, &content))
+        return 1;
+    QString error;
+    if (!IconDbWriter::write(options.output, content, &error)) {
+        ToolOutput::error(QStringLiteral("cannot write %1: %2").arg(options.output, error));
+        return 1;
+    }
+    ToolOutput::print(QStringLiteral("%1: %2 models, %3 icons, version %4, style version %5\n")
+                              .arg(options.output)
+                              .arg(content.models.size())
+                              .arg(content.icons.size())
+                              .arg(options.version)
+                              .arg(options.styleVersion));
+    return 0;
+}

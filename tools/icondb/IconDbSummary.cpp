@@ -1,0 +1,79 @@
+#include "IconDbSummary.h"
+
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace {
+
+const char *const kConnection = "icondb_info";
+
+QVariant firstValue(QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery query(db);
+    return query.exec(sql) && query.next() ? query.value(0) : QVariant();
+}
+
+QString styleValue(QSqlDatabase &db, const QString &key)
+{
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("SELECT Value FROM IconStyleTable WHERE Style = ?"));
+    query.addBindValue(key);
+    return query.exec() && query.next() ? query.value(0).toString() : QString();
+}
+
+QVector<QPair<QString, QString>> modelsWithoutImage(QSqlDatabase &db)
+{
+    QVector<QPair<QString, QString>> models;
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("SELECT m.ModelName, m.IconName FROM ModelIconTable m "
+                                   "LEFT JOIN IconImageTable i ON i.IconName = m.IconName "
+                                   "WHERE i.IconImage IS NULL OR length(i.IconImage) = 0 "
+                                   "ORDER BY m.ModelName")))
+        return models;
+    while (query.next())
+        models.append({query.value(0).toString(), query.value(1).toString()});
+    return models;
+}
+
+bool readOpen(QSqlDatabase &db, IconDbSummary *summary, QString *error)
+{
+    QSqlQuery pragma(db);
+    if (!pragma.exec(QStringLiteral("PRAGMA user_version")) || !pragma.next()) {
+        *error = QStringLiteral("not an icon database: %1").arg(pragma.lastError().text());
+        return false;
+    }
+    summary->version = pragma.value(0).toInt();
+    summary->styleVersion = styleValue(db, QStringLiteral("version")).toInt();
+    summary->dark = styleValue(db, QStringLiteral("dark"));
+    summary->light = styleValue(db, QStringLiteral("light"));
+    summary->models = firstValue(db, QStringLiteral("SELECT count(*) FROM ModelIconTable")).toInt();
+    summary->icons = firstValue(db, QStringLiteral("SELECT count(*) FROM IconImageTable")).toInt();
+    summary->modelsWithoutImage = modelsWithoutImage(db);
+    return true;
+}
+
+}
+
+bool IconDbSummary::read(const QString &path, IconDbSummary *summary, QString *error)
+{
+    if (!QFileInfo(path).isFile()) {
+        *error = QStringLiteral("%1 does not exist").arg(path);
+        return false;
+    }
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QLatin1String(kConnection));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        db.setDatabaseName(path);
+        if (!db.open())
+            *error = QStringLiteral("cannot open %1: %2").arg(path, db.lastError().text());
+        else
+            ok = readOpen(db, summary, error);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QLatin1String(kConnection));
+    return ok;
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The folder of SVG icons that a model list refers to: icon NAME is the file NAME.svg in it.
+class IconFolder
+{
+public:
+    // Sets error and returns false when path is not an existing, readable folder.
+    bool open(const QString &path, QString *error);
+
+    // Reads the icon's SVG bytes. Fails with error when the name is not a plain file name, the file
+    // is missing or unreadable, or it is not a well-formed XML document whose root is <svg>.
+    bool load(const QString &iconName, QByteArray *svg, QString *error) const;
+
+private:
+    QString m_path;
+};

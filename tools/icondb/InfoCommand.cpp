@@ -1,0 +1,62 @@
+#include "InfoCommand.h"
+
+#include "HelpText.h"
+#include "IconDbSummary.h"
+#include "ToolOutput.h"
+
+#include <QCommandLineParser>
+
+namespace {
+
+QString describe(const QString &value)
+{
+    return value.isEmpty() ? QStringLiteral("(none)") : value;
+}
+
+QString report(const IconDbSummary &summary)
+{
+    QString text = QStringLiteral("database version: %1\nstyle version: %2\ndark: %3\nlight: %4\n"
+                                  "models: %5\nicons: %6\n")
+                           .arg(summary.version)
+                           .arg(summary.styleVersion)
+                           .arg(describe(summary.dark), describe(summary.light))
+                           .arg(summary.models)
+                           .arg(summary.icons);
+    if (summary.modelsWithoutImage.isEmpty())
+        return text + QStringLiteral("models without an image: none\n");
+    text += QStringLiteral("models without an image: %1\n").arg(summary.modelsWithoutImage.size());
+    for (const auto &model : summary.modelsWithoutImage)
+        text += QStringLiteral("  %1\t%2\n").arg(model.first, model.second);
+    return text;
+}
+
+}
+
+int InfoCommand::run(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(HelpText::description());
+    const QCommandLineOption help = parser.addHelpOption();
+    parser.addPositionalArgument(QStringLiteral("info"), QStringLiteral("Describe a database."),
+                                 QStringLiteral("info DB"));
+    if (!parser.parse(arguments)) {
+        ToolOutput::error(parser.errorText());
+        return 2;
+    }
+    if (parser.isSet(help)) {
+        ToolOutput::print(parser.helpText());
+        return 0;
+    }
+    if (parser.positionalArguments().size() != 2) {
+        ToolOutput::error(QStringLiteral("info needs exactly one database file"));
+        return 2;
+    }
+    IconDbSummary summary;
+    QString error;
+    if (!IconDbSummary::read(parser.positionalArguments().at(1), &summary, &error)) {
+        ToolOutput::error(error);
+        return 1;
+    }
+    ToolOutput::print(report(summary));
+    return 0;
+}
