@@ -25,7 +25,7 @@ class TestHostServer;
 //     ... request host.url("/feed.xml") ...
 //     QCOMPARE(host.requests().size(), 1);
 //
-// Paths are matched without their query; an unknown path gets 404. Every answer carries
+// Paths are matched as sent (percent-escapes included) without their query; an unknown path gets 404. Every answer carries
 // "Connection: close" and the connection is closed once the answer has been sent (or cut). Routes may be
 // changed while the host runs. A HEAD request gets the headers of its route's answer without the body.
 //

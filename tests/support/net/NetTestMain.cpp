@@ -1,0 +1,32 @@
+#include "NetTestMain.h"
+
+#include "LibraryApplication.h"
+
+#include <QCoreApplication>
+#include <QTest>
+
+#include <cstdio>
+
+bool isLibraryProcess()
+{
+    return qgetenv("ICONLIB_TEST_PROCESS") == "library";
+}
+
+int runNetTest(QObject *test, int argc, char **argv)
+{
+    if (!isLibraryProcess()) {
+        QCoreApplication app(argc, argv);
+        LibraryApplication::acquire();
+        const int result = QTest::qExec(test, argc, argv);
+        LibraryApplication::release();
+        return result;
+    }
+    LibraryApplication::acquire();
+    if (!LibraryApplication::ownsApplication()) {
+        std::fprintf(stderr, "LibraryApplication made no application object\n");
+        return 1;
+    }
+    const int result = QTest::qExec(test, argc, argv);
+    LibraryApplication::release();
+    return result;
+}

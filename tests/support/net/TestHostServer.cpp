@@ -1,0 +1,45 @@
+#include "TestHostServer.h"
+
+#include "TestCertificates.h"
+#include "TestHostConnection.h"
+#include "TestUpdateHost.h"
+
+#include <QSslSocket>
+
+TestHostServer::TestHostServer(TestUpdateHost *host)
+    : m_host(host)
+{
+}
+
+int TestHostServer::listenOnLoopback()
+{
+    return listen(QHostAddress::LocalHost, 0) ? serverPort() : 0;
+}
+
+void TestHostServer::shutDown()
+{
+    close();
+    const QList<TestHostConnection *> connections = findChildren<TestHostConnection *>();
+    for (TestHostConnection *connection : connections)
+        delete connection;
+}
+
+void TestHostServer::incomingConnection(qintptr socketDescriptor)
+{
+    const TestUpdateHost::Security security = m_host->security();
+    if (security == TestUpdateHost::Plain) {
+        auto *socket = new QTcpSocket;
+        socket->setSocketDescriptor(socketDescriptor);
+        new TestHostConnection(m_host, socket, this);
+        return;
+    }
+    const TestCertificates &material = TestCertificates::instance();
+    const bool trusted = security == TestUpdateHost::TrustedTls;
+    auto *socket = new QSslSocket;
+    socket->setSocketDescriptor(socketDescriptor);
+    socket->setLocalCertificate(trusted ? material.serverCertificate : material.untrustedCertificate);
+    socket->setPrivateKey(trusted ? material.serverKey : material.untrustedKey);
+    socket->setPeerVerifyMode(QSslSocket::VerifyNone);
+    new TestHostConnection(m_host, socket, this);
+    socket->startServerEncryption();
+}

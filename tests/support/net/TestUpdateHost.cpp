@@ -1,0 +1,176 @@
+#include "TestUpdateHost.h"
+
+#include "TestCertificates.h"
+#include "TestHostServer.h"
+
+#include <QFile>
+#include <QMutexLocker>
+#include <QTcpServer>
+#include <QThread>
+
+TestUpdateHost::Answer TestUpdateHost::Answer::bytes(const QByteArray &body, int status)
+{
+    Answer answer;
+    answer.status = status;
+    answer.body = body;
+    return answer;
+}
+
+TestUpdateHost::Answer TestUpdateHost::Answer::file(const QString &path)
+{
+    QFile file(path);
+    return bytes(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
+}
+
+QByteArray TestUpdateHost::Request::header(const QByteArray &name) const
+{
+    for (const auto &header : headers) {
+        if (header.first.compare(name, Qt::CaseInsensitive) == 0)
+            return header.second;
+    }
+    return QByteArray();
+}
+
+bool TestUpdateHost::Request::hasHeader(const QByteArray &name) const
+{
+    return !header(name).isNull();
+}
+
+QList<QByteArray> TestUpdateHost::Request::headerNames() const
+{
+    QList<QByteArray> names;
+    for (const auto &header : headers)
+        names << header.first;
+    return names;
+}
+
+TestUpdateHost::TestUpdateHost(Security security, QObject *parent)
+    : QObject(parent),
+      m_security(security)
+{
+}
+
+TestUpdateHost::~TestUpdateHost()
+{
+    stop();
+}
+
+bool TestUpdateHost::start()
+{
+    if (isRunning())
+        return true;
+    if (m_security != Plain) {
+        if (!TestCertificates::instance().isValid())
+            return false;
+        if (m_security == TrustedTls)
+            TestCertificates::trustTestCa();
+    }
+    m_thread = new QThread;
+    m_thread->setObjectName(QStringLiteral("TestUpdateHost"));
+    m_server = new TestHostServer(this);
+    m_server->moveToThread(m_thread);
+    m_thread->start();
+    int port = 0;
+    QMetaObject::invokeMethod(m_server, "listenOnLoopback", Qt::BlockingQueuedConnection,
+                              Q_RETURN_ARG(int, port));
+    m_port = quint16(port);
+    if (m_port == 0)
+        stop();
+    return m_port != 0;
+}
+
+void TestUpdateHost::stop()
+{
+    if (m_thread == nullptr)
+        return;
+    QMetaObject::invokeMethod(m_server, "shutDown", Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(m_server, "deleteLater");
+    m_thread->quit();
+    m_thread->wait();
+    delete m_thread;
+    m_thread = nullptr;
+    m_server = nullptr;
+    m_port = 0;
+}
+
+bool TestUpdateHost::isRunning() const
+{
+    return m_thread != nullptr;
+}
+
+quint16 TestUpdateHost::port() const
+{
+    return m_port;
+}
+
+QString TestUpdateHost::url(const QString &pathAndQuery) const
+{
+    const QString scheme = m_security == Plain ? QStringLiteral("http") : QStringLiteral("https");
+    return QStringLiteral("%1://127.0.0.1:%2%3").arg(scheme).arg(m_port).arg(pathAndQuery);
+}
+
+void TestUpdateHost::setRoute(const QString &path, const Answer &answer)
+{
+    const QMutexLocker lock(&m_mutex);
+    for (auto &route : m_routes) {
+        if (route.first == path) {
+            route.second = answer;
+            return;
+        }
+    }
+    m_routes.append({path, answer});
+}
+
+void TestUpdateHost::removeRoute(const QString &path)
+{
+    const QMutexLocker lock(&m_mutex);
+    for (int i = 0; i < m_routes.size(); ++i) {
+        if (m_routes.at(i).first == path) {
+            m_routes.removeAt(i);
+            return;
+        }
+    }
+}
+
+QList<TestUpdateHost::Request> TestUpdateHost::requests() const
+{
+    const QMutexLocker lock(&m_mutex);
+    return m_requests;
+}
+
+void TestUpdateHost::clearRequests()
+{
+    const QMutexLocker lock(&m_mutex);
+    m_requests.clear();
+}
+
+quint16 TestUpdateHost::closedPort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
+TestUpdateHost::Answer TestUpdateHost::answerFor(const QByteArray &path) const
+{
+    const QMutexLocker lock(&m_mutex);
+    for (const auto &route : m_routes) {
+        if (route.first.toUtf8() == path)
+            return route.second;
+    }
+    return Answer::bytes("not found", 404);
+}
+
+void TestUpdateHost::record(const Request &request)
+{
+    const QMutexLocker lock(&m_mutex);
+    m_requests.append(request);
+}
+
+TestUpdateHost::Security TestUpdateHost::security() const
+{
+    return m_security;
+}
