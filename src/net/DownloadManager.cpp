@@ -88,6 +88,8 @@ void DownloadManager::downloadProgress(qint64 bytesReceived, qint64 bytesTotal)
 void DownloadManager::downloadReadyRead()
 {
     m_file.write(m_reply->readAll());
+    // On disk as it arrives, not only when the file is closed.
+    m_file.flush();
 }
 
 void DownloadManager::downloadError(QNetworkReply::NetworkError error)

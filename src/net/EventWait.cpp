@@ -7,6 +7,9 @@
 EventWait::EventWait(QObject *parent)
     : QObject(parent)
 {
+    // On a thread Qt did not start, this creates the thread's event dispatcher.
+    if (QCoreApplication::instance() != nullptr)
+        m_loop = std::make_unique<QEventLoop>();
 }
 
 EventWait::~EventWait() = default;
@@ -23,7 +26,7 @@ EventWait::Outcome EventWait::wait(int deadlineMs)
     if (m_cancelRequested.load())
         return Cancelled;
     // Without an application object Qt drops every event, so the loop would never end.
-    if (QCoreApplication::instance() == nullptr || QAbstractEventDispatcher::instance() == nullptr)
+    if (!m_loop || QCoreApplication::instance() == nullptr || QAbstractEventDispatcher::instance() == nullptr)
         return NoEventLoop;
 
     QTimer deadline;
@@ -35,7 +38,7 @@ EventWait::Outcome EventWait::wait(int deadlineMs)
     m_running = true;
     // A cancel() that came after the test above posted its call before the loop runs, so it is
     // delivered inside the loop.
-    m_loop.exec();
+    m_loop->exec();
     m_running = false;
     return outcomeAfterLoop();
 }
@@ -61,18 +64,18 @@ void EventWait::onSignalled()
 {
     m_signalled = true;
     if (m_running)
-        m_loop.quit();
+        m_loop->quit();
 }
 
 void EventWait::onCancelRequested()
 {
     if (m_running)
-        m_loop.quit();
+        m_loop->quit();
 }
 
 void EventWait::onDeadline()
 {
     m_deadlinePassed = true;
     if (m_running)
-        m_loop.quit();
+        m_loop->quit();
 }

@@ -4,6 +4,7 @@
 #include <QObject>
 
 #include <atomic>
+#include <memory>
 #include <type_traits>
 
 // Blocks the calling thread in a local event loop until an awaited signal arrives, a deadline
@@ -66,7 +67,8 @@ private slots:
 private:
     Outcome outcomeAfterLoop() const;
 
-    QEventLoop m_loop;
+    // Made only when an application object exists; Qt refuses event loops otherwise.
+    std::unique_ptr<QEventLoop> m_loop;
     std::atomic<bool> m_cancelRequested{false};
     // Touched only on the waiting thread.
     bool m_signalled = false;

@@ -17,6 +17,10 @@ int runNetTest(QObject *test, int argc, char **argv)
     if (!isLibraryProcess()) {
         QCoreApplication app(argc, argv);
         LibraryApplication::acquire();
+        if (LibraryApplication::ownsApplication()) {
+            std::fprintf(stderr, "LibraryApplication made an application object beside the host's\n");
+            return 1;
+        }
         const int result = QTest::qExec(test, argc, argv);
         LibraryApplication::release();
         return result;

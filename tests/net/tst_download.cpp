@@ -1,0 +1,297 @@
+// The file downloader against the local test update host: what ends up on disk, how often finished()
+// comes, and what a download that cannot start does.
+#include "DebugCapture.h"
+#include "DownloadManager.h"
+#include "EventWait.h"
+#include "NetTestMain.h"
+#include "TestUpdateHost.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+#include <atomic>
+
+namespace {
+const int kTransferDeadlineMs = 10000;
+
+QByteArray payload(int size)
+{
+    QByteArray data;
+    data.reserve(size);
+    for (int i = 0; i < size; ++i)
+        data.append(char('a' + i % 26));
+    return data;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Waits for the downloader's finished(); true when it came within the deadline.
+bool waitForFinished(EventWait *wait)
+{
+    return wait->wait(kTransferDeadlineMs) == EventWait::Signalled;
+}
+
+// A later finished(), queued or from the network, would have to arrive within the quiet period.
+bool noFurtherFinished(DownloadManager *manager, int quietMs = 150)
+{
+    EventWait quiet;
+    quiet.watch(manager, &DownloadManager::finished);
+    return quiet.wait(quietMs) == EventWait::DeadlineReached;
+}
+}
+
+class DownloadTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void transfers_data();
+    void transfers();
+    void existingFileIsOverwritten();
+    void stalledTransferEndedByTheCaller_data();
+    void stalledTransferEndedByTheCaller();
+    void threadQuitEndsTheCallersWaitAndTheManagerCleansUp();
+    void downloadThatCannotStart_data();
+    void downloadThatCannotStart();
+
+private:
+    TestUpdateHost m_host;
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void DownloadTest::initTestCase()
+{
+    QVERIFY(m_host.start());
+}
+
+void DownloadTest::init()
+{
+    m_host.clearRequests();
+    m_dir.reset(new QTemporaryDir);
+    QVERIFY(m_dir->isValid());
+}
+
+void DownloadTest::transfers_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("sendContentLength");
+    QTest::addColumn<int>("chunkBytes");
+    QTest::addColumn<int>("cutAfterBytes");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<bool>("kept");
+    QTest::addColumn<QString>("errorLine");
+
+    const QString none;
+    QTest::newRow("whole file") << "/db/deviceicon_dl.db" << 200 << true << 0 << -1 << "deviceicon_dl.db" << true
+                                << none;
+    QTest::newRow("%20 in the path") << "/a/b%20c.db" << 200 << true << 0 << -1 << "b c.db" << true << none;
+    QTest::newRow("trickled, no Content-Length") << "/slow.db" << 200 << false << 9000 << -1 << "slow.db" << true
+                                                 << none;
+    QTest::newRow("301 with a body is stored") << "/moved.db" << 301 << true << 0 << -1 << "moved.db" << true
+                                               << none;
+    QTest::newRow("404 leaves no file")
+        << "/missing.db" << 404 << true << 0 << -1 << "missing.db" << false
+        << "DownloadManager::downloadError error: QNetworkReply::ContentNotFoundError";
+    QTest::newRow("cut in the middle leaves no file")
+        << "/cut.db" << 200 << true << 0 << 20000 << "cut.db" << false
+        << "DownloadManager::downloadError error: QNetworkReply::RemoteHostClosedError";
+}
+
+void DownloadTest::transfers()
+{
+    QFETCH(QString, path);
+    QFETCH(int, status);
+    QFETCH(bool, sendContentLength);
+    QFETCH(int, chunkBytes);
+    QFETCH(int, cutAfterBytes);
+    QFETCH(QString, fileName);
+    QFETCH(bool, kept);
+    QFETCH(QString, errorLine);
+
+    const QByteArray body = payload(50000);
+    TestUpdateHost::Answer answer = TestUpdateHost::Answer::bytes(body, status);
+    answer.sendContentLength = sendContentLength;
+    answer.chunkBytes = chunkBytes;
+    answer.chunkIntervalMs = 20;
+    answer.cutAfterBytes = cutAfterBytes;
+    m_host.setRoute(path, answer);
+
+    const DebugCapture log;
+    DownloadManager manager(nullptr, m_host.url(path), m_dir->path());
+    QSignalSpy finished(&manager, &DownloadManager::finished);
+    EventWait wait;
+    wait.watch(&manager, &DownloadManager::finished);
+    QVERIFY(manager.startDownload());
+    QVERIFY(waitForFinished(&wait));
+    QVERIFY(noFurtherFinished(&manager));
+    QCOMPARE(finished.count(), 1);
+
+    const QString file = m_dir->path() + QLatin1Char('/') + fileName;
+    QCOMPARE(QFile::exists(file), kept);
+    if (kept)
+        QCOMPARE(readFile(file), body);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden).size(), kept ? 1 : 0);
+    QCOMPARE(m_host.requests().size(), 1);
+    QCOMPARE(m_host.requests().first().method, QByteArray("GET"));
+
+    const QStringList lines = log.lines();
+    QCOMPARE(lines.first(), QStringLiteral("DownloadManager::startDownload"));
+    QCOMPARE(lines.last(), QStringLiteral("DownloadManager::downloadFinished"));
+    if (!errorLine.isEmpty())
+        QVERIFY2(lines.contains(errorLine), qPrintable(lines.join(QLatin1Char('\n'))));
+    const QStringList progress = log.linesStartingWith(QStringLiteral("DownloadManager::downloadProgress"));
+    QVERIFY(!progress.isEmpty());
+    const QString line = QStringLiteral("DownloadManager::downloadProgress bytesReceived: %1  bytesTotal: %2");
+    if (kept)
+        QCOMPARE(progress.last(), line.arg(body.size()).arg(body.size()));
+    if (!sendContentLength)
+        QCOMPARE(progress.first(), line.arg(progress.first().section(QLatin1Char(' '), 2, 2)).arg(-1));
+}
+
+void DownloadTest::existingFileIsOverwritten()
+{
+    const QString file = m_dir->path() + QStringLiteral("/icons.db");
+    {
+        QFile old(file);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write(payload(100000));
+    }
+    m_host.setRoute(QStringLiteral("/icons.db"), TestUpdateHost::Answer::bytes("fresh"));
+    DownloadManager manager(nullptr, m_host.url(QStringLiteral("/icons.db")), m_dir->path());
+    EventWait wait;
+    wait.watch(&manager, &DownloadManager::finished);
+    QVERIFY(manager.startDownload());
+    QVERIFY(waitForFinished(&wait));
+    QCOMPARE(readFile(file), QByteArray("fresh"));
+}
+
+void DownloadTest::stalledTransferEndedByTheCaller_data()
+{
+    QTest::addColumn<bool>("destroy");
+    QTest::newRow("abort(): finished once") << false;
+    QTest::newRow("destroyed: no finished") << true;
+}
+
+void DownloadTest::stalledTransferEndedByTheCaller()
+{
+    QFETCH(bool, destroy);
+    TestUpdateHost::Answer answer = TestUpdateHost::Answer::bytes(payload(40000));
+    answer.stallAfterBytes = 10000;
+    m_host.setRoute(QStringLiteral("/stall.db"), answer);
+    const QString file = m_dir->path() + QStringLiteral("/stall.db");
+
+    auto manager = std::make_unique<DownloadManager>(nullptr, m_host.url(QStringLiteral("/stall.db")), m_dir->path());
+    QSignalSpy finished(manager.get(), &DownloadManager::finished);
+    QVERIFY(manager->startDownload());
+    // Data reaches the disk as it arrives, so the stall shows as a file of the bytes sent so far.
+    QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(file).size(), qint64(10000), kTransferDeadlineMs);
+    EventWait wait;
+    wait.watch(manager.get(), &DownloadManager::finished);
+    QCOMPARE(wait.wait(200), EventWait::DeadlineReached);
+
+    if (destroy) {
+        manager.reset();
+        QCOMPARE(finished.count(), 0);
+    } else {
+        manager->abort();
+        QCOMPARE(finished.count(), 1);
+        QVERIFY(noFurtherFinished(manager.get()));
+        QCOMPARE(finished.count(), 1);
+    }
+    QVERIFY(!QFile::exists(file));
+}
+
+void DownloadTest::threadQuitEndsTheCallersWaitAndTheManagerCleansUp()
+{
+    TestUpdateHost::Answer answer = TestUpdateHost::Answer::bytes(payload(40000));
+    answer.stallAfterBytes = 5000;
+    m_host.setRoute(QStringLiteral("/quit.db"), answer);
+    const QString file = m_dir->path() + QStringLiteral("/quit.db");
+    const QString url = m_host.url(QStringLiteral("/quit.db"));
+    const QString dir = m_dir->path();
+
+    QThread thread;
+    const auto stopThread = qScopeGuard([&thread] {
+        thread.quit();
+        thread.wait();
+    });
+    std::atomic<int> outcome{-1};
+    std::atomic<int> finishedCount{0};
+    connect(&thread, &QThread::started, [&] {
+        EventWait wait;
+        DownloadManager manager(nullptr, url, dir);
+        QObject::connect(&manager, &DownloadManager::finished, [&] { ++finishedCount; });
+        wait.watch(&manager, &DownloadManager::finished);
+        if (manager.startDownload())
+            outcome = wait.wait(kTransferDeadlineMs);
+    });
+    thread.start();
+    QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(file).size(), qint64(5000), kTransferDeadlineMs);
+    thread.quit();
+    QVERIFY(thread.wait(1000));
+    QCOMPARE(outcome.load(), int(EventWait::ThreadQuit));
+    QCOMPARE(finishedCount.load(), 0);
+    QVERIFY(!QFile::exists(file));
+}
+
+void DownloadTest::downloadThatCannotStart_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("dirKind");
+    QTest::addColumn<bool>("cannotWriteLine");
+
+    enum { TempDir, NoDir, MissingDir };
+    QTest::newRow("path ends with /") << "/files/" << int(TempDir) << true;
+    QTest::newRow("empty path") << "" << int(TempDir) << true;
+    QTest::newRow("..") << "/a/%2E%2E" << int(TempDir) << true;
+    QTest::newRow(".") << "/a/." << int(TempDir) << true;
+    QTest::newRow("decoded / before ..") << "/a%2F.." << int(TempDir) << true;
+    QTest::newRow("backslash") << "/x%5C..%5Cevil.db" << int(TempDir) << true;
+    QTest::newRow("NUL") << "/x%00.db" << int(TempDir) << true;
+    QTest::newRow("newline") << "/x%0A.db" << int(TempDir) << true;
+    QTest::newRow("DEL") << "/x%7F.db" << int(TempDir) << true;
+    QTest::newRow("C1 control") << "/x%C2%85.db" << int(TempDir) << true;
+    QTest::newRow("empty URL") << QString() << int(TempDir) << false;
+    QTest::newRow("empty folder") << "/fine.db" << int(NoDir) << false;
+    QTest::newRow("folder missing") << "/fine.db" << int(MissingDir) << true;
+}
+
+void DownloadTest::downloadThatCannotStart()
+{
+    QFETCH(QString, path);
+    QFETCH(int, dirKind);
+    QFETCH(bool, cannotWriteLine);
+
+    m_host.setRoute(QStringLiteral("/fine.db"), TestUpdateHost::Answer::bytes("data"));
+    const QString url = path.isNull() ? QString() : m_host.url(path);
+    const QString dir = dirKind == 0 ? m_dir->path() : dirKind == 1 ? QString() : m_dir->path() + QStringLiteral("/none");
+
+    const DebugCapture log;
+    DownloadManager manager(nullptr, url, dir);
+    QSignalSpy finished(&manager, &DownloadManager::finished);
+    QVERIFY(!manager.startDownload());
+    QVERIFY(noFurtherFinished(&manager, 30));
+    QCOMPARE(finished.count(), 0);
+    QCOMPARE(m_host.requests().size(), 0);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+
+    QStringList expected{QStringLiteral("DownloadManager::startDownload")};
+    if (cannotWriteLine)
+        expected << QStringLiteral("DownloadManager::startDownload output file can't write!!");
+    QCOMPARE(log.lines(), expected);
+}
+
+ICONLIB_NET_TEST_MAIN(DownloadTest)
+#include "tst_download.moc"
