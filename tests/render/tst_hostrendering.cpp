@@ -1,0 +1,251 @@
+// The library as iconhost, a host without Qt, drives it: the sample database in both styles, many
+// threads asking at once, and icon content meant to break the renderer.
+#include "FixtureDb.h"
+#include "IconHostProcess.h"
+#include "PixelCensus.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+enum Outcome
+{
+    Transparent,  // a picture with no visible pixel
+    Drawn,        // a picture with visible pixels
+    AnyPicture    // a decodable picture of the requested size
+};
+
+const char *const kSvgOpen = "<svg xmlns=\"http://www.w3.org/2000/svg\" "
+                             "xmlns:xlink=\"http://www.w3.org/1999/xlink\" viewBox=\"0 0 64 48\">";
+const QByteArray kBlock("<path d=\"M16 12h32v24H16z\"/>");
+
+QByteArray svg(const QByteArray &content)
+{
+    return kSvgOpen + content + "</svg>";
+}
+
+QByteArray repeated(const QByteArray &text, int count)
+{
+    QByteArray result;
+    result.reserve(text.size() * count);
+    for (int i = 0; i < count; ++i)
+        result += text;
+    return result;
+}
+
+QByteArray pngBytes(int width, int height)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QByteArray embeddedPicture(const QByteArray &mimeType, const QByteArray &bytes)
+{
+    return "<image x=\"0\" y=\"0\" width=\"64\" height=\"48\" xlink:href=\"data:" + mimeType + ";base64,"
+            + bytes.toBase64() + "\"/>";
+}
+
+QByteArray billionLaughs()
+{
+    QByteArray dtd = "<!DOCTYPE svg [<!ENTITY a0 \"lollollollollollollollollollol\">";
+    for (int i = 1; i < 10; ++i)
+        dtd += "<!ENTITY a" + QByteArray::number(i) + " \"" + repeated("&a" + QByteArray::number(i - 1) + ";", 10) + "\">";
+    return dtd + "]>" + svg(kBlock + QByteArray("<desc>&a9;</desc>"));
+}
+
+// 2000 references to a group of 2000 paths: four million shapes from 86 KB.
+QByteArray referenceFanOut()
+{
+    return svg("<defs><g id=\"a\">" + repeated("<path d=\"M2 2h4v4z\"/>", 2000) + "</g></defs>"
+               + repeated("<use xlink:href=\"#a\"/>", 2000));
+}
+
+}
+
+class TestHostRendering : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void sampleDatabaseInBothStyles_data();
+    void sampleDatabaseInBothStyles();
+    void sixteenThreadsGetOneWholePicture();
+    void hostileIconNeverBreaksTheHost_data();
+    void hostileIconNeverBreaksTheHost();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_root;
+    std::unique_ptr<IconHostProcess> m_host;
+    QTemporaryDir m_files;  // files that hostile icons point at
+};
+
+void TestHostRendering::initTestCase()
+{
+    QVERIFY(m_files.isValid());
+    QVERIFY(FixtureDb::writeFile(m_files.filePath(QStringLiteral("red.png")), pngBytes(64, 48)));
+    QVERIFY(FixtureDb::writeFile(m_files.filePath(QStringLiteral("lines.css")), ".x { stroke: red; stroke-width: 8; }"));
+}
+
+void TestHostRendering::init()
+{
+    m_root.reset(new QTemporaryDir);
+    QVERIFY(m_root->isValid());
+    m_host.reset(new IconHostProcess(m_root->path()));
+    QVERIFY(m_host->prepare());
+}
+
+void TestHostRendering::cleanup()
+{
+    m_host.reset();
+    m_root.reset();
+}
+
+void TestHostRendering::sampleDatabaseInBothStyles_data()
+{
+    QTest::addColumn<QString>("style");
+    QTest::addColumn<QRgb>("colour");
+    QTest::newRow("light") << QStringLiteral("light") << qRgb(255, 255, 255);
+    QTest::newRow("dark") << QStringLiteral("dark") << qRgb(0, 0, 0);
+}
+
+void TestHostRendering::sampleDatabaseInBothStyles()
+{
+    QFETCH(QString, style);
+    QFETCH(QRgb, colour);
+    const QStringList models = {QStringLiteral("ZN-100"), QStringLiteral("ZN-220"), QStringLiteral("zn-410"),
+                                QStringLiteral("ZR-1200U")};
+
+    QVERIFY(m_host->runOnSample(style, QStringList{QStringLiteral("--size"), QStringLiteral("64x48")} + models
+                                               + QStringList{QStringLiteral("ZX-9999")}));
+
+    QVERIFY2(m_host->exitCode() == 0, qPrintable(m_host->errorOutput().right(2000)));
+    const auto answers = m_host->answers();
+    QCOMPARE(answers.size(), models.size() + 1);
+    for (int i = 0; i < models.size(); ++i) {
+        QCOMPARE(QFileInfo(answers[i].second).fileName(), models[i] + QStringLiteral("_64x48.png"));
+        const QImage picture(answers[i].second);
+        QCOMPARE(picture.size(), QSize(64, 48));
+        const PixelCensus census = PixelCensus::of(picture, colour);
+        QVERIFY2(census.opaque > 64 * 48 / 8, qPrintable(models[i]));
+        QCOMPARE(census.offColour, 0);
+        QCOMPARE(qAlpha(picture.pixel(0, 0)), 0);
+        QCOMPARE(qAlpha(picture.pixel(63, 47)), 0);
+    }
+    QCOMPARE(QFileInfo(answers.last().second).fileName(), QStringLiteral("default_nas.png"));
+    QCOMPARE(QImage(answers.last().second).size(), QSize(64, 48));
+}
+
+void TestHostRendering::sixteenThreadsGetOneWholePicture()
+{
+    IconDbContent content = FixtureDb::standard(1, 1);
+    content.icons[1].second = svg(kBlock + repeated("<path d=\"M2 2h60v44H2z M4 4v40h56V4z\"/>", 50));
+    QVERIFY(m_host->writeDatabase(content));
+
+    QVERIFY(m_host->run(QStringLiteral("light"), {QStringLiteral("--threads"), QStringLiteral("16"),
+                                                  QStringLiteral("--size"), QStringLiteral("512x384"),
+                                                  QStringLiteral("AB-12")}));
+
+    QVERIFY2(m_host->exitCode() == 0, qPrintable(m_host->errorOutput().right(2000)));
+    const auto answers = m_host->answers();
+    QCOMPARE(answers.size(), 16);
+    for (const auto &answer : answers) {
+        QCOMPARE(QFileInfo(answer.second).fileName(), QStringLiteral("AB-12_512x384.png"));
+        QCOMPARE(QImage(answer.second).size(), QSize(512, 384));
+    }
+}
+
+void TestHostRendering::hostileIconNeverBreaksTheHost_data()
+{
+    QTest::addColumn<QByteArray>("icon");
+    QTest::addColumn<int>("outcome");
+    const QByteArray files = QDir(m_files.path()).absolutePath().toUtf8();
+
+    QTest::newRow("text element") << svg(kBlock + QByteArray("<text x=\"4\" y=\"40\" font-size=\"30\">Ag</text>"))
+                                  << int(Drawn);
+    QTest::newRow("text only, prefixed") << QByteArray("<s:svg xmlns:s=\"http://www.w3.org/2000/svg\">"
+                                                       "<s:text y=\"20\">A<s:tspan>b</s:tspan></s:text></s:svg>")
+                                         << int(Transparent);
+    QTest::newRow("malformed XML") << QByteArray(kSvgOpen) + kBlock + "<g><path d=\"M0 0h9v9z\"" << int(Transparent);
+    QTest::newRow("not XML at all") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0garbage", 18) << int(Transparent);
+    QTest::newRow("huge attribute value") << svg("<path d=\"" + repeated("M16 12h32v24H16z ", 50000) + "\"/>")
+                                          << int(Drawn);
+    QTest::newRow("over the size limit") << svg(kBlock + "<!--" + repeated("x", 1100000) + "-->") << int(Transparent);
+    QTest::newRow("deep nesting") << svg(repeated("<g>", 100000) + kBlock + repeated("</g>", 100000))
+                                  << int(Transparent);
+    QTest::newRow("nesting at the limit") << svg(repeated("<g>", 62) + kBlock + repeated("</g>", 62)) << int(Drawn);
+    QTest::newRow("billion laughs") << billionLaughs() << int(Transparent);
+    QTest::newRow("external entity") << "<!DOCTYPE svg [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>"
+                                                + svg(kBlock + QByteArray("<desc>&x;</desc>"))
+                                     << int(AnyPicture);
+    QTest::newRow("enormous declared size")
+            << QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1e30\" height=\"1e30\" "
+                          "viewBox=\"0 0 64 48\">") + kBlock + "</svg>"
+            << int(Drawn);
+    QTest::newRow("enormous view box")
+            << QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 1e38 1e38\">"
+                          "<path d=\"M0 0h1e38v1e38H0z\"/></svg>")
+            << int(AnyPicture);
+    QTest::newRow("enormous coordinates and stroke")
+            << svg("<path d=\"M0 0L1e38 1e38L-1e38 1e38z\" stroke=\"red\" stroke-width=\"1e38\"/>") << int(AnyPicture);
+    QTest::newRow("tiny dashes") << svg("<path d=\"M0 0L64 48\" stroke=\"red\" stroke-dasharray=\"0.00001\"/>")
+                                 << int(AnyPicture);
+    QTest::newRow("image from a file") << svg("<image width=\"64\" height=\"48\" xlink:href=\"" + files + "/red.png\"/>")
+                                       << int(Transparent);
+    QTest::newRow("image from a file URL")
+            << svg("<image width=\"64\" height=\"48\" xlink:href=\"file://" + files + "/red.png\"/>") << int(Transparent);
+    QTest::newRow("image from the network")
+            << svg("<image width=\"64\" height=\"48\" xlink:href=\"http://127.0.0.1:1/red.png\"/>") << int(Transparent);
+    QTest::newRow("style sheet from a file")
+            << "<?xml-stylesheet type=\"text/css\" href=\"" + files + "/lines.css\"?>"
+                       + svg("<line class=\"x\" x1=\"0\" y1=\"24\" x2=\"64\" y2=\"24\"/>")
+            << int(Transparent);
+    QTest::newRow("embedded picture too large") << svg(embeddedPicture("image/png", pngBytes(1100, 1000)))
+                                                << int(Transparent);
+    QTest::newRow("small embedded picture") << svg(embeddedPicture("image/png", pngBytes(64, 48))) << int(Drawn);
+    QTest::newRow("reference fan-out") << referenceFanOut() << int(Transparent);
+    QTest::newRow("reference cycle")
+            << svg(kBlock + QByteArray("<g id=\"a\"><use xlink:href=\"#b\"/></g><g id=\"b\"><use xlink:href=\"#a\"/></g>"))
+            << int(Transparent);
+}
+
+void TestHostRendering::hostileIconNeverBreaksTheHost()
+{
+    QFETCH(QByteArray, icon);
+    QFETCH(int, outcome);
+    IconDbContent content = FixtureDb::standard(1, 1);
+    content.icons[1].second = icon;
+    QVERIFY(m_host->writeDatabase(content));
+
+    QVERIFY(m_host->run(QStringLiteral("light"), {QStringLiteral("--size"), QStringLiteral("64x48"),
+                                                  QStringLiteral("ab-12")}));
+
+    QVERIFY2(!m_host->crashed(), qPrintable(m_host->errorOutput().right(2000)));
+    QVERIFY2(m_host->exitCode() == 0, qPrintable(m_host->errorOutput().right(2000)));
+    QCOMPARE(m_host->answers().size(), 1);
+    const QString path = m_host->answers().first().second;
+    QCOMPARE(QFileInfo(path).fileName(), QStringLiteral("ab-12_64x48.png"));
+    const QImage picture(path);
+    QCOMPARE(picture.size(), QSize(64, 48));
+    const PixelCensus census = PixelCensus::of(picture, qRgb(255, 255, 255));
+    if (outcome == Transparent)
+        QCOMPARE(census.visible, 0);
+    if (outcome == Drawn)
+        QVERIFY(census.visible > 0);
+}
+
+QTEST_GUILESS_MAIN(TestHostRendering)
+#include "tst_hostrendering.moc"

@@ -1,0 +1,356 @@
+// getIconPngPath on an instance over a fixture database, in a process without a QGuiApplication.
+#include "FixtureDb.h"
+#include "IconPainter.h"
+#include "LogCapture.h"
+#include "PixelCensus.h"
+#include "TalCServerIconDB.h"
+#include "TalCServerIconDBProbe.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+const char *const kFeed = "http://127.0.0.1:1/SoftwareReleaseS.xml";
+const QRgb kWhite = qRgb(255, 255, 255);
+const QRgb kBlack = qRgb(0, 0, 0);
+
+// 64x48 units: a 32x24 block, and an 8x8 square two groups deep that brings its own red fill.
+const int kBoxPixels = 32 * 24 + 8 * 8;
+QByteArray boxIcon()
+{
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 64 48\">"
+           "<path d=\"M16 12h32v24H16z\"/>"
+           "<g><g><path fill=\"red\" d=\"M2 2h8v8H2z\"/></g></g></svg>";
+}
+
+QByteArray fullIcon()
+{
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 64 48\"><path d=\"M0 0h64v48H0z\"/></svg>";
+}
+
+QByteArray textIcon()
+{
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 64 48\">"
+           "<path d=\"M16 12h32v24H16z\"/>"
+           "<text x=\"0\" y=\"46\" font-size=\"40\" fill=\"red\">Ag<tspan>x</tspan></text></svg>";
+}
+
+IconDbContent renderingDb(bool withDefault = true)
+{
+    IconDbContent content = FixtureDb::standard(1, 1);
+    content.models = {{QStringLiteral("ab-12"), QStringLiteral("ic_box")},
+                      {QStringLiteral("ab-13"), QStringLiteral("IC_NAS_0B_T1")},
+                      {QStringLiteral("ab-14"), QStringLiteral("ic_empty")},
+                      {QStringLiteral("ab-15"), QStringLiteral("ic_text")}};
+    if (withDefault)
+        content.models.append({QStringLiteral("default"), QStringLiteral("ic_nas_0b_t1")});
+    content.icons = {{QStringLiteral("ic_nas_0b_t1"), fullIcon()},
+                     {QStringLiteral("IC_NAS_0B_T1"), fullIcon()},
+                     {QStringLiteral("ic_box"), boxIcon()},
+                     {QStringLiteral("ic_empty"), QByteArray("")},
+                     {QStringLiteral("ic_text"), textIcon()}};
+    return content;
+}
+
+QString pictureName(const QString &model, int width, int height)
+{
+    return QStringLiteral("%1_%2x%3.png").arg(model).arg(width).arg(height);
+}
+
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+}
+
+class TestIconRendering : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void drawsRecolouredPicture_data();
+    void drawsRecolouredPicture();
+    void defaultIconIsOneSharedPicture();
+    void defaultIconIsDrawnPerModelOnceDownloadRequested();
+    void defaultIconNameIsCaseSensitive();
+    void emptyIconGivesTransparentPicture_data();
+    void emptyIconGivesTransparentPicture();
+    void sizesThatCannotBeDrawn_data();
+    void sizesThatCannotBeDrawn();
+    void largestPictureIsDrawn();
+    void existingFileIsTheAnswer();
+    void failedSaveLeavesNoFile();
+    void renderPathLogsNothing();
+    void textIsLeftOutWithoutGuiApplication();
+    void readersNeverSeeAPartialPicture();
+
+private:
+    void openInstance(const IconDbContent &content, int style);
+    bool render(const QString &model, int width, int height);
+    QString cachePath(const QString &name) const { return QDir(m_cacheDir).filePath(name); }
+
+    std::unique_ptr<QTemporaryDir> m_root;
+    QString m_cacheDir;
+    std::unique_ptr<TalCServerIconDB> m_instance;
+};
+
+void TestIconRendering::init()
+{
+    m_root.reset(new QTemporaryDir);
+    QVERIFY(m_root->isValid());
+    QDir root(m_root->path());
+    QVERIFY(root.mkpath(QStringLiteral("app")) && root.mkpath(QStringLiteral("download"))
+            && root.mkpath(QStringLiteral("cache")));
+    m_cacheDir = root.filePath(QStringLiteral("cache"));
+}
+
+void TestIconRendering::cleanup()
+{
+    m_instance.reset();
+    m_root.reset();
+}
+
+// With no database in its folders the instance starts no update worker, so rendering runs without
+// network work or worker log lines; the fixture is then opened directly.
+void TestIconRendering::openInstance(const IconDbContent &content, int style)
+{
+    QDir root(m_root->path());
+    const QString fixture = root.filePath(QStringLiteral("fixture.db"));
+    QVERIFY(FixtureDb::write(fixture, content));
+    m_instance.reset();
+    m_instance.reset(new TalCServerIconDB(root.filePath(QStringLiteral("app")),
+                                          root.filePath(QStringLiteral("download")), style,
+                                          QLatin1String(kFeed), 0));
+    TalCServerIconDBProbe probe(*m_instance);
+    QVERIFY(!probe.worker());
+    probe.openDb(fixture);
+    QVERIFY(probe.isOpen());
+}
+
+bool TestIconRendering::render(const QString &model, int width, int height)
+{
+    return m_instance->getIconPngPath(model, width, height, m_cacheDir, pictureName(model, width, height));
+}
+
+void TestIconRendering::drawsRecolouredPicture_data()
+{
+    QTest::addColumn<int>("style");
+    QTest::addColumn<QRgb>("colour");
+    QTest::newRow("light") << 1 << kWhite;
+    QTest::newRow("dark") << 0 << kBlack;
+    QTest::newRow("unknown style") << 2 << kBlack;
+}
+
+void TestIconRendering::drawsRecolouredPicture()
+{
+    QFETCH(int, style);
+    QFETCH(QRgb, colour);
+    openInstance(renderingDb(), style);
+
+    QVERIFY(render(QStringLiteral("AB-12"), 64, 48));
+
+    const QString path = cachePath(pictureName(QStringLiteral("AB-12"), 64, 48));
+    QCOMPARE(QImageReader(path).format(), QByteArray("png"));
+    const QImage picture(path);
+    QCOMPARE(picture.size(), QSize(64, 48));
+    QVERIFY(picture.hasAlphaChannel());
+    const PixelCensus census = PixelCensus::of(picture, colour);
+    QCOMPARE(census.opaque, kBoxPixels);
+    QCOMPARE(census.transparent, 64 * 48 - kBoxPixels);
+    QCOMPARE(census.offColour, 0);
+    QCOMPARE(picture.pixel(5, 5), qRgba(qRed(colour), qGreen(colour), qBlue(colour), 255));
+}
+
+void TestIconRendering::defaultIconIsOneSharedPicture()
+{
+    openInstance(renderingDb(), 1);
+    const QString shared = cachePath(QStringLiteral("default_nas.png"));
+
+    QVERIFY(!render(QStringLiteral("zz-1"), 32, 24));
+    QCOMPARE(QImage(shared).size(), QSize(32, 24));
+    QCOMPARE(PixelCensus::of(QImage(shared), kWhite).opaque, 32 * 24);
+    const QByteArray first = contentOf(shared);
+
+    QVERIFY(!render(QStringLiteral("zz-2"), 64, 48));
+    QVERIFY(!render(QStringLiteral("default"), 16, 16));
+    QCOMPARE(contentOf(shared), first);
+    QCOMPARE(QDir(m_cacheDir).entryList(QDir::Files), QStringList{QStringLiteral("default_nas.png")});
+}
+
+void TestIconRendering::defaultIconIsDrawnPerModelOnceDownloadRequested()
+{
+    openInstance(renderingDb(), 1);
+    TalCServerIconDBProbe(*m_instance).setDownloadRequested(true);
+
+    QVERIFY(render(QStringLiteral("zz-1"), 32, 24));
+
+    const QImage picture(cachePath(pictureName(QStringLiteral("zz-1"), 32, 24)));
+    QCOMPARE(PixelCensus::of(picture, kWhite).opaque, 32 * 24);
+    QVERIFY(!QFile::exists(cachePath(QStringLiteral("default_nas.png"))));
+}
+
+void TestIconRendering::defaultIconNameIsCaseSensitive()
+{
+    openInstance(renderingDb(), 1);
+
+    QVERIFY(render(QStringLiteral("ab-13"), 32, 24));
+
+    QVERIFY(QFile::exists(cachePath(pictureName(QStringLiteral("ab-13"), 32, 24))));
+    QVERIFY(!QFile::exists(cachePath(QStringLiteral("default_nas.png"))));
+}
+
+void TestIconRendering::emptyIconGivesTransparentPicture_data()
+{
+    QTest::addColumn<bool>("withDefault");
+    QTest::addColumn<QString>("model");
+    QTest::newRow("icon with empty bytes") << true << QStringLiteral("ab-14");
+    QTest::newRow("no row and no default row") << false << QStringLiteral("zz-1");
+}
+
+void TestIconRendering::emptyIconGivesTransparentPicture()
+{
+    QFETCH(bool, withDefault);
+    QFETCH(QString, model);
+    openInstance(renderingDb(withDefault), 1);
+
+    QVERIFY(render(model, 40, 30));
+
+    const QImage picture(cachePath(pictureName(model, 40, 30)));
+    QCOMPARE(picture.size(), QSize(40, 30));
+    QCOMPARE(PixelCensus::of(picture, kWhite).transparent, 40 * 30);
+}
+
+void TestIconRendering::sizesThatCannotBeDrawn_data()
+{
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::newRow("zero width") << QStringLiteral("ab-12") << 0 << 48;
+    QTest::newRow("zero height") << QStringLiteral("ab-12") << 64 << 0;
+    QTest::newRow("negative width") << QStringLiteral("ab-12") << -64 << 48;
+    QTest::newRow("one pixel over the limit") << QStringLiteral("ab-12") << IconPainter::kMaxPixels + 1 << 1;
+    QTest::newRow("100000x100000") << QStringLiteral("ab-12") << 100000 << 100000;
+    QTest::newRow("product overflows int") << QStringLiteral("ab-12") << 65536 << 65536;
+    QTest::newRow("default icon, zero width") << QStringLiteral("zz-1") << 0 << 48;
+}
+
+void TestIconRendering::sizesThatCannotBeDrawn()
+{
+    QFETCH(QString, model);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    openInstance(renderingDb(), 1);
+
+    QVERIFY(!render(model, width, height));
+
+    QVERIFY(QDir(m_cacheDir).entryList(QDir::Files).isEmpty());
+}
+
+void TestIconRendering::largestPictureIsDrawn()
+{
+    openInstance(renderingDb(), 1);
+
+    QVERIFY(render(QStringLiteral("ab-12"), 1024, 1024));
+
+    QCOMPARE(QImageReader(cachePath(pictureName(QStringLiteral("ab-12"), 1024, 1024))).size(), QSize(1024, 1024));
+}
+
+void TestIconRendering::existingFileIsTheAnswer()
+{
+    openInstance(renderingDb(), 1);
+    const QString path = cachePath(pictureName(QStringLiteral("ab-12"), 64, 48));
+    QVERIFY(FixtureDb::writeFile(path, "left by an earlier render"));
+
+    QVERIFY(render(QStringLiteral("ab-12"), 64, 48));
+
+    QCOMPARE(contentOf(path), QByteArray("left by an earlier render"));
+}
+
+void TestIconRendering::failedSaveLeavesNoFile()
+{
+    openInstance(renderingDb(), 1);
+    const QString missing = cachePath(QStringLiteral("missing"));
+
+    QVERIFY(!m_instance->getIconPngPath(QStringLiteral("ab-12"), 64, 48, missing, QStringLiteral("ab-12_64x48.png")));
+    QVERIFY(!m_instance->getIconPngPath(QStringLiteral("zz-1"), 64, 48, missing, QStringLiteral("zz-1_64x48.png")));
+
+    QVERIFY(!QFile::exists(missing));
+    QVERIFY(QDir(m_cacheDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+}
+
+void TestIconRendering::renderPathLogsNothing()
+{
+    openInstance(renderingDb(), 1);
+    // The update worker logs on its own thread; let it finish its feed check first.
+    LogCapture log;
+
+    QVERIFY(render(QStringLiteral("ab-12"), 64, 48));
+    QVERIFY(render(QStringLiteral("ab-14"), 64, 48));
+    QVERIFY(render(QStringLiteral("ab-12"), 64, 48));
+
+    QCOMPARE(log.lines(), QStringList());
+}
+
+void TestIconRendering::textIsLeftOutWithoutGuiApplication()
+{
+    openInstance(renderingDb(), 1);
+
+    QVERIFY(render(QStringLiteral("ab-15"), 64, 48));
+
+    const PixelCensus census = PixelCensus::of(QImage(cachePath(pictureName(QStringLiteral("ab-15"), 64, 48))), kWhite);
+    QCOMPARE(census.visible, 32 * 24);
+    QCOMPARE(census.offColour, 0);
+}
+
+// Cache hits take no lock: a reader may look at a picture while it is being written, and must then
+// find either no file or a whole one.
+void TestIconRendering::readersNeverSeeAPartialPicture()
+{
+    openInstance(renderingDb(), 1);
+    const int pictures = 6;
+    std::atomic<bool> done{false};
+    std::atomic<int> wholeReads{0};
+    std::atomic<int> brokenReads{0};
+    const auto readAll = [&] {
+        while (!done.load()) {
+            for (int i = 0; i < pictures; ++i) {
+                const QString path = cachePath(pictureName(QStringLiteral("ab-12"), 1024, 1024 - i));
+                if (!QFile::exists(path))
+                    continue;
+                const QImage picture = QImage::fromData(contentOf(path), "PNG");
+                ++(picture.size() == QSize(1024, 1024 - i) ? wholeReads : brokenReads);
+            }
+        }
+    };
+    std::vector<std::thread> readers;
+    for (int i = 0; i < 4; ++i)
+        readers.emplace_back(readAll);
+    bool allDrawn = true;
+    for (int i = 0; i < pictures; ++i)
+        allDrawn = render(QStringLiteral("ab-12"), 1024, 1024 - i) && allDrawn;
+    done = true;
+    for (std::thread &reader : readers)
+        reader.join();
+
+    QVERIFY(allDrawn);
+    QCOMPARE(brokenReads.load(), 0);
+    QVERIFY(wholeReads.load() > 0);
+}
+
+QTEST_GUILESS_MAIN(TestIconRendering)
+#include "tst_iconrendering.moc"

@@ -1,0 +1,204 @@
+// The checks between an icon's bytes and the renderer: input limits, the drawing budget, and the
+// filtered copy the renderer gets.
+#include "SvgDrawBudget.h"
+#include "SvgEmbeddedImage.h"
+#include "SvgInputLimits.h"
+#include "SvgRenderFilter.h"
+
+#include <QBuffer>
+#include <QDomDocument>
+#include <QImage>
+#include <QtTest>
+
+namespace {
+
+const char *const kSvgOpen = "<svg xmlns=\"http://www.w3.org/2000/svg\" "
+                             "xmlns:xlink=\"http://www.w3.org/1999/xlink\" viewBox=\"0 0 16 16\">";
+
+QByteArray svg(const QByteArray &content)
+{
+    return kSvgOpen + content + "</svg>";
+}
+
+QByteArray repeated(const QByteArray &text, int count)
+{
+    QByteArray result;
+    for (int i = 0; i < count; ++i)
+        result += text;
+    return result;
+}
+
+// Elements nested depth levels deep in all, the root included.
+QByteArray nested(int depth)
+{
+    return svg(repeated("<g>", depth - 2) + "<path/>" + repeated("</g>", depth - 2));
+}
+
+QByteArray paddedTo(int size)
+{
+    const QByteArray frame = svg("<!---->");
+    return svg("<!--" + QByteArray(size - frame.size(), 'x') + "-->");
+}
+
+QByteArray embedded(const char *format, const QByteArray &mimeType, int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return "<image id=\"picture\" width=\"16\" height=\"16\" xlink:href=\"data:" + mimeType + ";base64,"
+            + bytes.toBase64() + "\"/>";
+}
+
+QByteArray embeddedSvg()
+{
+    return "<image id=\"picture\" width=\"16\" height=\"16\" xlink:href=\"data:image/svg+xml;base64,"
+            + svg("<path d=\"M0 0h16v16H0z\"/>").toBase64() + "\"/>";
+}
+
+// A path and count references, each to the one before.
+QByteArray referenceChain(int count)
+{
+    QByteArray chain = "<path id=\"r0\"/>";
+    for (int i = 1; i <= count; ++i)
+        chain += "<use id=\"r" + QByteArray::number(i) + "\" xlink:href=\"#r" + QByteArray::number(i - 1) + "\"/>";
+    return svg(chain);
+}
+
+QDomDocument parsed(const QByteArray &bytes)
+{
+    QDomDocument document;
+    document.setContent(bytes, false);
+    return document;
+}
+
+}
+
+class TestSvgFilter : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void inputLimits_data();
+    void inputLimits();
+    void drawBudget_data();
+    void drawBudget();
+    void renderable_data();
+    void renderable();
+};
+
+void TestSvgFilter::inputLimits_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("empty") << QByteArray() << true;
+    QTest::newRow("plain icon") << svg("<path d=\"M0 0h4v4z\"/>") << true;
+    QTest::newRow("undeclared prefix") << svg("<x:path/>") << true;
+    QTest::newRow("nested to the limit") << nested(SvgInputLimits::kMaxDepth) << true;
+    QTest::newRow("one level deeper") << nested(SvgInputLimits::kMaxDepth + 1) << false;
+    QTest::newRow("at the size limit") << paddedTo(SvgInputLimits::kMaxBytes) << true;
+    QTest::newRow("one byte more") << paddedTo(SvgInputLimits::kMaxBytes + 1) << false;
+    QTest::newRow("truncated") << QByteArray(kSvgOpen) + "<path/>" << false;
+    QTest::newRow("two roots") << svg("") + svg("") << false;
+    QTest::newRow("small internal entity") << "<!DOCTYPE svg [<!ENTITY e \"x\">]>" + svg("<desc>&e;</desc>") << true;
+    QTest::newRow("undeclared entity") << svg("<desc>&e;</desc>") << false;
+}
+
+void TestSvgFilter::inputLimits()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, accepted);
+    QCOMPARE(SvgInputLimits::accepts(bytes), accepted);
+}
+
+void TestSvgFilter::drawBudget_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("allowed");
+    const int perGroup = 99;
+    const QByteArray group = "<defs><g id=\"a\">" + repeated("<path/>", perGroup) + "</g></defs>";
+    // Root, defs, group and its paths once, then the group and its paths again at each reference.
+    const int fixed = 3 + perGroup;
+    const int fitting = (SvgDrawBudget::kMaxElements - fixed) / (perGroup + 2);
+    QTest::newRow("references within the budget")
+            << svg(group + repeated("<use xlink:href=\"#a\"/>", fitting)) << true;
+    QTest::newRow("references over the budget")
+            << svg(group + repeated("<use xlink:href=\"#a\"/>", fitting + 1)) << false;
+    QTest::newRow("reference to a missing id") << svg("<use xlink:href=\"#missing\"/>") << true;
+    QTest::newRow("reference to itself") << svg("<use id=\"a\" xlink:href=\"#a\"/>") << false;
+    QTest::newRow("cycle of two groups")
+            << svg("<g id=\"a\"><use xlink:href=\"#b\"/></g><g id=\"b\"><use href=\"#a\"/></g>") << false;
+    // The last reference of a chain of n is drawn at depth 2 and reaches the path at depth n + 2.
+    QTest::newRow("chain of references to the depth limit") << referenceChain(SvgDrawBudget::kMaxDepth - 2) << true;
+    QTest::newRow("chain one reference longer") << referenceChain(SvgDrawBudget::kMaxDepth - 1) << false;
+    // A quarter of the budget, less room for the root's attributes and the references.
+    const QByteArray longPath = "<path id=\"p\" d=\"" + QByteArray(SvgDrawBudget::kMaxCharacters / 4 - 64, '0') + "\"/>";
+    QTest::newRow("long path drawn four times") << svg(longPath + repeated("<use xlink:href=\"#p\"/>", 3)) << true;
+    QTest::newRow("long path drawn five times") << svg(longPath + repeated("<use xlink:href=\"#p\"/>", 4)) << false;
+}
+
+void TestSvgFilter::drawBudget()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, allowed);
+    QCOMPARE(SvgDrawBudget::allows(parsed(bytes).documentElement()), allowed);
+}
+
+void TestSvgFilter::renderable_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("drawText");
+    QTest::addColumn<QStringList>("kept");
+    QTest::addColumn<QStringList>("removed");
+    const QStringList none;
+    const QStringList block = {QStringLiteral("block")};
+    const QByteArray blockPath = "<path id=\"block\" d=\"M0 0h8v8z\"/>";
+    const QByteArray text = "<text id=\"t1\">A<tspan id=\"t2\">b</tspan></text><svg:textArea id=\"t3\">c</svg:textArea>"
+                            "<g><tspan id=\"t4\"/><flowRoot id=\"t5\"><flowPara>d</flowPara></flowRoot></g>";
+    const QStringList textIds = {QStringLiteral("t1"), QStringLiteral("t2"), QStringLiteral("t3"),
+                                 QStringLiteral("t4"), QStringLiteral("t5")};
+
+    QTest::newRow("text without fonts") << svg(blockPath + text) << false << block << textIds;
+    QTest::newRow("text with fonts") << svg(blockPath + text) << true << (block + textIds) << none;
+    QTest::newRow("processing instructions")
+            << "<?xml-stylesheet href=\"a.css\"?>" + svg(blockPath + "<?xml-stylesheet href=\"b.css\"?>") << true
+            << block << QStringList{QStringLiteral("xml-stylesheet")};
+    QTest::newRow("document type") << "<!DOCTYPE svg [<!ENTITY e \"entity-text\">]>" + svg(blockPath + "<desc>&e;</desc>")
+                                   << true << (block + QStringList{QStringLiteral("entity-text")})
+                                   << QStringList{QStringLiteral("DOCTYPE"), QStringLiteral("ENTITY")};
+    QTest::newRow("image from a file") << svg(blockPath + "<image id=\"picture\" xlink:href=\"/tmp/a.png\"/>") << true
+                                       << block << QStringList{QStringLiteral("picture")};
+    QTest::newRow("image without a reference") << svg(blockPath + "<image id=\"picture\"/>") << true << block
+                                               << QStringList{QStringLiteral("picture")};
+    QTest::newRow("embedded PNG") << svg(embedded("PNG", "image/png", 32, 32)) << true
+                                  << QStringList{QStringLiteral("picture")} << none;
+    QTest::newRow("embedded JPEG at the pixel limit") << svg(embedded("JPEG", "image/jpeg", 1024, 1024)) << true
+                                                      << QStringList{QStringLiteral("picture")} << none;
+    QTest::newRow("embedded PNG over the pixel limit") << svg(embedded("PNG", "image/png", 1025, 1024)) << true
+                                                       << none << QStringList{QStringLiteral("picture")};
+    QTest::newRow("embedded SVG") << svg(embeddedSvg()) << true << none << QStringList{QStringLiteral("picture")};
+    QTest::newRow("over the drawing budget")
+            << svg(blockPath + repeated("<use xlink:href=\"#block\"/>", SvgDrawBudget::kMaxElements)) << true << none
+            << block;
+    QTest::newRow("root is text") << QByteArray("<text id=\"t1\">A</text>") << false << none << QStringList{QStringLiteral("t1")};
+}
+
+void TestSvgFilter::renderable()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, drawText);
+    QFETCH(QStringList, kept);
+    QFETCH(QStringList, removed);
+
+    const QString result = QString::fromUtf8(SvgRenderFilter::renderable(parsed(bytes), drawText).toByteArray(1));
+
+    for (const QString &marker : kept)
+        QVERIFY2(result.contains(marker), qPrintable(marker));
+    for (const QString &marker : removed)
+        QVERIFY2(!result.contains(marker), qPrintable(marker));
+}
+
+QTEST_GUILESS_MAIN(TestSvgFilter)
+#include "tst_svgfilter.moc"
