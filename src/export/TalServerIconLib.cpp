@@ -56,6 +56,20 @@ TalCServerIconDB *instanceOf(TalIconLibHandle handle)
     return reinterpret_cast<TalCServerIconDB *>(handle);
 }
 
+// Set while this thread renders. A render that waits for a download runs an event loop, and a Qt
+// host may call GetImagePath again from an event handler on the same thread; the render mutex is
+// not recursive, so such a call gets the default picture instead of a deadlock.
+thread_local bool t_rendering = false;
+
+bool render(TalCServerIconDB *instance, const QString &model, int width, int height, const QString &fileName)
+{
+    QMutexLocker locker(&g_iconMutex);
+    t_rendering = true;
+    const bool own = instance->getIconPngPath(model, width, height, g_iconDir, fileName);
+    t_rendering = false;
+    return own;
+}
+
 }
 
 extern "C" {
@@ -85,11 +99,7 @@ void GetImagePath(TalIconLibHandle handle, const char *model, int width, int hei
         copyAnswer(path, pathOut);
         return;
     }
-    bool own;
-    {
-        QMutexLocker locker(&g_iconMutex);
-        own = instanceOf(handle)->getIconPngPath(modelName, width, height, g_iconDir, fileName);
-    }
+    const bool own = !t_rendering && render(instanceOf(handle), modelName, width, height, fileName);
     copyAnswer(own ? path : nativePathJoin(g_iconDir, QStringLiteral("default_nas.png")), pathOut);
 }
 

@@ -7,6 +7,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <atomic>
+
 class QDomElement;
 class QSqlQuery;
 class QThread;
@@ -70,6 +72,7 @@ private:
     void removeStagingFolder();
     void removeSvgFiles();
     void deleteWorker();
+    void deletePendingWorker();
     void releaseConnection();
 
     static void setAttributeRecursive(QDomElement &element, QString tag, QString attribute, QString value);
@@ -102,4 +105,7 @@ private:
     // Serialises every use of the worker from request threads with its destruction on the
     // instance's thread; never held by the worker thread.
     QMutex m_workerLock;
+    // The finished thread asked for the worker's destruction while a request was using the worker
+    // (a request's download runs an event loop, possibly on the instance's own thread).
+    std::atomic<bool> m_workerDeletePending{false};
 };

@@ -52,6 +52,7 @@ void TalCServerIconDB::disconnectWorker()
 void TalCServerIconDB::checkDefaultIconUpdate()
 {
     QMutexLocker workerLocker(&m_workerLock);
+    deletePendingWorker();
     const int localMax = std::max(m_localDbVersion, m_localOnlineDbVersion);
     if (!m_onlineDbExists)
         takeOverFinishedDownload();
@@ -61,6 +62,7 @@ void TalCServerIconDB::checkDefaultIconUpdate()
         m_defaultIconPending = true;
     else if (m_onlineDbVersion > localMax && m_updateIconDb)
         requestNewerDb("TalCServerIconDB::getIconPngPath");
+    deletePendingWorker();
 }
 
 void TalCServerIconDB::takeOverFinishedDownload()
@@ -149,8 +151,21 @@ void TalCServerIconDB::removeSvgFiles()
 
 void TalCServerIconDB::deleteUpdatIconDb()
 {
-    QMutexLocker workerLocker(&m_workerLock);
+    // A request that holds the lock may be running this very slot from its download's event loop;
+    // it destroys the worker itself once it is done with it.
+    if (!m_workerLock.tryLock()) {
+        m_workerDeletePending = true;
+        return;
+    }
+    m_workerDeletePending = false;
     deleteWorker();
+    m_workerLock.unlock();
+}
+
+void TalCServerIconDB::deletePendingWorker()
+{
+    if (m_workerDeletePending.exchange(false))
+        deleteWorker();
 }
 
 void TalCServerIconDB::deleteWorker()
@@ -178,15 +193,18 @@ void TalCServerIconDB::downloadDbFinished()
 
 void TalCServerIconDB::getOnlineDbVersionSlot(int dbVersion, int dbStyleVersion)
 {
-    QMutexLocker workerLocker(&m_workerLock);
     qDebug() << "TalCServerIconDB::getOnlineDbVersionSlot" << "dbVersion:" << dbVersion << "dbStyleVersion"
              << dbStyleVersion;
+    // Skipped while a request uses the worker, for the same reason as in deleteUpdatIconDb().
+    if (!m_workerLock.tryLock())
+        return;
     m_onlineDbVersion = dbVersion;
     m_onlineDbStyleVersion = dbStyleVersion;
     const bool newerStyle = dbStyleVersion > std::max(m_localDbStyleVersion, m_localOnlineDbStyleVersion);
     const bool newerDb = dbVersion > std::max(m_localDbVersion, m_localOnlineDbVersion) && m_defaultIconPending;
     if ((newerStyle || newerDb) && m_updateIconDb)
         requestNewerDb("TalCServerIconDB::getOnlineDbVersionSlot");
+    m_workerLock.unlock();
 }
 
 TalCServerIconDB::~TalCServerIconDB()

@@ -8,6 +8,7 @@
 #include "LogCapture.h"
 #include "TalCServerIconDB.h"
 #include "TalCServerIconDBProbe.h"
+#include "TestUpdateHost.h"
 #include "UpdateIconDb.h"
 
 #include <QDir>
@@ -138,6 +139,11 @@ private slots:
     void teardownInstallsCompleteStagedFile();
     void teardownNeverInstallsABrokenFile_data();
     void teardownNeverInstallsABrokenFile();
+    void requestWhileTheWorkerDownloads();
+    void requestDownloadIsBounded();
+
+private:
+    QString offerOverHttp(TestUpdateHost &host, const TestUpdateHost::Answer &download);
 };
 
 void UpdateCoordinationTest::initTestCase()
@@ -334,6 +340,75 @@ void UpdateCoordinationTest::teardownNeverInstallsABrokenFile()
     QCOMPARE(working.readAll(), before);
     QVERIFY(!QDir(scene.download + QStringLiteral("/tmp")).exists());
     QCOMPARE(log.lines().filter(QStringLiteral("staged database rejected:")).size(), 1);
+}
+
+QString UpdateCoordinationTest::offerOverHttp(TestUpdateHost &host, const TestUpdateHost::Answer &download)
+{
+    host.setRoute(QStringLiteral("/db/deviceicon_dl.db"), download);
+    host.setRoute(QStringLiteral("/SoftwareReleaseS.xml"),
+                  TestUpdateHost::Answer::bytes(FixtureDb::feed(7, 2, host.url(QStringLiteral("/db/deviceicon_dl.db")))));
+    return host.url(QStringLiteral("/SoftwareReleaseS.xml"));
+}
+
+void UpdateCoordinationTest::requestWhileTheWorkerDownloads()
+{
+    TestUpdateHost host;
+    QVERIFY(host.start());
+    Scene scene;
+    QVERIFY(scene.shipped(5, 2));
+    TestUpdateHost::Answer stalled = TestUpdateHost::Answer::bytes(QByteArray(64 * 1024, 'x'));
+    stalled.stallAfterBytes = 1024;
+    auto db = scene.start(offerOverHttp(host, stalled));
+    TalCServerIconDBProbe probe(*db);
+    const auto downloadsServed = [&host] {
+        int downloads = 0;
+        for (const auto &request : host.requests())
+            downloads += request.target == "/db/deviceicon_dl.db";
+        return downloads;
+    };
+    QVERIFY(waitWithoutEvents([&] { return probe.worker()->downloadState() == Downloading && downloadsServed() == 1; }));
+
+    LogCapture log;
+    QElapsedTimer timer;
+    timer.start();
+    probe.checkDefaultIconUpdate();
+    QVERIFY(timer.elapsed() < 1000);
+    QCOMPARE(log.lines(), (QStringList{QStringLiteral("TalCServerIconDB::getIconPngPath updateIconDb->downloadOnlineDb()"),
+                                       QStringLiteral("UpdateIconDb::downloadOnlineDb")}));
+    QVERIFY(probe.downloadRequested());
+    QCOMPARE(downloadsServed(), 1);
+}
+
+void UpdateCoordinationTest::requestDownloadIsBounded()
+{
+    TestUpdateHost host;
+    QVERIFY(host.start());
+    Scene scene;
+    QVERIFY(scene.shipped(5, 2));
+    QVERIFY(scene.downloaded(6, 2));
+    QTemporaryDir source;
+    QVERIFY(FixtureDb::write(source.filePath(QStringLiteral("db")), FixtureDb::standard(7, 2)));
+    auto db = scene.start(offerOverHttp(host, TestUpdateHost::Answer::file(source.filePath(QStringLiteral("db")))));
+    TalCServerIconDBProbe probe(*db);
+    QVERIFY(waitWithoutEvents([&] { return probe.worker()->downloadState() == Finished; }));
+
+    // The feed announced 7 over the 6 in play: the request downloads again, and this time it stalls.
+    TestUpdateHost::Answer stalled = TestUpdateHost::Answer::bytes(QByteArray(64 * 1024, 'x'));
+    stalled.stallAfterBytes = 1024;
+    host.setRoute(QStringLiteral("/db/deviceicon_dl.db"), stalled);
+    probe.setRequestDownloadLimit(300);
+    LogCapture log;
+    QElapsedTimer timer;
+    timer.start();
+    probe.checkDefaultIconUpdate();
+    const qint64 elapsed = timer.elapsed();
+    QVERIFY2(elapsed >= 250 && elapsed < 3000, qPrintable(QString::number(elapsed)));
+    QVERIFY(log.contains(QStringLiteral("UpdateIconDb::downloadOnlineDb time limit reached")));
+    QVERIFY(!QFile::exists(scene.stagedPath()));
+    QCOMPARE(probe.openFile(), probe.onlineDbPath());
+    // The download's event loop ran on the instance's thread, where the ended worker thread's
+    // request to destroy the worker arrives; it is carried out, not deadlocked on.
+    QTRY_VERIFY_WITH_TIMEOUT(!probe.worker(), 5000);
 }
 
 QTEST_GUILESS_MAIN(UpdateCoordinationTest)

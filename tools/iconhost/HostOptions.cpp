@@ -68,6 +68,10 @@ bool HostOptions::parse(int argc, char **argv, std::string &error)
         auto value = [&]() { return argv[++i]; };
         if (arg == "--null-model") {
             nullModel = true;
+        } else if (arg == "--stable") {
+            waitStable = true;
+        } else if (arg == "--report-teardown") {
+            reportTeardown = true;
         } else if (arg.rfind("--", 0) != 0) {
             models.push_back(arg);
         } else if (!hasValue) {
@@ -105,8 +109,10 @@ bool HostOptions::parse(int argc, char **argv, std::string &error)
                 error = "threads must be a positive number";
                 return false;
             }
-        } else if (arg == "--wait-for") {
-            waitFor = value();
+        } else if (arg == "--wait-before") {
+            waitBefore = value();
+        } else if (arg == "--wait-after") {
+            waitAfter = value();
         } else if (arg == "--wait-ms") {
             if (!parseInt(value(), waitMs) || waitMs < 0) {
                 error = "wait-ms must be a number of milliseconds";
@@ -128,6 +134,9 @@ const char *HostOptions::usage()
 {
     return "usage: iconhost [--app DIR] [--download DIR] [--style light|dark] [--feed URL]\n"
            "                [--host-type N] [--size WxH]... [--threads N] [--library PATH]\n"
-           "                [--wait-for FILE [--wait-ms N]] [--null-model] MODEL...\n"
-           "Prints one line per answer: the model, a tab, the picture's path.\n";
+           "                [--wait-before FILE] [--wait-after FILE] [--stable] [--wait-ms N]\n"
+           "                [--report-teardown] [--null-model] MODEL...\n"
+           "Prints one line per answer: the model, a tab, the picture's path.\n"
+           "--wait-before/--wait-after wait (at most --wait-ms, default 10000) until FILE exists, and with\n"
+           "--stable until it has also stopped growing, before the requests or before teardown.\n";
 }

@@ -20,8 +20,11 @@ struct HostOptions
     int hostType = 0;
     std::vector<IconSize> sizes;
     int threads = 1;
-    std::string waitFor;      // before teardown, wait until this file exists (bounded by waitMs)
+    std::string waitBefore;   // before the requests, wait until this file exists (bounded by waitMs)
+    std::string waitAfter;    // the same before teardown
+    bool waitStable = false;  // the awaited file must also have stopped growing
     int waitMs = 10000;
+    bool reportTeardown = false;  // print the time UninitialIconLibDll took to stderr
     std::vector<std::string> models;
     bool nullModel = false;   // also ask with a null model pointer
 

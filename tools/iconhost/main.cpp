@@ -85,11 +85,29 @@ std::vector<Answer> askFromThreads(const IconLibrary &library, TalIconLibHandle 
     return all;
 }
 
-void waitForFile(const std::string &path, int timeoutMs)
+long long fileSize(const std::string &path)
 {
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
+    return file.good() ? static_cast<long long>(file.tellg()) : -1;
+}
+
+// Polls until the file exists (and, when stable is set, has kept one non-zero size for a few
+// polls), or the time is up.
+void waitForFile(const std::string &path, bool stable, int timeoutMs)
+{
+    if (path.empty())
+        return;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!std::ifstream(path).good() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    long long lastSize = -1;
+    int unchanged = 0;
+    while (std::chrono::steady_clock::now() < deadline) {
+        const long long size = fileSize(path);
+        unchanged = size > 0 && size == lastSize ? unchanged + 1 : 0;
+        lastSize = size;
+        if (size >= 0 && (!stable || unchanged >= 3))
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
 }
 
 }
@@ -113,13 +131,19 @@ int main(int argc, char **argv)
     }
     TalIconLibHandle handle = library.initial(options.appDir.c_str(), options.downloadDir.c_str(),
                                               options.style, options.feedUrl.c_str(), options.hostType);
+    waitForFile(options.waitBefore, options.waitStable, options.waitMs);
     const std::vector<Answer> answers = options.threads == 1 ? askAll(library, handle, options)
                                                              : askFromThreads(library, handle, options);
     for (const Answer &answer : answers)
         std::printf("%s\t%s\n", answer.model.c_str(), answer.path.c_str());
     std::fflush(stdout);
-    if (!options.waitFor.empty())
-        waitForFile(options.waitFor, options.waitMs);
+    waitForFile(options.waitAfter, options.waitStable, options.waitMs);
+    const auto teardownStart = std::chrono::steady_clock::now();
     library.uninitial(handle);
+    if (options.reportTeardown) {
+        const auto elapsed = std::chrono::steady_clock::now() - teardownStart;
+        std::fprintf(stderr, "teardown-ms: %lld\n",
+                     static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count()));
+    }
     return 0;
 }

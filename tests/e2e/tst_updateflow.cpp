@@ -1,0 +1,198 @@
+// The whole update through the C interface, driven by a host without Qt (iconhost) against the
+// local test update host: the feed, the download into the staging folder, the installation at
+// teardown, the next start on the new file, and teardown while the network misbehaves.
+#include "AppFolder.h"
+#include "FixtureDb.h"
+#include "IconHostRun.h"
+#include "TestUpdateHost.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QRegularExpression>
+#include <QtTest>
+
+namespace {
+
+QByteArray databaseBytes(int version, const QString &extraModel = QString())
+{
+    QTemporaryDir dir;
+    IconDbContent content = FixtureDb::standard(version, 2);
+    if (!extraModel.isEmpty()) {
+        content.models << qMakePair(extraModel, QStringLiteral("ic_new"));
+        content.icons << qMakePair(QStringLiteral("ic_new"), FixtureDb::svgIcon(QStringLiteral("new")));
+    }
+    const QString path = dir.filePath(QStringLiteral("db"));
+    if (!FixtureDb::write(path, content))
+        return {};
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+int teardownMs(const IconHostRun &run)
+{
+    const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("teardown-ms: (\\d+)")).match(run.errorOutput);
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+bool ranCleanly(const IconHostRun &run)
+{
+    return run.finished && !run.crashed && run.exitCode == 0;
+}
+
+}
+
+class UpdateFlowTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void updateIsStagedInstalledAndOpenedNextTime();
+    void teardownIsBounded_data();
+    void teardownIsBounded();
+    void manyThreadsWhileDownloading();
+
+private:
+    void offer(const QByteArray &db, const TestUpdateHost::Answer &download);
+    QStringList feedArgs() const;
+
+    TestUpdateHost m_host;
+    QByteArray m_newDb;
+};
+
+void UpdateFlowTest::initTestCase()
+{
+    QVERIFY(m_host.start());
+    m_newDb = databaseBytes(7, QStringLiteral("new-1"));
+    QVERIFY(!m_newDb.isEmpty());
+}
+
+void UpdateFlowTest::offer(const QByteArray &db, const TestUpdateHost::Answer &download)
+{
+    Q_UNUSED(db)
+    m_host.setRoute(QStringLiteral("/SoftwareReleaseS.xml"),
+                    TestUpdateHost::Answer::bytes(FixtureDb::feed(7, 2, m_host.url(QStringLiteral("/db/deviceicon_dl.db")))));
+    m_host.setRoute(QStringLiteral("/db/deviceicon_dl.db"), download);
+}
+
+QStringList UpdateFlowTest::feedArgs() const
+{
+    return {QStringLiteral("--feed"), m_host.url(QStringLiteral("/SoftwareReleaseS.xml"))};
+}
+
+void UpdateFlowTest::updateIsStagedInstalledAndOpenedNextTime()
+{
+    AppFolder folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(FixtureDb::write(folder.shippedDbPath(), FixtureDb::standard(5, 2)));
+    offer(m_newDb, TestUpdateHost::Answer::bytes(m_newDb));
+    // The feed answers only after the requests, so they meet a worker that has announced nothing.
+    TestUpdateHost::Answer feed = TestUpdateHost::Answer::bytes(
+            FixtureDb::feed(7, 2, m_host.url(QStringLiteral("/db/deviceicon_dl.db"))));
+    feed.delayMs = 1000;
+    m_host.setRoute(QStringLiteral("/SoftwareReleaseS.xml"), feed);
+    const QString staged = folder.downloadDir() + QStringLiteral("/tmp/deviceicon_dl.db");
+
+    const IconHostRun first = IconHostRun::run(folder, feedArgs() + QStringList{
+            QStringLiteral("--wait-after"), staged, QStringLiteral("--stable"), QStringLiteral("AB-12"),
+            QStringLiteral("new-1")});
+    QVERIFY2(ranCleanly(first), qPrintable(first.errorOutput));
+    QCOMPARE(first.answers.size(), 2);
+    QCOMPARE(QFileInfo(first.answers[0].second).fileName(), QStringLiteral("AB-12_64x64.png"));
+    QCOMPARE(QFileInfo(first.answers[1].second).fileName(), QStringLiteral("default_nas.png"));
+    QVERIFY(first.errorOutput.contains(QStringLiteral("choseDbType: 0")));
+    QCOMPARE(first.errorOutput.count(QStringLiteral("UpdateIconDb::downloadFinished")), 1);
+    QCOMPARE(fileBytes(folder.downloadedDbPath()), m_newDb);
+    QVERIFY(!QFile::exists(staged));
+
+    m_host.removeRoute(QStringLiteral("/SoftwareReleaseS.xml"));
+    const IconHostRun second = IconHostRun::run(folder, feedArgs() + QStringList{QStringLiteral("new-1")});
+    QVERIFY2(ranCleanly(second), qPrintable(second.errorOutput));
+    QVERIFY(second.errorOutput.contains(QStringLiteral("localOnlineDbVersion: 7")));
+    QVERIFY(second.errorOutput.contains(QStringLiteral("choseDbType: 1")));
+    QVERIFY(second.errorOutput.contains(QStringLiteral("networkStatus:  QNetworkReply::ContentNotFoundError")));
+    QCOMPARE(QFileInfo(second.answers.value(0).second).fileName(), QStringLiteral("new-1_64x64.png"));
+}
+
+void UpdateFlowTest::teardownIsBounded_data()
+{
+    QTest::addColumn<int>("feedDelayMs");
+    QTest::addColumn<qint64>("stallAfterBytes");
+    QTest::addColumn<int>("chunkIntervalMs");
+
+    QTest::newRow("feed answers late") << 20000 << qint64(-1) << 0;
+    QTest::newRow("download stalls") << 0 << qint64(4096) << 0;
+    QTest::newRow("download trickles") << 0 << qint64(-1) << 200;
+}
+
+void UpdateFlowTest::teardownIsBounded()
+{
+    QFETCH(int, feedDelayMs);
+    QFETCH(qint64, stallAfterBytes);
+    QFETCH(int, chunkIntervalMs);
+
+    AppFolder folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(FixtureDb::write(folder.shippedDbPath(), FixtureDb::standard(5, 2)));
+    const QByteArray inPlay = databaseBytes(6);
+    QVERIFY(FixtureDb::writeFile(folder.downloadedDbPath(), inPlay));
+
+    TestUpdateHost::Answer download = TestUpdateHost::Answer::bytes(m_newDb);
+    download.stallAfterBytes = stallAfterBytes;
+    if (chunkIntervalMs > 0) {
+        download.chunkBytes = 64;
+        download.chunkIntervalMs = chunkIntervalMs;
+    }
+    offer(m_newDb, download);
+    TestUpdateHost::Answer feed = TestUpdateHost::Answer::bytes(
+            FixtureDb::feed(7, 2, m_host.url(QStringLiteral("/db/deviceicon_dl.db"))));
+    feed.delayMs = feedDelayMs;
+    m_host.setRoute(QStringLiteral("/SoftwareReleaseS.xml"), feed);
+    m_host.clearRequests();
+
+    // Teardown starts while the feed request waits, or once the transfer has begun.
+    const QString awaited = feedDelayMs > 0 ? QString() : folder.downloadDir() + QStringLiteral("/tmp/deviceicon_dl.db");
+    QStringList arguments = feedArgs() << QStringLiteral("--report-teardown") << QStringLiteral("AB-12");
+    if (!awaited.isEmpty())
+        arguments << QStringLiteral("--wait-after") << awaited;
+    const IconHostRun run = IconHostRun::run(folder, arguments);
+    QVERIFY2(ranCleanly(run), qPrintable(run.errorOutput));
+    const int elapsed = teardownMs(run);
+    QVERIFY2(elapsed >= 0 && elapsed < 2000, qPrintable(QStringLiteral("teardown took %1 ms").arg(elapsed)));
+    QVERIFY(!run.errorOutput.contains(QStringLiteral("UpdateIconDb::downloadFinished")));
+    QCOMPARE(fileBytes(folder.downloadedDbPath()), inPlay);
+    QVERIFY(!QFile::exists(folder.downloadDir() + QStringLiteral("/tmp")));
+}
+
+void UpdateFlowTest::manyThreadsWhileDownloading()
+{
+    AppFolder folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(FixtureDb::write(folder.shippedDbPath(), FixtureDb::standard(5, 2)));
+    TestUpdateHost::Answer download = TestUpdateHost::Answer::bytes(m_newDb);
+    download.chunkBytes = 1024;
+    download.chunkIntervalMs = 20;
+    offer(m_newDb, download);
+
+    const IconHostRun run = IconHostRun::run(folder, feedArgs() + QStringList{
+            QStringLiteral("--wait-before"), folder.downloadDir() + QStringLiteral("/tmp/deviceicon_dl.db"),
+            QStringLiteral("--threads"), QStringLiteral("16"), QStringLiteral("--size"), QStringLiteral("32x32"),
+            QStringLiteral("--size"), QStringLiteral("48x40"), QStringLiteral("AB-12"), QStringLiteral("ab-12"),
+            QStringLiteral("unknown-1"), QStringLiteral("unknown-2")});
+    QVERIFY2(ranCleanly(run), qPrintable(run.errorOutput));
+    QCOMPARE(run.answers.size(), 16 * 2 * 4);
+    for (const auto &answer : run.answers) {
+        const QImage picture(answer.second);
+        QVERIFY2(!picture.isNull(), qPrintable(answer.first + QLatin1Char(' ') + answer.second));
+    }
+}
+
+QTEST_GUILESS_MAIN(UpdateFlowTest)
+#include "tst_updateflow.moc"
