@@ -11,8 +11,8 @@ class SvgInputLimits
 public:
     // Icons are a few kilobytes; a megabyte leaves room for embedded pictures.
     static constexpr int kMaxBytes = 1024 * 1024;
-    // Measured: the document tree overflows a 1 MiB stack at roughly 1000 levels; real icons nest
-    // fewer than 20.
+    // Measured: parsing and writing the document tree overflow a 1 MiB stack between 700 and 1000
+    // levels; real icons nest fewer than 20.
     static constexpr int kMaxDepth = 64;
 
     // True for empty bytes, and for well-formed XML of at most kMaxBytes that nests elements at most

@@ -104,6 +104,12 @@ void TestSvgFilter::inputLimits_data()
     QTest::newRow("two roots") << svg("") + svg("") << false;
     QTest::newRow("small internal entity") << "<!DOCTYPE svg [<!ENTITY e \"x\">]>" + svg("<desc>&e;</desc>") << true;
     QTest::newRow("undeclared entity") << svg("<desc>&e;</desc>") << false;
+    QTest::newRow("external DTD, as editors write it")
+            << "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" "
+               "\"http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd\">" + svg("<path/>")
+            << true;
+    QTest::newRow("entity in an attribute")
+            << QByteArray("<!DOCTYPE svg [<!ENTITY ns \"http://www.w3.org/2000/svg\">]><svg xmlns=\"&ns;\"/>") << true;
 }
 
 void TestSvgFilter::inputLimits()
