@@ -46,6 +46,8 @@ public:
     int downloadState() const;
     // The download address the feed named; empty until then.
     QString downloadUrl() const;
+    // True while a download's wait runs.
+    bool isDownloadWaiting() const;
 
 signals:
     void downloadFinishedSignal();
@@ -60,8 +62,6 @@ protected:
     int fetchOnlineDbInfo(QXmlStreamReader *reader, int *httpStatus);
     void parseOnlineDbInfo(QXmlStreamReader *reader);
 
-    // True while a download's wait runs.
-    bool isDownloadWaiting() const;
     // Only tests shorten the feed request's limit; the library always uses 30000 ms.
     void setFeedTimeout(int milliseconds);
 

@@ -105,7 +105,7 @@ void QtHostUpdateTest::finishedDownloadIsHandedOverAndInstalled()
     QVERIFY(FixtureDb::write(folder.shippedDbPath(), FixtureDb::standard(5, 2)));
     offer(TestUpdateHost::Answer::bytes(m_newDb));
 
-    LogCapture log;
+    LogCapture log(LogCapture::AllThreads);
     TalIconLibHandle handle = start(folder);
     // While this thread processes events, the finished worker's thread ends and the worker is destroyed.
     QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("TalCServerIconDB::deleteUpdatIconDb")), 10000);

@@ -390,7 +390,9 @@ void UpdateCoordinationTest::requestDownloadIsBounded()
     QVERIFY(FixtureDb::write(source.filePath(QStringLiteral("db")), FixtureDb::standard(7, 2)));
     auto db = scene.start(offerOverHttp(host, TestUpdateHost::Answer::file(source.filePath(QStringLiteral("db")))));
     TalCServerIconDBProbe probe(*db);
-    QVERIFY(waitWithoutEvents([&] { return probe.worker()->downloadState() == Finished; }));
+    QVERIFY(waitWithoutEvents([&] {
+        return probe.worker()->downloadState() == Finished && !probe.worker()->isDownloadWaiting();
+    }));
 
     // The feed announced 7 over the 6 in play: the request downloads again, and this time it stalls.
     TestUpdateHost::Answer stalled = TestUpdateHost::Answer::bytes(QByteArray(64 * 1024, 'x'));
