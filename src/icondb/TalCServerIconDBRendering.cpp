@@ -1,5 +1,6 @@
 #include "TalCServerIconDB.h"
 
+#include "DomAttributeWalk.h"
 #include "IconPainter.h"
 #include "IconStyle.h"
 #include "NativePath.h"
@@ -40,16 +41,8 @@ bool TalCServerIconDB::getIconPngPath(QString model, int width, int height, QStr
     return draw(target);
 }
 
-// Walks siblings instead of indexing childNodes(): every childNodes() call builds a new list, which
-// made the walk quadratic in the number of children (measured: 30000 paths in one group, 15 s).
+// The walk is a class of its own so that it can be tested without an instance.
 void TalCServerIconDB::setAttributeRecursive(QDomElement &element, QString tag, QString attribute, QString value)
 {
-    if (element.tagName().compare(tag, Qt::CaseSensitive) == 0)
-        element.setAttribute(attribute, value);
-    for (QDomNode child = element.firstChild(); !child.isNull(); child = child.nextSibling()) {
-        if (child.isElement()) {
-            QDomElement childElement = child.toElement();
-            setAttributeRecursive(childElement, tag, attribute, value);
-        }
-    }
+    DomAttributeWalk::setAttributeRecursive(element, tag, attribute, value);
 }
