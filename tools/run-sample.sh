@@ -1,24 +1,25 @@
 #!/bin/sh
-# Builds the library, iconhost and the sample icon database, then asks iconhost (a host without Qt)
-# for pictures of sample models and of one model the database does not know, in both styles and
-# two sizes, and prints where each picture is.
+# Sets everything up (Debian packages, configure, build), then runs the library's main job on the
+# sample data with iconhost, a host without Qt:
+#   1. light style, shipped sample database (version 1): pictures of sample models at two sizes;
+#      meanwhile the update worker reads the sample release feed, which offers a newer database
+#      (version 2) by a file:// address, and downloads it into the staging folder; teardown
+#      installs it as deviceicon_dl.db;
+#   2. dark style: the next start opens the downloaded database, which knows one more model
+#      (ZN-660); ZX-9999 is known to neither and gets the shared default_nas.png.
 #
 # usage: tools/run-sample.sh [BUILD_DIR]      (default: build/ in the repository)
 #
 # Pictures land in BASE/light/Zandrel/NASIcon and BASE/dark/Zandrel/NASIcon, where BASE is
 # $XDG_DATA_HOME when set, else BUILD_DIR/sample-run (cleared on every run). Each style has a folder
 # of its own because cache file names do not carry the style. The download folder is
-# $SAMPLE_DOWNLOAD_DIR when set, else BUILD_DIR/sample-run/download. The update feed address is a
-# closed port on this machine, so the sample never reaches the network.
+# $SAMPLE_DOWNLOAD_DIR when set, else BUILD_DIR/sample-run/download. Nothing reaches the network.
 set -eu
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-"$repo/build"}
 
-if [ ! -f "$build/CMakeCache.txt" ]; then
-    cmake -S "$repo" -B "$build"
-fi
-cmake --build "$build" --target iconhost sample-db --parallel
+"$repo/tools/setup.sh" "$build"
 
 run="$build/sample-run"
 if [ -n "${XDG_DATA_HOME:-}" ]; then
@@ -28,16 +29,29 @@ else
     rm -rf "$run"
 fi
 download=${SAMPLE_DOWNLOAD_DIR:-"$run/download"}
+rm -f "$download/deviceicon_dl.db"
 mkdir -p "$run" "$download"
+feed="file://$build/sample-update/SoftwareReleaseS.xml"
 
-for style in light dark; do
-    echo "== $style style: $base/$style/Zandrel/NASIcon"
+ask() {
+    style=$1
+    shift
     XDG_DATA_HOME="$base/$style" "$build/app/iconhost" \
-        --app "$build/app/" --download "$download" --style "$style" \
-        --feed http://127.0.0.1:1/SoftwareReleaseS.xml \
-        --size 64x48 --size 128x96 \
-        ZN-100 ZN-220 ZN-440X ZR-1200U ZX-9999 \
-        2>"$run/iconhost-$style.log"
-done
-echo "(ZX-9999 is not in the sample database: it gets the shared default_nas.png.)"
-echo "Library log: $run/iconhost-light.log, $run/iconhost-dark.log"
+        --app "$build/app/" --download "$download" --style "$style" --feed "$feed" \
+        --size 64x48 --size 128x96 "$@" 2>"$run/iconhost-$style.log"
+    grep -E "^(choseDbType|localDbVersion|localOnlineDbVersion):" "$run/iconhost-$style.log" | sed 's/^/   library: /'
+}
+
+echo "== 1. light style, shipped database: $base/light/Zandrel/NASIcon"
+ask light --wait-after "$download/tmp/deviceicon_dl.db" --stable ZN-100 ZN-220 ZN-440X ZR-1200U
+if [ -f "$download/deviceicon_dl.db" ]; then
+    echo "   the newer database was downloaded and installed at teardown: $download/deviceicon_dl.db"
+else
+    echo "   no newer database was installed (see $run/iconhost-light.log)"
+fi
+
+echo "== 2. dark style, downloaded database: $base/dark/Zandrel/NASIcon"
+ask dark ZN-100 ZN-220 ZN-440X ZR-1200U ZN-660 ZX-9999
+echo "(ZN-660 is only in the downloaded database; ZX-9999 is in neither and gets default_nas.png.)"
+echo "Library logs: $run/iconhost-light.log, $run/iconhost-dark.log"
+echo "Look at a picture with any image viewer, e.g.: xdg-open \"$base/dark/Zandrel/NASIcon/ZN-660_128x96.png\""

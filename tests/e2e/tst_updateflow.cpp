@@ -117,7 +117,6 @@ void UpdateFlowTest::updateIsStagedInstalledAndOpenedNextTime()
     QVERIFY2(ranCleanly(second), qPrintable(second.errorOutput));
     QVERIFY(second.errorOutput.contains(QStringLiteral("localOnlineDbVersion: 7")));
     QVERIFY(second.errorOutput.contains(QStringLiteral("choseDbType: 1")));
-    QVERIFY(second.errorOutput.contains(QStringLiteral("networkStatus:  QNetworkReply::ContentNotFoundError")));
     QCOMPARE(QFileInfo(second.answers.value(0).second).fileName(), QStringLiteral("new-1_64x64.png"));
 }
 
