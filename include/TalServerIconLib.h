@@ -55,8 +55,12 @@ TALSERVERICONLIB_API TalIconLibHandle InitialIconLibDll(const char *appDir, cons
  *   pathOut  the host's buffer. The library cannot know its size: it must hold the cache folder
  *            path plus one file name (at most 255 file-system characters, up to 765 bytes in
  *            UTF-8) plus the terminating zero; 4096 bytes is enough for any usual data folder.
- * A request that must wait for a database download (only the first request that falls back to
- * the default picture after a newer database was announced) waits at most 60 seconds.
+ * A request that starts a database download itself (the first request that falls back to the
+ * default picture after the release feed announced a database newer than the one in use, while no
+ * other download runs) waits for it at most 30 seconds and then answers with the default picture;
+ * other cache misses wait meanwhile, cache hits never do. The wait runs a local Qt event loop on
+ * the calling thread; a call that re-enters GetImagePath on that thread from an event handler gets
+ * the default picture at once.
  */
 TALSERVERICONLIB_API void GetImagePath(TalIconLibHandle handle, const char *model, int width,
                                        int height, char *pathOut);
