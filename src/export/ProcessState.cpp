@@ -17,12 +17,12 @@ void setIconDir(const QString &folder)
     g_iconDirSet.store(!g_iconDir.isEmpty(), std::memory_order_release);
 }
 
-void ensureIconDir(const QString &fallback)
+void ensureIconDir(QString (*fallback)())
 {
     if (g_iconDirSet.load(std::memory_order_acquire))
         return;
     QMutexLocker locker(&g_iconDirMutex);
     if (g_iconDir.isEmpty())
-        g_iconDir = fallback;
+        g_iconDir = fallback();
     g_iconDirSet.store(!g_iconDir.isEmpty(), std::memory_order_release);
 }

@@ -10,6 +10,6 @@ extern QMutex g_iconMutex;
 
 // Sets g_iconDir; called by InitialIconLibDll, never while a request runs.
 void setIconDir(const QString &folder);
-// Fills g_iconDir with the fallback folder when no instance has set it yet. Race-free for
-// concurrent requests, and costs one atomic load once the folder is known.
-void ensureIconDir(const QString &fallback);
+// Fills g_iconDir with fallback() when no instance has set it yet. Race-free for concurrent
+// requests, and costs one atomic load once the folder is known.
+void ensureIconDir(QString (*fallback)());

@@ -34,6 +34,13 @@ void makeFolder(const QString &folder)
         QDir().mkpath(folder);
 }
 
+// The cache folder a request uses when no instance has set one, with a trailing separator.
+QString requestIconDir()
+{
+    return nativePathJoin(nativePathJoin(dataLocation(), QStringLiteral("Zandrel")), QStringLiteral("NASIcon"))
+            + QDir::separator();
+}
+
 void setUpIconDir()
 {
     const QString company = nativePathJoin(dataLocation(), QStringLiteral("Zandrel"));
@@ -87,9 +94,7 @@ TalIconLibHandle InitialIconLibDll(const char *appDir, const char *downloadDir, 
 
 void GetImagePath(TalIconLibHandle handle, const char *model, int width, int height, char *pathOut)
 {
-    ensureIconDir(nativePathJoin(nativePathJoin(dataLocation(), QStringLiteral("Zandrel")),
-                                 QStringLiteral("NASIcon"))
-                  + QDir::separator());
+    ensureIconDir(&requestIconDir);
     if (!handle)
         return;
     const QString modelName = fromUtf8OrEmpty(model);

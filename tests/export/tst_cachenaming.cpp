@@ -75,16 +75,31 @@ void CacheNamingTest::pluginPaths()
     QCOMPARE(PluginPaths::forAppDir(appDir.constData()), expected);
 }
 
+namespace {
+int s_fallbackCalls = 0;
+QString fallback()
+{
+    ++s_fallbackCalls;
+    return QStringLiteral("/fallback/");
+}
+QString other()
+{
+    return QStringLiteral("/other/");
+}
+}
+
 void CacheNamingTest::iconDirIsFilledOnlyWhileEmpty()
 {
     setIconDir(QString());
-    ensureIconDir(QStringLiteral("/fallback/"));
+    ensureIconDir(&fallback);
     QCOMPARE(g_iconDir, QStringLiteral("/fallback/"));
-    ensureIconDir(QStringLiteral("/other/"));
+    ensureIconDir(&other);
     QCOMPARE(g_iconDir, QStringLiteral("/fallback/"));
     setIconDir(QStringLiteral("/set/by/instance"));
-    ensureIconDir(QStringLiteral("/fallback/"));
+    s_fallbackCalls = 0;
+    ensureIconDir(&fallback);
     QCOMPARE(g_iconDir, QStringLiteral("/set/by/instance"));
+    QCOMPARE(s_fallbackCalls, 0);
 }
 
 void CacheNamingTest::concurrentFillIsConsistent()
@@ -94,7 +109,7 @@ void CacheNamingTest::concurrentFillIsConsistent()
     std::vector<QString> seen(16);
     for (int i = 0; i < 16; ++i) {
         threads.emplace_back([i, &seen] {
-            ensureIconDir(QStringLiteral("/fallback/%1/").arg(i));
+            ensureIconDir(i % 2 ? &fallback : &other);
             seen[i] = g_iconDir;
         });
     }
