@@ -56,11 +56,7 @@ void TalCServerIconDB::readLocalDbVersions()
         return;
     }
     openDb(m_localDbPath);
-    m_localDbVersion = queryDbVersion();
-    m_localDbStyleVersion = queryStyleVersion();
-    m_styleColor = queryStyleColor();
-    qDebug() << "localDbVersion:" << m_localDbVersion;
-    qDebug() << "localDbStyleVersion:" << m_localDbStyleVersion;
+    readVersions(&m_localDbVersion, &m_localDbStyleVersion, "localDbVersion:", "localDbStyleVersion:");
 }
 
 void TalCServerIconDB::readOnlineDbVersions()
@@ -69,28 +65,43 @@ void TalCServerIconDB::readOnlineDbVersions()
         qDebug() << "Online DB not exist!";
         return;
     }
+    readOnlineDbVersionsAndDropStale();
+}
+
+// Opens the downloaded file and reads its numbers; returns true when it was older than the
+// shipped file, which then is deleted (if the file system allows) and the connection closed.
+bool TalCServerIconDB::readOnlineDbVersionsAndDropStale()
+{
     qDebug() << "Online DB exist!";
     openDb(m_onlineDbPath);
-    m_localOnlineDbVersion = queryDbVersion();
-    m_localOnlineDbStyleVersion = queryStyleVersion();
+    readVersions(&m_localOnlineDbVersion, &m_localOnlineDbStyleVersion, "localOnlineDbVersion:",
+                 "localOnlineDbStyleVersion:");
+    return deleteStaleOnlineDb();
+}
+
+void TalCServerIconDB::readVersions(int *version, int *styleVersion, const char *versionLabel,
+                                    const char *styleVersionLabel)
+{
+    *version = queryDbVersion();
+    *styleVersion = queryStyleVersion();
     m_styleColor = queryStyleColor();
-    qDebug() << "localOnlineDbVersion:" << m_localOnlineDbVersion;
-    qDebug() << "localOnlineDbStyleVersion:" << m_localOnlineDbStyleVersion;
-    deleteStaleOnlineDb();
+    qDebug() << versionLabel << *version;
+    qDebug() << styleVersionLabel << *styleVersion;
 }
 
 // A downloaded file older than the shipped one in either number is dropped; the style version of the
 // dropped file is kept on purpose.
-void TalCServerIconDB::deleteStaleOnlineDb()
+bool TalCServerIconDB::deleteStaleOnlineDb()
 {
     if (m_localDbVersion <= m_localOnlineDbVersion && m_localDbStyleVersion <= m_localOnlineDbStyleVersion)
-        return;
+        return false;
     m_db.close();
-    if (!QFile::remove(m_onlineDbPath))
-        return;
-    qDebug() << "Delete Local Online DB!";
-    m_onlineDbExists = false;
-    m_localOnlineDbVersion = 0;
+    if (QFile::remove(m_onlineDbPath)) {
+        qDebug() << "Delete Local Online DB!";
+        m_onlineDbExists = false;
+        m_localOnlineDbVersion = 0;
+    }
+    return true;
 }
 
 int TalCServerIconDB::chooseDbType() const

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
+#include <QVector>
 
 #include <atomic>
 
@@ -56,9 +57,21 @@ private:
     void logPaths() const;
     void readLocalDbVersions();
     void readOnlineDbVersions();
-    void deleteStaleOnlineDb();
+    bool readOnlineDbVersionsAndDropStale();
+    void readVersions(int *version, int *styleVersion, const char *versionLabel, const char *styleVersionLabel);
+    bool deleteStaleOnlineDb();
     int chooseDbType() const;
     void chooseDb(int type);
+
+    // One string-based connection between the worker, its thread and this instance.
+    struct Wiring
+    {
+        QObject *sender;
+        const char *signal;
+        QObject *receiver;
+        const char *slot;
+    };
+    QVector<Wiring> workerWiring() const;
 
     void checkNewDbUpdate();
     void connectWorker();

@@ -31,22 +31,28 @@ void TalCServerIconDB::checkNewDbUpdate()
     m_updateThread->start(QThread::InheritPriority);
 }
 
+QVector<TalCServerIconDB::Wiring> TalCServerIconDB::workerWiring() const
+{
+    QObject *instance = const_cast<TalCServerIconDB *>(this);
+    return {
+        {m_updateThread, SIGNAL(started()), m_updateIconDb, SLOT(process())},
+        {m_updateIconDb, SIGNAL(downloadFinishedSignal()), m_updateThread, SLOT(quit())},
+        {m_updateIconDb, SIGNAL(downloadFinishedSignal()), instance, SLOT(downloadDbFinished())},
+        {m_updateIconDb, SIGNAL(getOnlineDbVersionSignal(int, int)), instance, SLOT(getOnlineDbVersionSlot(int, int))},
+        {m_updateThread, SIGNAL(finished()), instance, SLOT(deleteUpdatIconDb())},
+    };
+}
+
 void TalCServerIconDB::connectWorker()
 {
-    connect(m_updateThread, SIGNAL(started()), m_updateIconDb, SLOT(process()));
-    connect(m_updateIconDb, SIGNAL(downloadFinishedSignal()), m_updateThread, SLOT(quit()));
-    connect(m_updateIconDb, SIGNAL(downloadFinishedSignal()), this, SLOT(downloadDbFinished()));
-    connect(m_updateIconDb, SIGNAL(getOnlineDbVersionSignal(int, int)), this, SLOT(getOnlineDbVersionSlot(int, int)));
-    connect(m_updateThread, SIGNAL(finished()), this, SLOT(deleteUpdatIconDb()));
+    for (const Wiring &w : workerWiring())
+        connect(w.sender, w.signal, w.receiver, w.slot);
 }
 
 void TalCServerIconDB::disconnectWorker()
 {
-    disconnect(m_updateThread, SIGNAL(started()), m_updateIconDb, SLOT(process()));
-    disconnect(m_updateIconDb, SIGNAL(downloadFinishedSignal()), m_updateThread, SLOT(quit()));
-    disconnect(m_updateIconDb, SIGNAL(downloadFinishedSignal()), this, SLOT(downloadDbFinished()));
-    disconnect(m_updateIconDb, SIGNAL(getOnlineDbVersionSignal(int, int)), this, SLOT(getOnlineDbVersionSlot(int, int)));
-    disconnect(m_updateThread, SIGNAL(finished()), this, SLOT(deleteUpdatIconDb()));
+    for (const Wiring &w : workerWiring())
+        disconnect(w.sender, w.signal, w.receiver, w.slot);
 }
 
 void TalCServerIconDB::checkDefaultIconUpdate()
@@ -69,24 +75,8 @@ void TalCServerIconDB::takeOverFinishedDownload()
 {
     replaceOnlineDb();
     m_onlineDbExists = QFile::exists(m_onlineDbPath);
-    if (!m_onlineDbExists)
-        return;
-    qDebug() << "Online DB exist!";
-    chooseDb(Online);
-    m_localOnlineDbVersion = queryDbVersion();
-    m_localOnlineDbStyleVersion = queryStyleVersion();
-    m_styleColor = queryStyleColor();
-    qDebug() << "localOnlineDbVersion:" << m_localOnlineDbVersion;
-    qDebug() << "localOnlineDbStyleVersion:" << m_localOnlineDbStyleVersion;
-    if (m_localDbVersion > m_localOnlineDbVersion || m_localDbStyleVersion > m_localOnlineDbStyleVersion) {
-        m_db.close();
-        if (QFile::remove(m_onlineDbPath)) {
-            qDebug() << "Delete Local Online DB!";
-            m_onlineDbExists = false;
-            m_localOnlineDbVersion = 0;
-        }
+    if (m_onlineDbExists && readOnlineDbVersionsAndDropStale())
         chooseDb(Local);
-    }
 }
 
 // Runs the download on the calling thread, bounded: a stalled transfer must not hold the request

@@ -16,26 +16,6 @@
 #include <thread>
 #include <vector>
 
-namespace {
-
-QByteArray databaseBytes(int version)
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("db"));
-    if (!FixtureDb::write(path, FixtureDb::standard(version, 2)))
-        return {};
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-}
-
 class QtHostUpdateTest : public QObject
 {
     Q_OBJECT
@@ -69,7 +49,7 @@ void QtHostUpdateTest::initTestCase()
     m_uninitial = reinterpret_cast<UninitialIconLibDllFn>(m_library.resolve("UninitialIconLibDll"));
     QVERIFY(m_initial && m_getImagePath && m_uninitial);
     QVERIFY(m_host.start());
-    m_newDb = databaseBytes(7);
+    m_newDb = FixtureDb::databaseBytes(FixtureDb::standard(7, 2));
     QVERIFY(!m_newDb.isEmpty());
 }
 
@@ -111,7 +91,7 @@ void QtHostUpdateTest::finishedDownloadIsHandedOverAndInstalled()
     QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("TalCServerIconDB::deleteUpdatIconDb")), 10000);
     QVERIFY(log.contains(QStringLiteral("UpdateIconDb::downloadFinished")));
     m_uninitial(handle);
-    QCOMPARE(fileBytes(folder.downloadedDbPath()), m_newDb);
+    QCOMPARE(FixtureDb::readFile(folder.downloadedDbPath()), m_newDb);
     QVERIFY(!QFile::exists(folder.downloadDir() + QStringLiteral("/tmp")));
 
     log.clear();

@@ -16,23 +16,12 @@ namespace {
 
 QByteArray databaseBytes(int version, const QString &extraModel = QString())
 {
-    QTemporaryDir dir;
     IconDbContent content = FixtureDb::standard(version, 2);
     if (!extraModel.isEmpty()) {
         content.models << qMakePair(extraModel, QStringLiteral("ic_new"));
         content.icons << qMakePair(QStringLiteral("ic_new"), FixtureDb::svgIcon(QStringLiteral("new")));
     }
-    const QString path = dir.filePath(QStringLiteral("db"));
-    if (!FixtureDb::write(path, content))
-        return {};
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return FixtureDb::databaseBytes(content);
 }
 
 int teardownMs(const IconHostRun &run)
@@ -109,7 +98,7 @@ void UpdateFlowTest::updateIsStagedInstalledAndOpenedNextTime()
     QCOMPARE(QFileInfo(first.answers[1].second).fileName(), QStringLiteral("default_nas.png"));
     QVERIFY(first.errorOutput.contains(QStringLiteral("choseDbType: 0")));
     QCOMPARE(first.errorOutput.count(QStringLiteral("UpdateIconDb::downloadFinished")), 1);
-    QCOMPARE(fileBytes(folder.downloadedDbPath()), m_newDb);
+    QCOMPARE(FixtureDb::readFile(folder.downloadedDbPath()), m_newDb);
     QVERIFY(!QFile::exists(staged));
 
     m_host.removeRoute(QStringLiteral("/SoftwareReleaseS.xml"));
@@ -166,7 +155,7 @@ void UpdateFlowTest::teardownIsBounded()
     const int elapsed = teardownMs(run);
     QVERIFY2(elapsed >= 0 && elapsed < 2000, qPrintable(QStringLiteral("teardown took %1 ms").arg(elapsed)));
     QVERIFY(!run.errorOutput.contains(QStringLiteral("UpdateIconDb::downloadFinished")));
-    QCOMPARE(fileBytes(folder.downloadedDbPath()), inPlay);
+    QCOMPARE(FixtureDb::readFile(folder.downloadedDbPath()), inPlay);
     QVERIFY(!QFile::exists(folder.downloadDir() + QStringLiteral("/tmp")));
 }
 

@@ -46,46 +46,43 @@ private:
         return false;
     }
 
-    bool writeModels(const IconDbContent &content)
+    // Creates one table, when wanted, and inserts the rows as two bound values each.
+    template <typename Rows>
+    bool writeTable(bool wanted, const QString &create, const QString &insert, const Rows &rows)
     {
-        if (!content.withModelTable)
+        if (!wanted)
             return true;
-        if (!run(QStringLiteral("CREATE TABLE ModelIconTable (ModelName TEXT PRIMARY KEY, IconName TEXT)")))
+        if (!run(create))
             return false;
-        for (const auto &row : content.models) {
-            if (!run(QStringLiteral("INSERT INTO ModelIconTable (ModelName, IconName) VALUES (?, ?)"),
-                     {row.first, row.second}))
+        for (const auto &row : rows) {
+            if (!run(insert, {QVariant(row.first), QVariant(row.second)}))
                 return false;
         }
         return true;
+    }
+
+    bool writeModels(const IconDbContent &content)
+    {
+        return writeTable(content.withModelTable,
+                          QStringLiteral("CREATE TABLE ModelIconTable (ModelName TEXT PRIMARY KEY, IconName TEXT)"),
+                          QStringLiteral("INSERT INTO ModelIconTable (ModelName, IconName) VALUES (?, ?)"),
+                          content.models);
     }
 
     bool writeIcons(const IconDbContent &content)
     {
-        if (!content.withImageTable)
-            return true;
-        if (!run(QStringLiteral("CREATE TABLE IconImageTable (IconName TEXT PRIMARY KEY, IconImage BLOB)")))
-            return false;
-        for (const auto &row : content.icons) {
-            if (!run(QStringLiteral("INSERT INTO IconImageTable (IconName, IconImage) VALUES (?, ?)"),
-                     {row.first, row.second}))
-                return false;
-        }
-        return true;
+        return writeTable(content.withImageTable,
+                          QStringLiteral("CREATE TABLE IconImageTable (IconName TEXT PRIMARY KEY, IconImage BLOB)"),
+                          QStringLiteral("INSERT INTO IconImageTable (IconName, IconImage) VALUES (?, ?)"),
+                          content.icons);
     }
 
     bool writeStyles(const IconDbContent &content)
     {
-        if (!content.withStyleTable)
-            return true;
-        if (!run(QStringLiteral("CREATE TABLE IconStyleTable (Style TEXT PRIMARY KEY, Value)")))
-            return false;
-        for (const auto &row : content.styles) {
-            if (!run(QStringLiteral("INSERT INTO IconStyleTable (Style, Value) VALUES (?, ?)"),
-                     {row.first, row.second}))
-                return false;
-        }
-        return true;
+        return writeTable(content.withStyleTable,
+                          QStringLiteral("CREATE TABLE IconStyleTable (Style TEXT PRIMARY KEY, Value)"),
+                          QStringLiteral("INSERT INTO IconStyleTable (Style, Value) VALUES (?, ?)"),
+                          content.styles);
     }
 
     QSqlDatabase m_db;
