@@ -153,6 +153,7 @@ void UpdateFlowTest::teardownIsBounded()
     const IconHostRun run = IconHostRun::run(folder, arguments);
     QVERIFY2(ranCleanly(run), qPrintable(run.errorOutput));
     const int elapsed = teardownMs(run);
+    qInfo("teardown took %d ms", elapsed);
     QVERIFY2(elapsed >= 0 && elapsed < 2000, qPrintable(QStringLiteral("teardown took %1 ms").arg(elapsed)));
     QVERIFY(!run.errorOutput.contains(QStringLiteral("UpdateIconDb::downloadFinished")));
     QCOMPARE(FixtureDb::readFile(folder.downloadedDbPath()), inPlay);
