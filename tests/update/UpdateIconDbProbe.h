@@ -2,14 +2,13 @@
 
 #include "UpdateIconDb.h"
 
-// Opens the worker's feed steps and its wait flag to the tests.
+// Opens the worker's feed steps and its test-only feed limit to the tests.
 class UpdateIconDbProbe : public UpdateIconDb
 {
 public:
     using UpdateIconDb::UpdateIconDb;
     using UpdateIconDb::checkUpdate;
     using UpdateIconDb::fetchOnlineDbInfo;
-    using UpdateIconDb::isDownloadWaiting;
     using UpdateIconDb::parseOnlineDbInfo;
     using UpdateIconDb::setFeedTimeout;
 };

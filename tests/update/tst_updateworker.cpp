@@ -58,6 +58,7 @@ private slots:
     void concurrentDownloadCallsOnlyLog();
     void quittingTheThreadMidTransferReturnsPromptly();
     void cancelFromAnotherThreadEndsTheDownload();
+    void boundedDownloadOnHostThreadEndsAtItsLimit();
 
 private:
     // Serves a feed whose download stalls after its first kilobyte; returns once the worker waits for it.
@@ -360,6 +361,34 @@ void UpdateWorkerTest::cancelFromAnotherThreadEndsTheDownload()
     QVERIFY(!run.worker().isDownloadWaiting());
     QVERIFY(!QFile::exists(m_stagingDir + QStringLiteral("deviceicon_dl.db")));
     QVERIFY(run.thread().isRunning());
+}
+
+// The call the library makes from a request thread once the worker's own download has ended.
+void UpdateWorkerTest::boundedDownloadOnHostThreadEndsAtItsLimit()
+{
+    const QString databasePath = QStringLiteral("/db/deviceicon_dl.db");
+    m_host->setRoute(QStringLiteral("/feed.xml"),
+                     TestUpdateHost::Answer::bytes(feedText(9, 4, m_host->url(databasePath))));
+    m_host->setRoute(databasePath, TestUpdateHost::Answer::bytes("gone", 404));
+    WorkerThreadRun run(m_stagingDir, m_host->url(QStringLiteral("/feed.xml")));
+    run.start();
+    QTRY_VERIFY_WITH_TIMEOUT(run.thread().isFinished(), kWaitMs);
+    QCOMPARE(run.worker().downloadState(), int(Finished));
+
+    TestUpdateHost::Answer stalled = TestUpdateHost::Answer::bytes(databaseBytes(100 * 1024));
+    stalled.stallAfterBytes = 1024;
+    m_host->setRoute(databasePath, stalled);
+    DebugLog log;
+    QElapsedTimer timer;
+    timer.start();
+    run.worker().downloadOnlineDb(300);
+    const qint64 elapsed = timer.elapsed();
+
+    QVERIFY2(elapsed >= 250 && elapsed < kPromptMs, qPrintable(QStringLiteral("returned after %1 ms").arg(elapsed)));
+    QVERIFY(log.lines().contains(QStringLiteral("UpdateIconDb::downloadOnlineDb time limit reached")));
+    QVERIFY(!run.worker().isDownloadWaiting());
+    QVERIFY(!QFile::exists(m_stagingDir + QStringLiteral("deviceicon_dl.db")));
+    QCOMPARE(run.worker().downloadState(), int(Finished));
 }
 
 ICONLIB_NET_TEST_MAIN(UpdateWorkerTest)
