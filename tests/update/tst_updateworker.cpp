@@ -139,6 +139,7 @@ void UpdateWorkerTest::threadIdlesAfterProcess()
     qInfo("CPU while the worker thread idled for %d ms: %.1f ms", kIdleWindowMs, idleCpuMs);
     const qint64 quitMs = run.quitAndWait(kPromptMs);
     QVERIFY2(quitMs >= 0, "the idle worker thread did not quit within a second");
+    qInfo("The idle worker thread ended %lld ms after quit()", quitMs);
 }
 
 void UpdateWorkerTest::feedWithDownloadAddressDownloads_data()
@@ -340,6 +341,7 @@ void UpdateWorkerTest::quittingTheThreadMidTransferReturnsPromptly()
 
     const qint64 quitMs = run.quitAndWait(kPromptMs);
     QVERIFY2(quitMs >= 0, "the thread did not end within a second of quit()");
+    qInfo("The downloading worker thread ended %lld ms after quit()", quitMs);
     QVERIFY(run.processReturned());
     QCOMPARE(run.worker().downloadState(), int(Downloading));
     QCOMPARE(log.count(kFinishedLine), 0);
