@@ -35,7 +35,8 @@ public:
     // not run for it). A download ended early is abandoned: no file is left and the state stays.
     void downloadOnlineDb();
     // The same, bounded: when timeoutMs (-1: no limit) passes before the download ends, the transfer
-    // is abandoned as failed, its partial file removed, and the call returns.
+    // is ended as failed and the call returns: no file is left, and the downloader reports the end as
+    // after any failed transfer (downloadFinished() is queued to the worker thread when this is another).
     void downloadOnlineDb(int timeoutMs);
     // Ends the wait of the download that runs now, on whichever thread; does nothing when none runs.
     void cancelDownload();
@@ -86,6 +87,7 @@ private:
     // Lives only while its download's wait runs, on the thread that runs it.
     DownloadManager *m_downloadManager = nullptr;
     // Guards m_downloadUrl, written on the worker thread and read by downloads on any thread.
+    // Standard mutexes lock through pthreads, which ThreadSanitizer sees (Qt's futexes it does not).
     mutable std::mutex m_downloadUrlMutex;
     // Held only to test and set, clear or cancel m_app, never while a download's loop runs.
     mutable std::mutex m_appMutex;

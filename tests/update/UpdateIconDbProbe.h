@@ -2,13 +2,11 @@
 
 #include "UpdateIconDb.h"
 
-// Opens the worker's feed steps and its test-only feed limit to the tests.
+// Opens the worker's feed walk and its test-only feed limit to the tests.
 class UpdateIconDbProbe : public UpdateIconDb
 {
 public:
     using UpdateIconDb::UpdateIconDb;
-    using UpdateIconDb::checkUpdate;
-    using UpdateIconDb::fetchOnlineDbInfo;
     using UpdateIconDb::parseOnlineDbInfo;
     using UpdateIconDb::setFeedTimeout;
 };
