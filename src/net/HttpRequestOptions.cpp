@@ -1,9 +1,9 @@
 #include "HttpRequestOptions.h"
 
-HttpRequestOptions::HttpRequestOptions(const QString &url, const QString &method, bool isHttps)
-    : isHttps(isHttps),
-      url(url),
-      method(method),
+HttpRequestOptions::HttpRequestOptions(const QString &requestUrl, const QString &requestMethod, bool https)
+    : isHttps(https),
+      url(requestUrl),
+      method(requestMethod),
       userAgent(QStringLiteral("Torvik Brellow")),
       paramEncoding(Auto),
       timeoutMs(-1)

@@ -16,8 +16,8 @@ public:
         Multipart = 4       // not sent: sendRequest returns 0 with the reset results
     };
 
-    explicit HttpRequestOptions(const QString &url, const QString &method = QStringLiteral("GET"),
-                                bool isHttps = false);
+    explicit HttpRequestOptions(const QString &requestUrl, const QString &requestMethod = QStringLiteral("GET"),
+                                bool https = false);
 
     void setUserAgent(const QString &agent);
     // Values of 0 and below are ignored, so a limit once set cannot be cleared here.

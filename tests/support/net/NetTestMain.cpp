@@ -12,7 +12,7 @@ bool isLibraryProcess()
     return qgetenv("ICONLIB_TEST_PROCESS") == "library";
 }
 
-int runNetTest(QObject *test, int argc, char **argv)
+int runNetTest(const std::function<std::unique_ptr<QObject>()> &makeTest, int argc, char **argv)
 {
     if (!isLibraryProcess()) {
         QCoreApplication app(argc, argv);
@@ -21,7 +21,7 @@ int runNetTest(QObject *test, int argc, char **argv)
             std::fprintf(stderr, "LibraryApplication made an application object beside the host's\n");
             return 1;
         }
-        const int result = QTest::qExec(test, argc, argv);
+        const int result = QTest::qExec(makeTest().get(), argc, argv);
         LibraryApplication::release();
         return result;
     }
@@ -30,7 +30,7 @@ int runNetTest(QObject *test, int argc, char **argv)
         std::fprintf(stderr, "LibraryApplication made no application object\n");
         return 1;
     }
-    const int result = QTest::qExec(test, argc, argv);
+    const int result = QTest::qExec(makeTest().get(), argc, argv);
     LibraryApplication::release();
     return result;
 }

@@ -11,6 +11,30 @@ TestHostServer::TestHostServer(TestUpdateHost *host)
 {
 }
 
+void TestHostServer::post(std::function<void()> job)
+{
+    {
+        const std::lock_guard<std::mutex> lock(m_jobsMutex);
+        m_jobs.push_back(std::move(job));
+    }
+    QMetaObject::invokeMethod(this, "runJobs", Qt::QueuedConnection);
+}
+
+void TestHostServer::runJobs()
+{
+    for (;;) {
+        std::function<void()> job;
+        {
+            const std::lock_guard<std::mutex> lock(m_jobsMutex);
+            if (m_jobs.empty())
+                return;
+            job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+        }
+        job();
+    }
+}
+
 int TestHostServer::listenOnLoopback()
 {
     return listen(QHostAddress::LocalHost, 0) ? serverPort() : 0;

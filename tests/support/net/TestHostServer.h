@@ -2,6 +2,10 @@
 
 #include <QTcpServer>
 
+#include <deque>
+#include <functional>
+#include <mutex>
+
 class TestUpdateHost;
 
 // The listener of a TestUpdateHost; lives on the host's thread and gives every accepted connection
@@ -13,7 +17,10 @@ class TestHostServer : public QTcpServer
 public:
     explicit TestHostServer(TestUpdateHost *host);
 
-public slots:
+    // Runs job on the server's thread soon; may be called from any thread. The job travels through a
+    // standard mutex, not through Qt's event queue, so that ThreadSanitizer sees the hand-over.
+    void post(std::function<void()> job);
+
     // Returns the port, 0 when listening failed.
     int listenOnLoopback();
     // Closes the listener and every connection.
@@ -22,6 +29,11 @@ public slots:
 protected:
     void incomingConnection(qintptr socketDescriptor) override;
 
+private slots:
+    void runJobs();
+
 private:
     TestUpdateHost *m_host;
+    std::mutex m_jobsMutex;
+    std::deque<std::function<void()>> m_jobs;
 };

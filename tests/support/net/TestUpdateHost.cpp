@@ -3,10 +3,12 @@
 #include "TestCertificates.h"
 #include "TestHostServer.h"
 
+#include <QCoreApplication>
 #include <QFile>
-#include <QMutexLocker>
 #include <QTcpServer>
 #include <QThread>
+
+#include <future>
 
 TestUpdateHost::Answer TestUpdateHost::Answer::bytes(const QByteArray &body, int status)
 {
@@ -70,10 +72,7 @@ bool TestUpdateHost::start()
     m_server = new TestHostServer(this);
     m_server->moveToThread(m_thread);
     m_thread->start();
-    int port = 0;
-    QMetaObject::invokeMethod(m_server, "listenOnLoopback", Qt::BlockingQueuedConnection,
-                              Q_RETURN_ARG(int, port));
-    m_port = quint16(port);
+    m_port = quint16(runOnHostThread([this] { return m_server->listenOnLoopback(); }));
     if (m_port == 0)
         stop();
     return m_port != 0;
@@ -83,14 +82,30 @@ void TestUpdateHost::stop()
 {
     if (m_thread == nullptr)
         return;
-    QMetaObject::invokeMethod(m_server, "shutDown", Qt::BlockingQueuedConnection);
-    QMetaObject::invokeMethod(m_server, "deleteLater");
+    if (QCoreApplication::instance() == nullptr) {
+        // Nothing would reach the host's thread; waiting for it would hang the test.
+        qWarning("TestUpdateHost: stopped after the application object was destroyed; thread left running");
+        return;
+    }
+    TestHostServer *server = m_server;
+    runOnHostThread([server] {
+        server->shutDown();
+        server->deleteLater();
+        return 0;
+    });
     m_thread->quit();
     m_thread->wait();
     delete m_thread;
     m_thread = nullptr;
     m_server = nullptr;
     m_port = 0;
+}
+
+int TestUpdateHost::runOnHostThread(const std::function<int()> &call)
+{
+    std::promise<int> result;
+    m_server->post([&] { result.set_value(call()); });
+    return result.get_future().get();
 }
 
 bool TestUpdateHost::isRunning() const
@@ -111,7 +126,7 @@ QString TestUpdateHost::url(const QString &pathAndQuery) const
 
 void TestUpdateHost::setRoute(const QString &path, const Answer &answer)
 {
-    const QMutexLocker lock(&m_mutex);
+    const std::lock_guard<std::mutex> lock(m_mutex);
     for (auto &route : m_routes) {
         if (route.first == path) {
             route.second = answer;
@@ -123,7 +138,7 @@ void TestUpdateHost::setRoute(const QString &path, const Answer &answer)
 
 void TestUpdateHost::removeRoute(const QString &path)
 {
-    const QMutexLocker lock(&m_mutex);
+    const std::lock_guard<std::mutex> lock(m_mutex);
     for (int i = 0; i < m_routes.size(); ++i) {
         if (m_routes.at(i).first == path) {
             m_routes.removeAt(i);
@@ -134,13 +149,13 @@ void TestUpdateHost::removeRoute(const QString &path)
 
 QList<TestUpdateHost::Request> TestUpdateHost::requests() const
 {
-    const QMutexLocker lock(&m_mutex);
+    const std::lock_guard<std::mutex> lock(m_mutex);
     return m_requests;
 }
 
 void TestUpdateHost::clearRequests()
 {
-    const QMutexLocker lock(&m_mutex);
+    const std::lock_guard<std::mutex> lock(m_mutex);
     m_requests.clear();
 }
 
@@ -156,7 +171,7 @@ quint16 TestUpdateHost::closedPort()
 
 TestUpdateHost::Answer TestUpdateHost::answerFor(const QByteArray &path) const
 {
-    const QMutexLocker lock(&m_mutex);
+    const std::lock_guard<std::mutex> lock(m_mutex);
     for (const auto &route : m_routes) {
         if (route.first.toUtf8() == path)
             return route.second;
@@ -166,7 +181,7 @@ TestUpdateHost::Answer TestUpdateHost::answerFor(const QByteArray &path) const
 
 void TestUpdateHost::record(const Request &request)
 {
-    const QMutexLocker lock(&m_mutex);
+    const std::lock_guard<std::mutex> lock(m_mutex);
     m_requests.append(request);
 }
 

@@ -2,12 +2,12 @@
 
 #include <QByteArray>
 #include <QList>
-#include <QMutex>
 #include <QObject>
 #include <QPair>
 #include <QString>
 
-#include <memory>
+#include <functional>
+#include <mutex>
 
 class QThread;
 class TestHostServer;
@@ -88,7 +88,9 @@ public:
     // Listens on an ephemeral port of 127.0.0.1. False when it cannot listen or, in a TLS mode, when
     // the certificates could not be made.
     bool start();
-    // Closes the listener and every open connection; start() may be called again afterwards.
+    // Closes the listener and every open connection; start() may be called again afterwards. Like the
+    // destructor, it must run while the process's application object exists (Qt delivers nothing to
+    // the host's thread without one).
     void stop();
     bool isRunning() const;
 
@@ -111,8 +113,12 @@ public:
     Security security() const;
 
 private:
+    // Runs call on the host's thread and returns its result.
+    int runOnHostThread(const std::function<int()> &call);
+
     Security m_security;
-    mutable QMutex m_mutex;
+    // A standard mutex, so that ThreadSanitizer sees the hand-over of routes and requests.
+    mutable std::mutex m_mutex;
     QList<QPair<QString, Answer>> m_routes;
     QList<Request> m_requests;
     QThread *m_thread = nullptr;
