@@ -1,6 +1,6 @@
 // The file downloader against the local test update host: what ends up on disk, how often finished()
 // comes, and what a download that cannot start does.
-#include "DebugCapture.h"
+#include "LogCapture.h"
 #include "DownloadManager.h"
 #include "EventWait.h"
 #include "NetTestMain.h"
@@ -128,7 +128,7 @@ void DownloadTest::transfers()
     answer.cutAfterBytes = cutAfterBytes;
     m_host.setRoute(path, answer);
 
-    const DebugCapture log;
+    const LogCapture log(LogCapture::AllThreads);
     DownloadManager manager(nullptr, m_host.url(path), m_dir->path());
     QSignalSpy finished(&manager, &DownloadManager::finished);
     EventWait wait;
@@ -278,7 +278,7 @@ void DownloadTest::downloadThatCannotStart()
     const QString url = path.isNull() ? QString() : m_host.url(path);
     const QString dir = dirKind == 0 ? m_dir->path() : dirKind == 1 ? QString() : m_dir->path() + QStringLiteral("/none");
 
-    const DebugCapture log;
+    const LogCapture log(LogCapture::AllThreads);
     DownloadManager manager(nullptr, url, dir);
     QSignalSpy finished(&manager, &DownloadManager::finished);
     QVERIFY(!manager.startDownload());

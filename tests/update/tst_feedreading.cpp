@@ -1,4 +1,4 @@
-#include "DebugLog.h"
+#include "LogCapture.h"
 #include "FeedAddress.h"
 #include "UpdateHostSettings.h"
 #include "UpdateIconDbProbe.h"
@@ -99,7 +99,7 @@ void FeedReadingTest::parseOnlineDbInfo()
         reader.addData(body);
     }
 
-    DebugLog debugLog;
+    LogCapture debugLog(LogCapture::AllThreads);
     worker.parseOnlineDbInfo(&reader);
 
     int storedVersion = -1;

@@ -1,4 +1,4 @@
-#include "DebugLog.h"
+#include "LogCapture.h"
 #include "FeedText.h"
 #include "NetTestMain.h"
 #include "ProcessCpuTime.h"
@@ -89,7 +89,7 @@ void UpdateWorkerTest::cleanup()
 void UpdateWorkerTest::feedWithoutDownloadAddressLeavesWorkerIdle()
 {
     m_host->setRoute(QStringLiteral("/feed.xml"), TestUpdateHost::Answer::bytes(feedText(7, 3, QString())));
-    DebugLog log;
+    LogCapture log(LogCapture::AllThreads);
     WorkerThreadRun run(m_stagingDir, m_host->url(QStringLiteral("/feed.xml")));
     run.start();
     QTRY_VERIFY_WITH_TIMEOUT(run.processReturned(), kWaitMs);
@@ -160,7 +160,7 @@ void UpdateWorkerTest::feedWithDownloadAddressDownloads()
     m_host->setRoute(QStringLiteral("/SoftwareReleaseS.xml"),
                      TestUpdateHost::Answer::bytes(feedText(9, 4, databaseUrl)));
 
-    DebugLog log;
+    LogCapture log(LogCapture::AllThreads);
     WorkerThreadRun run(m_stagingDir, m_host->url(QStringLiteral("/SoftwareReleaseS.xml")));
     // Reads the shared state from this thread all through the run: it only ever moves forward.
     std::atomic<bool> stopReading{false};
@@ -231,7 +231,7 @@ void UpdateWorkerTest::failedFeedRequestLogsOnlyItsError()
     answer.delayMs = delayMs;
     m_host->setRoute(QStringLiteral("/feed.xml"), answer);
 
-    DebugLog log;
+    LogCapture log(LogCapture::AllThreads);
     WorkerThreadRun run(m_stagingDir, m_host->url(QStringLiteral("/feed.xml")));
     run.worker().setFeedTimeout(300);
     QElapsedTimer timer;
@@ -265,7 +265,7 @@ void UpdateWorkerTest::downloadThatCannotStartIsNotWaitedFor()
     QFETCH(bool, onWorkerThread);
     m_host->setRoute(QStringLiteral("/feed.xml"),
                      TestUpdateHost::Answer::bytes(feedText(9, 4, onWorkerThread ? QStringLiteral("") : QString())));
-    DebugLog log;
+    LogCapture log(LogCapture::AllThreads);
     WorkerThreadRun run(m_stagingDir, m_host->url(QStringLiteral("/feed.xml")));
     QElapsedTimer timer;
     timer.start();
@@ -304,7 +304,7 @@ bool UpdateWorkerTest::startStalledDownload(WorkerThreadRun &run)
 
 void UpdateWorkerTest::concurrentDownloadCallsOnlyLog()
 {
-    DebugLog log;
+    LogCapture log(LogCapture::AllThreads);
     WorkerThreadRun run(m_stagingDir, m_host->url(QStringLiteral("/feed.xml")));
     QVERIFY(startStalledDownload(run));
 
@@ -335,7 +335,7 @@ void UpdateWorkerTest::concurrentDownloadCallsOnlyLog()
 
 void UpdateWorkerTest::quittingTheThreadMidTransferReturnsPromptly()
 {
-    DebugLog log;
+    LogCapture log(LogCapture::AllThreads);
     WorkerThreadRun run(m_stagingDir, m_host->url(QStringLiteral("/feed.xml")));
     QVERIFY(startStalledDownload(run));
 
@@ -352,7 +352,7 @@ void UpdateWorkerTest::quittingTheThreadMidTransferReturnsPromptly()
 
 void UpdateWorkerTest::cancelFromAnotherThreadEndsTheDownload()
 {
-    DebugLog log;
+    LogCapture log(LogCapture::AllThreads);
     WorkerThreadRun run(m_stagingDir, m_host->url(QStringLiteral("/feed.xml")));
     QVERIFY(startStalledDownload(run));
 
@@ -380,7 +380,7 @@ void UpdateWorkerTest::boundedDownloadOnHostThreadEndsAtItsLimit()
     TestUpdateHost::Answer stalled = TestUpdateHost::Answer::bytes(databaseBytes(100 * 1024));
     stalled.stallAfterBytes = 1024;
     m_host->setRoute(databasePath, stalled);
-    DebugLog log;
+    LogCapture log(LogCapture::AllThreads);
     QElapsedTimer timer;
     timer.start();
     run.worker().downloadOnlineDb(300);
