@@ -66,7 +66,9 @@ bool HostOptions::parse(int argc, char **argv, std::string &error)
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
         auto value = [&]() { return argv[++i]; };
-        if (arg == "--null-model") {
+        if (arg == "--help" || arg == "-h") {
+            help = true;
+        } else if (arg == "--null-model") {
             nullModel = true;
         } else if (arg == "--stable") {
             waitStable = true;

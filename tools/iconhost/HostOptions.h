@@ -27,6 +27,7 @@ struct HostOptions
     bool reportTeardown = false;  // print the time UninitialIconLibDll took to stderr
     std::vector<std::string> models;
     bool nullModel = false;   // also ask with a null model pointer
+    bool help = false;
 
     // Parses argv; on failure returns false and sets error.
     bool parse(int argc, char **argv, std::string &error);

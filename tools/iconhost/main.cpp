@@ -120,6 +120,10 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "iconhost: %s\n%s", error.c_str(), HostOptions::usage());
         return 2;
     }
+    if (options.help) {
+        std::printf("%s", HostOptions::usage());
+        return 0;
+    }
     IconLibrary library;
     if (!library.load(options.library, error)) {
         std::fprintf(stderr, "iconhost: %s\n", error.c_str());
