@@ -1,0 +1,81 @@
+// A Qt host that calls GetImagePath again from an event handler while its own request waits for a
+// download on the same thread: the inner call must answer at once instead of deadlocking on the
+// render mutex. The entry points are compiled into this test so the worker can be watched.
+#include "AppFolder.h"
+#include "DownloadState.h"
+#include "FixtureDb.h"
+#include "TalCServerIconDB.h"
+#include "TalCServerIconDBProbe.h"
+#include "TalServerIconLib.h"
+#include "TestUpdateHost.h"
+#include "UpdateIconDb.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QThread>
+#include <QTimer>
+#include <QtTest>
+
+class ReentryTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void requestFromAnEventHandlerDuringADownload();
+};
+
+void ReentryTest::requestFromAnEventHandlerDuringADownload()
+{
+    TestUpdateHost host;
+    QVERIFY(host.start());
+    AppFolder folder;
+    QVERIFY(folder.isValid());
+    qputenv("XDG_DATA_HOME", QFile::encodeName(folder.dataHome()));
+    QVERIFY(FixtureDb::write(folder.shippedDbPath(), FixtureDb::standard(5, 2)));
+    QVERIFY(FixtureDb::write(folder.downloadedDbPath(), FixtureDb::standard(6, 2)));
+    const QByteArray newer = FixtureDb::databaseBytes(FixtureDb::standard(7, 2));
+    host.setRoute(QStringLiteral("/db/deviceicon_dl.db"), TestUpdateHost::Answer::bytes(newer));
+    host.setRoute(QStringLiteral("/SoftwareReleaseS.xml"),
+                  TestUpdateHost::Answer::bytes(FixtureDb::feed(7, 2, host.url(QStringLiteral("/db/deviceicon_dl.db")))));
+
+    TalIconLibHandle handle = InitialIconLibDll(QFile::encodeName(folder.appDir()).constData(),
+                                                QFile::encodeName(folder.downloadDir()).constData(), 1,
+                                                host.url(QStringLiteral("/SoftwareReleaseS.xml")).toUtf8().constData(), 0);
+    TalCServerIconDBProbe probe(*reinterpret_cast<TalCServerIconDB *>(handle));
+    // The worker's own download ends; no event is processed here, so the worker stays.
+    QElapsedTimer timer;
+    timer.start();
+    while (!(probe.worker()->downloadState() == Finished && !probe.worker()->isDownloadWaiting())) {
+        QVERIFY(timer.elapsed() < 10000);
+        QThread::msleep(2);
+    }
+
+    // The feed announced 7 over the 6 in play: the next default-picture request downloads again,
+    // on this thread, slowly enough for a timer to fire inside its event loop.
+    TestUpdateHost::Answer trickle = TestUpdateHost::Answer::bytes(newer);
+    trickle.chunkBytes = 1024;
+    trickle.chunkIntervalMs = 40;
+    host.setRoute(QStringLiteral("/db/deviceicon_dl.db"), trickle);
+
+    bool outerRunning = false;
+    bool innerDuringOuter = false;
+    QString inner;
+    QTimer::singleShot(100, [&] {
+        char buffer[4096];
+        GetImagePath(handle, "unknown-2", 20, 20, buffer);
+        inner = QString::fromUtf8(buffer);
+        innerDuringOuter = outerRunning;
+    });
+    char buffer[4096];
+    outerRunning = true;
+    GetImagePath(handle, "unknown-1", 16, 16, buffer);
+    outerRunning = false;
+
+    QVERIFY(innerDuringOuter);
+    QCOMPARE(QFileInfo(inner).fileName(), QStringLiteral("default_nas.png"));
+    QCOMPARE(QFileInfo(QString::fromUtf8(buffer)).fileName(), QStringLiteral("default_nas.png"));
+    UninitialIconLibDll(handle);
+}
+
+QTEST_GUILESS_MAIN(ReentryTest)
+#include "tst_reentry.moc"
