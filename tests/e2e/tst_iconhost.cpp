@@ -1,6 +1,7 @@
 // The library driven by a host without Qt, as a desktop host drives it.
 #include "AppFolder.h"
 #include "FixtureDb.h"
+#include "IconCacheName.h"
 #include "IconHostRun.h"
 
 #include <QDir>
@@ -97,13 +98,19 @@ void IconHostTest::badInputGetsDefinedAnswers()
                                                                  QStringLiteral("16x16"), QStringLiteral("--size"),
                                                                  QStringLiteral("0x16")} + models);
     QVERIFY2(run.finished && !run.crashed && run.exitCode == 0, qPrintable(run.errorOutput));
-    QCOMPARE(run.answers.size(), 2 * (models.size() + 1));
-    for (const auto &answer : run.answers) {
-        const QFileInfo path(answer.second);
-        QVERIFY2(path.absolutePath() == folder.cacheDir(), qPrintable(answer.second));
-        QVERIFY(!path.fileName().contains(QLatin1Char('/')));
-        if (answer.second.contains(QStringLiteral("_0x16.png")))
-            QFAIL("a picture of width 0 cannot exist: the default picture is the answer");
+    const int perSize = models.size() + 1;
+    QCOMPARE(run.answers.size(), 2 * perSize);
+    for (int i = 0; i < run.answers.size(); ++i) {
+        const bool zeroWidth = i >= perSize;
+        const QString model = i % perSize < models.size() ? models[i % perSize] : QString();
+        const QFileInfo path(run.answers[i].second);
+        QVERIFY2(path.absolutePath() == folder.cacheDir(), qPrintable(path.filePath()));
+        if (path.fileName() == QLatin1String("default_nas.png"))
+            continue;
+        // A model's own picture: named by the cache rule, written, and never for width 0.
+        QVERIFY2(!zeroWidth, qPrintable(path.filePath()));
+        QCOMPARE(path.fileName(), IconCacheName::fileName(model, 16, 16));
+        QVERIFY(path.exists());
     }
     QVERIFY(QFile::exists(folder.shippedDbPath()) == (db != Db::None));
 }

@@ -173,7 +173,7 @@ void UpdateCoordinationTest::workerIsWiredWithFiveConnections()
         {worker, SIGNAL(getOnlineDbVersionSignal(int, int)), db.get(), SLOT(getOnlineDbVersionSlot(int, int))},
         {thread, SIGNAL(finished()), db.get(), SLOT(deleteUpdatIconDb())},
     };
-    // Each connection exists exactly once: the first disconnect breaks it, the second finds none.
+    // Each connection exists: disconnecting it succeeds, and afterwards nothing of that kind is left.
     for (const auto &c : wiring) {
         QVERIFY(QObject::disconnect(c.sender, c.signal, c.receiver, c.slot));
         QVERIFY(!QObject::disconnect(c.sender, c.signal, c.receiver, c.slot));
