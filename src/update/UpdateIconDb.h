@@ -70,6 +70,7 @@ private:
     bool readBlock(QXmlStreamReader *reader);
     bool readPlatform(QXmlStreamReader *reader);
     bool readSoftware(QXmlStreamReader *reader);
+    bool readChildren(QXmlStreamReader *reader, const char *name, bool (UpdateIconDb::*read)(QXmlStreamReader *));
     void storeVersion(const QString &text, std::atomic<int> *member, const char *label);
     void startAnnouncedDownload(const QString &url);
     EventWait *claimDownloadWait();

@@ -62,21 +62,23 @@ void UpdateIconDb::parseOnlineDbInfo(QXmlStreamReader *reader)
 
 bool UpdateIconDb::readBlock(QXmlStreamReader *reader)
 {
-    while (reader->readNextStartElement()) {
-        if (!isNamed(reader, "platform"))
-            reader->skipCurrentElement();
-        else if (readPlatform(reader))
-            return true;
-    }
-    return false;
+    return readChildren(reader, "platform", &UpdateIconDb::readPlatform);
 }
 
 bool UpdateIconDb::readPlatform(QXmlStreamReader *reader)
 {
+    return readChildren(reader, "software", &UpdateIconDb::readSoftware);
+}
+
+// Reads the children of the current element named `name` with `read`, skipping every other child
+// whole; true as soon as one read reached the download address.
+bool UpdateIconDb::readChildren(QXmlStreamReader *reader, const char *name,
+                                bool (UpdateIconDb::*read)(QXmlStreamReader *))
+{
     while (reader->readNextStartElement()) {
-        if (!isNamed(reader, "software"))
+        if (!isNamed(reader, name))
             reader->skipCurrentElement();
-        else if (readSoftware(reader))
+        else if ((this->*read)(reader))
             return true;
     }
     return false;
