@@ -44,12 +44,7 @@ bool DownloadManager::startDownload()
         return false;
 
     const QString fileName = fileNameFromUrl(QUrl(m_url, QUrl::TolerantMode));
-    if (!isPlainFileName(fileName)) {
-        qDebug() << "DownloadManager::startDownload" << "output file can't write!!";
-        return false;
-    }
-    m_file.setFileName(m_saveDir + QLatin1Char('/') + fileName);
-    if (!m_file.open(QIODevice::WriteOnly)) {
+    if (!isPlainFileName(fileName) || !openOutput(fileName)) {
         qDebug() << "DownloadManager::startDownload" << "output file can't write!!";
         return false;
     }
@@ -57,6 +52,12 @@ bool DownloadManager::startDownload()
     m_reply = m_manager.get(QNetworkRequest(QUrl(m_url, QUrl::TolerantMode)));
     connectReply();
     return true;
+}
+
+bool DownloadManager::openOutput(const QString &fileName)
+{
+    m_file.setFileName(m_saveDir + QLatin1Char('/') + fileName);
+    return m_file.open(QIODevice::WriteOnly);
 }
 
 void DownloadManager::connectReply()

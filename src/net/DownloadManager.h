@@ -46,6 +46,7 @@ private slots:
 
 private:
     QString fileNameFromUrl(const QUrl &url);
+    bool openOutput(const QString &fileName);
     void connectReply();
 
     QString m_url;
