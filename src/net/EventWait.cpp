@@ -23,8 +23,6 @@ EventWait::Outcome EventWait::wait(int deadlineMs)
 {
     if (m_signalled)
         return Signalled;
-    if (m_cancelRequested.load())
-        return Cancelled;
     // Without an application object Qt drops every event, so the loop would never end.
     if (!m_loop || QCoreApplication::instance() == nullptr || QAbstractEventDispatcher::instance() == nullptr)
         return NoEventLoop;
@@ -36,8 +34,6 @@ EventWait::Outcome EventWait::wait(int deadlineMs)
         deadline.start(qMax(0, deadlineMs));
     }
     m_running = true;
-    // A cancel() that came after the test above posted its call before the loop runs, so it is
-    // delivered inside the loop.
     m_loop->exec();
     m_running = false;
     return outcomeAfterLoop();
@@ -47,28 +43,12 @@ EventWait::Outcome EventWait::outcomeAfterLoop() const
 {
     if (m_signalled)
         return Signalled;
-    if (m_deadlinePassed)
-        return DeadlineReached;
-    if (m_cancelRequested.load())
-        return Cancelled;
-    return ThreadQuit;
-}
-
-void EventWait::cancel()
-{
-    m_cancelRequested.store(true);
-    QMetaObject::invokeMethod(this, "onCancelRequested", Qt::QueuedConnection);
+    return m_deadlinePassed ? DeadlineReached : ThreadQuit;
 }
 
 void EventWait::onSignalled()
 {
     m_signalled = true;
-    if (m_running)
-        m_loop->quit();
-}
-
-void EventWait::onCancelRequested()
-{
     if (m_running)
         m_loop->quit();
 }

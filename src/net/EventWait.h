@@ -3,13 +3,12 @@
 #include <QEventLoop>
 #include <QObject>
 
-#include <atomic>
 #include <memory>
 #include <type_traits>
 
 // Blocks the calling thread in a local event loop until an awaited signal arrives, a deadline
 // passes, the thread is told to quit (QThread::quit or QThread::exit on the waiting thread, or the
-// application quitting when the wait runs on its thread), or another thread cancels the wait.
+// application quitting when the wait runs on its thread).
 //
 // Use it on one thread: construct it on the thread that waits, before starting the work it waits
 // for (on a host thread that Qt did not start, construction creates the thread's event dispatcher,
@@ -31,7 +30,6 @@ public:
         Signalled,       // a watched signal arrived
         DeadlineReached, // the deadline passed first
         ThreadQuit,      // the waiting thread was told to quit
-        Cancelled,       // cancel() was called
         NoEventLoop      // no event can be delivered on this thread: nothing was waited for
     };
     Q_ENUM(Outcome)
@@ -54,14 +52,8 @@ public:
     // Waits at most deadlineMs milliseconds; -1 means without a deadline.
     Outcome wait(int deadlineMs = -1);
 
-    // May be called from any thread while the object exists: ends a running wait at once, or makes
-    // the next wait return Cancelled without waiting. The caller must keep the object alive for the
-    // duration of the call (e.g. publish it under a lock that its owner also takes before destroying it).
-    void cancel();
-
 private slots:
     void onSignalled();
-    void onCancelRequested();
     void onDeadline();
 
 private:
@@ -69,7 +61,6 @@ private:
 
     // Made only when an application object exists; Qt refuses event loops otherwise.
     std::unique_ptr<QEventLoop> m_loop;
-    std::atomic<bool> m_cancelRequested{false};
     // Touched only on the waiting thread.
     bool m_signalled = false;
     bool m_deadlinePassed = false;

@@ -18,9 +18,9 @@ class QXmlStreamReader;
 //
 // Thread use: process() and downloadFinished() run on the worker thread. downloadOnlineDb() runs a
 // whole download on whichever thread calls it; while one runs, a call from any thread only logs.
-// downloadState(), getOnlineDbVersion(), downloadUrl() and cancelDownload() may be called from any
+// downloadState(), getOnlineDbVersion(), downloadUrl() and isDownloadWaiting() may be called from any
 // thread at any time. Telling the worker thread to quit ends a feed request or a download running on
-// it at once; cancelDownload() ends a download running on any thread.
+// it at once; a download on another thread ends with its time limit.
 class UpdateIconDb : public QObject
 {
     Q_OBJECT
@@ -30,16 +30,13 @@ public:
     ~UpdateIconDb() override;
 
     // Downloads the announced file into the target folder and returns when the download's wait has
-    // ended: the downloader finished, the calling QThread was told to quit, cancelDownload() was
-    // called, or the download could not start (then nothing is waited for and downloadFinished() does
+    // ended: the downloader finished, the calling QThread was told to quit, or the download could not start (then nothing is waited for and downloadFinished() does
     // not run for it). A download ended early is abandoned: no file is left and the state stays.
     void downloadOnlineDb();
     // The same, bounded: when timeoutMs (-1: no limit) passes before the download ends, the transfer
     // is ended as failed and the call returns: no file is left, and the downloader reports the end as
     // after any failed transfer (downloadFinished() is queued to the worker thread when this is another).
     void downloadOnlineDb(int timeoutMs);
-    // Ends the wait of the download that runs now, on whichever thread; does nothing when none runs.
-    void cancelDownload();
 
     // The versions the feed announced so far; 0 while none has been read.
     void getOnlineDbVersion(int *dbVersion, int *dbStyleVersion) const;
@@ -90,7 +87,7 @@ private:
     // Guards m_downloadUrl, written on the worker thread and read by downloads on any thread.
     // Standard mutexes lock through pthreads, which ThreadSanitizer sees (Qt's futexes it does not).
     mutable std::mutex m_downloadUrlMutex;
-    // Held only to test and set, clear or cancel m_app, never while a download's loop runs.
+    // Held only to test and set or clear m_app, never while a download's loop runs.
     mutable std::mutex m_appMutex;
     int m_feedTimeoutMs = 30000;
 };

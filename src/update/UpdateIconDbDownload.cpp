@@ -31,13 +31,6 @@ void UpdateIconDb::downloadOnlineDb(int timeoutMs)
     releaseDownloadWait();
 }
 
-void UpdateIconDb::cancelDownload()
-{
-    const std::lock_guard<std::mutex> lock(m_appMutex);
-    if (m_app)
-        m_app->cancel();
-}
-
 EventWait *UpdateIconDb::claimDownloadWait()
 {
     const std::lock_guard<std::mutex> lock(m_appMutex);

@@ -11,7 +11,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <future>
 #include <thread>
 
 namespace {
@@ -37,8 +36,6 @@ private slots:
     void signalFromAnotherThreadIsQueuedToTheWaiter();
     void threadQuitEndsARunningWait();
     void waitAfterQuitReturnsAtOnce();
-    void cancelFromAnotherThread_data();
-    void cancelFromAnotherThread();
     void waitsOnAHostThread();
 };
 
@@ -147,51 +144,10 @@ void EventWaitTest::waitAfterQuitReturnsAtOnce()
     QVERIFY2(elapsedMs.load() < 500, qPrintable(QString::number(elapsedMs.load())));
 }
 
-void EventWaitTest::cancelFromAnotherThread_data()
-{
-    QTest::addColumn<bool>("beforeWait");
-    QTest::newRow("during the wait") << false;
-    QTest::newRow("before the wait") << true;
-}
-
-void EventWaitTest::cancelFromAnotherThread()
-{
-    QFETCH(bool, beforeWait);
-    // Repeated so that a race between cancel() and the start or end of the wait has chances to show.
-    for (int round = 0; round < 20; ++round) {
-        EventWait wait;
-        std::promise<void> cancelled;
-        std::thread canceller([&] {
-            if (!beforeWait)
-                std::this_thread::sleep_for(std::chrono::milliseconds(round % 3));
-            wait.cancel();
-            cancelled.set_value();
-        });
-        if (beforeWait)
-            cancelled.get_future().wait();
-        QElapsedTimer clock;
-        clock.start();
-        const EventWait::Outcome outcome = wait.wait(kLongDeadlineMs);
-        canceller.join();
-        QCOMPARE(outcome, EventWait::Cancelled);
-        QVERIFY(clock.elapsed() < 2000);
-    }
-}
-
 void EventWaitTest::waitsOnAHostThread()
 {
     std::atomic<int> byTimer{-1};
     std::atomic<int> byDeadline{-1};
-    std::atomic<int> byCancel{-1};
-    std::atomic<EventWait *> cancellable{nullptr};
-    std::promise<void> cancelDone;
-
-    std::thread canceller([&] {
-        while (cancellable.load() == nullptr)
-            std::this_thread::yield();
-        cancellable.load()->cancel();
-        cancelDone.set_value();
-    });
     const bool joined = HostThread::run([&] {
         // Constructing the wait gives this thread an event dispatcher, so its timer can run.
         EventWait timerWait;
@@ -203,18 +159,10 @@ void EventWaitTest::waitsOnAHostThread()
 
         EventWait deadlineWait;
         byDeadline = deadlineWait.wait(50);
-
-        EventWait cancelWait;
-        cancellable = &cancelWait;
-        byCancel = cancelWait.wait(kLongDeadlineMs);
-        // Keep the wait alive until the canceller is done with it.
-        cancelDone.get_future().wait();
     });
-    canceller.join();
     QVERIFY(joined);
     QCOMPARE(byTimer.load(), int(EventWait::Signalled));
     QCOMPARE(byDeadline.load(), int(EventWait::DeadlineReached));
-    QCOMPARE(byCancel.load(), int(EventWait::Cancelled));
 }
 
 ICONLIB_NET_TEST_MAIN(EventWaitTest)

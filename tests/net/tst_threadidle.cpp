@@ -17,7 +17,7 @@
 #include <atomic>
 
 namespace {
-enum Work { AnsweredRequest, TimedOutRequest, FinishedDownload, DeadlineOnly, CancelledWait };
+enum Work { AnsweredRequest, TimedOutRequest, FinishedDownload, DeadlineOnly };
 
 // A thread spinning in its event loop uses about the whole period; an idle process a few ms.
 const double kIdleCpuLimitMs = 100.0;
@@ -42,14 +42,9 @@ bool runWork(int work, const TestUpdateHost &host, const QString &folder)
         return manager.startDownload() && wait.wait(10000) == EventWait::Signalled
                && QFile::exists(folder + QStringLiteral("/file.db"));
     }
-    case DeadlineOnly: {
-        EventWait wait;
-        return wait.wait(50) == EventWait::DeadlineReached;
-    }
     default: {
         EventWait wait;
-        wait.cancel();
-        return wait.wait(10000) == EventWait::Cancelled;
+        return wait.wait(50) == EventWait::DeadlineReached;
     }
     }
 }
@@ -85,7 +80,6 @@ void ThreadIdleTest::idlesAndQuitsAfterTheWait_data()
     QTest::newRow("timed-out request") << int(TimedOutRequest);
     QTest::newRow("finished download") << int(FinishedDownload);
     QTest::newRow("deadline") << int(DeadlineOnly);
-    QTest::newRow("cancelled") << int(CancelledWait);
 }
 
 void ThreadIdleTest::idlesAndQuitsAfterTheWait()

@@ -57,7 +57,6 @@ private slots:
     void downloadThatCannotStartIsNotWaitedFor();
     void concurrentDownloadCallsOnlyLog();
     void quittingTheThreadMidTransferReturnsPromptly();
-    void cancelFromAnotherThreadEndsTheDownload();
     void boundedDownloadOnHostThreadEndsAtItsLimit();
 
 private:
@@ -348,21 +347,6 @@ void UpdateWorkerTest::quittingTheThreadMidTransferReturnsPromptly()
     QCOMPARE(run.finishedSignals(), 0);
     QVERIFY(!run.worker().isDownloadWaiting());
     QVERIFY(!QFile::exists(m_stagingDir + QStringLiteral("deviceicon_dl.db")));
-}
-
-void UpdateWorkerTest::cancelFromAnotherThreadEndsTheDownload()
-{
-    LogCapture log(LogCapture::AllThreads);
-    WorkerThreadRun run(m_stagingDir, m_host->url(QStringLiteral("/feed.xml")));
-    QVERIFY(startStalledDownload(run));
-
-    run.worker().cancelDownload();
-    QTRY_VERIFY_WITH_TIMEOUT(run.processReturned(), kPromptMs);
-    QCOMPARE(run.worker().downloadState(), int(Downloading));
-    QCOMPARE(log.count(kFinishedLine), 0);
-    QVERIFY(!run.worker().isDownloadWaiting());
-    QVERIFY(!QFile::exists(m_stagingDir + QStringLiteral("deviceicon_dl.db")));
-    QVERIFY(run.thread().isRunning());
 }
 
 // The call the library makes from a request thread once the worker's own download has ended.
