@@ -46,12 +46,8 @@ private:
     {
         if (SvgNames::localName(element) != QLatin1String("use"))
             return true;
-        const QDomNamedNodeMap attributes = element.attributes();
-        for (int i = 0; i < attributes.count(); ++i) {
-            const QDomAttr attribute = attributes.item(i).toAttr();
-            if (!SvgNames::isReference(attribute.name()))
-                continue;
-            const QString value = attribute.value().trimmed();
+        for (const QString &reference : SvgNames::references(element)) {
+            const QString value = reference.trimmed();
             if (!value.startsWith(QLatin1Char('#')))
                 continue;
             const QDomElement target = m_ids.value(value.mid(1));

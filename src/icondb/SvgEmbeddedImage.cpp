@@ -4,8 +4,9 @@
 
 #include <QBuffer>
 #include <QDomElement>
-#include <QDomNamedNodeMap>
 #include <QImageReader>
+
+#include <algorithm>
 
 namespace {
 
@@ -31,15 +32,6 @@ bool isAllowedPicture(const QString &reference)
 
 bool SvgEmbeddedImage::isAllowed(const QDomElement &image)
 {
-    bool referenced = false;
-    const QDomNamedNodeMap attributes = image.attributes();
-    for (int i = 0; i < attributes.count(); ++i) {
-        const QDomAttr attribute = attributes.item(i).toAttr();
-        if (!SvgNames::isReference(attribute.name()))
-            continue;
-        if (!isAllowedPicture(attribute.value()))
-            return false;
-        referenced = true;
-    }
-    return referenced;
+    const QStringList references = SvgNames::references(image);
+    return !references.isEmpty() && std::all_of(references.cbegin(), references.cend(), isAllowedPicture);
 }

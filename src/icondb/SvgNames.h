@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QDomElement;
 
@@ -13,4 +14,6 @@ public:
     static QString localName(const QDomElement &element);
     // True for attributes that name another resource: "href" with or without a prefix.
     static bool isReference(const QString &attributeName);
+    // The values of the element's reference attributes, in attribute order.
+    static QStringList references(const QDomElement &element);
 };
