@@ -1,7 +1,8 @@
 // The library as iconhost, a host without Qt, drives it: the sample database in both styles, many
 // threads asking at once, and icon content meant to break the renderer.
 #include "FixtureDb.h"
-#include "IconHostProcess.h"
+#include "AppFolder.h"
+#include "IconHostRun.h"
 #include "PixelCensus.h"
 
 #include <QBuffer>
@@ -88,8 +89,11 @@ private slots:
     void hostileIconNeverBreaksTheHost();
 
 private:
-    std::unique_ptr<QTemporaryDir> m_root;
-    std::unique_ptr<IconHostProcess> m_host;
+    // Runs iconhost in the test's folders with the given style; the feed is a closed port.
+    IconHostRun runHost(const QString &style, const QStringList &arguments) const;
+    bool writeDatabase(const IconDbContent &content) const;
+
+    std::unique_ptr<AppFolder> m_folder;
     QTemporaryDir m_files;  // files that hostile icons point at
 };
 
@@ -102,16 +106,26 @@ void TestHostRendering::initTestCase()
 
 void TestHostRendering::init()
 {
-    m_root.reset(new QTemporaryDir);
-    QVERIFY(m_root->isValid());
-    m_host.reset(new IconHostProcess(m_root->path()));
-    QVERIFY(m_host->prepare());
+    m_folder.reset(new AppFolder);
+    QVERIFY(m_folder->isValid());
 }
 
 void TestHostRendering::cleanup()
 {
-    m_host.reset();
-    m_root.reset();
+    m_folder.reset();
+}
+
+IconHostRun TestHostRendering::runHost(const QString &style, const QStringList &arguments) const
+{
+    return IconHostRun::run(*m_folder, QStringList{QStringLiteral("--style"), style, QStringLiteral("--feed"),
+                                                   QStringLiteral("http://127.0.0.1:1/SoftwareReleaseS.xml")}
+                                               + arguments,
+                            30000);
+}
+
+bool TestHostRendering::writeDatabase(const IconDbContent &content) const
+{
+    return FixtureDb::write(m_folder->shippedDbPath(), content);
 }
 
 void TestHostRendering::sampleDatabaseInBothStyles_data()
@@ -129,11 +143,13 @@ void TestHostRendering::sampleDatabaseInBothStyles()
     const QStringList models = {QStringLiteral("ZN-100"), QStringLiteral("ZN-220"), QStringLiteral("zn-410"),
                                 QStringLiteral("ZR-1200U")};
 
-    QVERIFY(m_host->runOnSample(style, QStringList{QStringLiteral("--size"), QStringLiteral("64x48")} + models
-                                               + QStringList{QStringLiteral("ZX-9999")}));
+    const IconHostRun run = runHost(style, QStringList{QStringLiteral("--app"), AppFolder::builtAppDir() + QLatin1Char('/'),
+                                                       QStringLiteral("--size"), QStringLiteral("64x48")}
+                                               + models + QStringList{QStringLiteral("ZX-9999")});
 
-    QVERIFY2(m_host->exitCode() == 0, qPrintable(m_host->errorOutput().right(2000)));
-    const auto answers = m_host->answers();
+    QVERIFY(run.finished);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.errorOutput.right(2000)));
+    const auto answers = run.answers;
     QCOMPARE(answers.size(), models.size() + 1);
     for (int i = 0; i < models.size(); ++i) {
         QCOMPARE(QFileInfo(answers[i].second).fileName(), models[i] + QStringLiteral("_64x48.png"));
@@ -153,14 +169,15 @@ void TestHostRendering::sixteenThreadsGetOneWholePicture()
 {
     IconDbContent content = FixtureDb::standard(1, 1);
     content.icons[1].second = svg(kBlock + repeated("<path d=\"M2 2h60v44H2z M4 4v40h56V4z\"/>", 50));
-    QVERIFY(m_host->writeDatabase(content));
+    QVERIFY(writeDatabase(content));
 
-    QVERIFY(m_host->run(QStringLiteral("light"), {QStringLiteral("--threads"), QStringLiteral("16"),
-                                                  QStringLiteral("--size"), QStringLiteral("512x384"),
-                                                  QStringLiteral("AB-12")}));
+    const IconHostRun run = runHost(QStringLiteral("light"), {QStringLiteral("--threads"), QStringLiteral("16"),
+                                                              QStringLiteral("--size"), QStringLiteral("512x384"),
+                                                              QStringLiteral("AB-12")});
 
-    QVERIFY2(m_host->exitCode() == 0, qPrintable(m_host->errorOutput().right(2000)));
-    const auto answers = m_host->answers();
+    QVERIFY(run.finished);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.errorOutput.right(2000)));
+    const auto answers = run.answers;
     QCOMPARE(answers.size(), 16);
     for (const auto &answer : answers) {
         QCOMPARE(QFileInfo(answer.second).fileName(), QStringLiteral("AB-12_512x384.png"));
@@ -228,15 +245,16 @@ void TestHostRendering::hostileIconNeverBreaksTheHost()
     QFETCH(int, outcome);
     IconDbContent content = FixtureDb::standard(1, 1);
     content.icons[1].second = icon;
-    QVERIFY(m_host->writeDatabase(content));
+    QVERIFY(writeDatabase(content));
 
-    QVERIFY(m_host->run(QStringLiteral("light"), {QStringLiteral("--size"), QStringLiteral("64x48"),
-                                                  QStringLiteral("ab-12")}));
+    const IconHostRun run = runHost(QStringLiteral("light"), {QStringLiteral("--size"), QStringLiteral("64x48"),
+                                                              QStringLiteral("ab-12")});
 
-    QVERIFY2(!m_host->crashed(), qPrintable(m_host->errorOutput().right(2000)));
-    QVERIFY2(m_host->exitCode() == 0, qPrintable(m_host->errorOutput().right(2000)));
-    QCOMPARE(m_host->answers().size(), 1);
-    const QString path = m_host->answers().first().second;
+    QVERIFY(run.finished);
+    QVERIFY2(!run.crashed, qPrintable(run.errorOutput.right(2000)));
+    QVERIFY2(run.exitCode == 0, qPrintable(run.errorOutput.right(2000)));
+    QCOMPARE(run.answers.size(), 1);
+    const QString path = run.answers.first().second;
     QCOMPARE(QFileInfo(path).fileName(), QStringLiteral("ab-12_64x48.png"));
     const QImage picture(path);
     QCOMPARE(picture.size(), QSize(64, 48));

@@ -39,12 +39,6 @@ QByteArray icon(const char *marker)
     return QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\"><path id=\"") + marker + "\" d=\"M0 0h4v4z\"/></svg>";
 }
 
-QByteArray contentOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 const char *const kModels = "# models of the test database\n"
                             "\n"
                             "default\tic_nas_0b_t1\n"
@@ -118,7 +112,7 @@ void TestIcondbTool::buildWritesDatabase()
         QStringList icons;
         while (query.next()) {
             icons << query.value(0).toString();
-            QCOMPARE(query.value(1).toByteArray(), contentOf(path("icons/" + query.value(0).toString() + ".svg")));
+            QCOMPARE(query.value(1).toByteArray(), FixtureDb::readFile(path("icons/" + query.value(0).toString() + ".svg")));
         }
         QCOMPARE(icons, QStringList({"ic_nas_0b_t1", "ic_one", "ic_two"}));
         rows.clear();
@@ -207,7 +201,7 @@ void TestIcondbTool::buildRefusesBadInput()
     QVERIFY(run.exitCode > 0);
     QVERIFY2(run.errors.contains(message), qPrintable(run.errors));
     QCOMPARE(run.output, QString());
-    QCOMPARE(contentOf(out), QByteArray("an earlier database"));
+    QCOMPARE(FixtureDb::readFile(out), QByteArray("an earlier database"));
     QCOMPARE(QDir(m_folder->path()).entryList(QDir::Files),
              QStringList({QStringLiteral("models.tsv"), QStringLiteral("out.db")}));
 }

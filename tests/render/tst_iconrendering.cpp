@@ -67,12 +67,6 @@ QString pictureName(const QString &model, int width, int height)
     return QStringLiteral("%1_%2x%3.png").arg(model).arg(width).arg(height);
 }
 
-QByteArray contentOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 }
 
 class TestIconRendering : public QObject
@@ -184,11 +178,11 @@ void TestIconRendering::defaultIconIsOneSharedPicture()
     QVERIFY(!render(QStringLiteral("zz-1"), 32, 24));
     QCOMPARE(QImage(shared).size(), QSize(32, 24));
     QCOMPARE(PixelCensus::of(QImage(shared), kWhite).opaque, 32 * 24);
-    const QByteArray first = contentOf(shared);
+    const QByteArray first = FixtureDb::readFile(shared);
 
     QVERIFY(!render(QStringLiteral("zz-2"), 64, 48));
     QVERIFY(!render(QStringLiteral("default"), 16, 16));
-    QCOMPARE(contentOf(shared), first);
+    QCOMPARE(FixtureDb::readFile(shared), first);
     QCOMPARE(QDir(m_cacheDir).entryList(QDir::Files), QStringList{QStringLiteral("default_nas.png")});
 }
 
@@ -278,7 +272,7 @@ void TestIconRendering::existingFileIsTheAnswer()
 
     QVERIFY(render(QStringLiteral("ab-12"), 64, 48));
 
-    QCOMPARE(contentOf(path), QByteArray("left by an earlier render"));
+    QCOMPARE(FixtureDb::readFile(path), QByteArray("left by an earlier render"));
 }
 
 void TestIconRendering::failedSaveLeavesNoFile()
@@ -332,7 +326,7 @@ void TestIconRendering::readersNeverSeeAPartialPicture()
                 const QString path = cachePath(pictureName(QStringLiteral("ab-12"), 1024, 1024 - i));
                 if (!QFile::exists(path))
                     continue;
-                const QImage picture = QImage::fromData(contentOf(path), "PNG");
+                const QImage picture = QImage::fromData(FixtureDb::readFile(path), "PNG");
                 ++(picture.size() == QSize(1024, 1024 - i) ? wholeReads : brokenReads);
             }
         }
