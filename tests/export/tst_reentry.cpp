@@ -9,10 +9,9 @@
 #include "TalServerIconLib.h"
 #include "TestUpdateHost.h"
 #include "UpdateIconDb.h"
+#include "WaitWithoutEvents.h"
 
-#include <QElapsedTimer>
 #include <QFileInfo>
-#include <QThread>
 #include <QTimer>
 #include <QtTest>
 
@@ -43,12 +42,8 @@ void ReentryTest::requestFromAnEventHandlerDuringADownload()
                                                 host.url(QStringLiteral("/SoftwareReleaseS.xml")).toUtf8().constData(), 0);
     TalCServerIconDBProbe probe(*reinterpret_cast<TalCServerIconDB *>(handle));
     // The worker's own download ends; no event is processed here, so the worker stays.
-    QElapsedTimer timer;
-    timer.start();
-    while (!(probe.worker()->downloadState() == Finished && !probe.worker()->isDownloadWaiting())) {
-        QVERIFY(timer.elapsed() < 10000);
-        QThread::msleep(2);
-    }
+    QVERIFY(waitWithoutEvents(
+            [&] { return probe.worker()->downloadState() == Finished && !probe.worker()->isDownloadWaiting(); }));
 
     // The feed announced 7 over the 6 in play: the next default-picture request downloads again,
     // on this thread, slowly enough for a timer to fire inside its event loop.

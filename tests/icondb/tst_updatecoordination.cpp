@@ -10,6 +10,7 @@
 #include "TalCServerIconDBProbe.h"
 #include "TestUpdateHost.h"
 #include "UpdateIconDb.h"
+#include "WaitWithoutEvents.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -19,7 +20,6 @@
 #include <QUrl>
 #include <QtTest>
 
-#include <functional>
 #include <memory>
 
 namespace {
@@ -27,19 +27,6 @@ namespace {
 const QString kRefusedFeed = QStringLiteral("http://127.0.0.1:9/SoftwareReleaseS.xml");
 
 enum class Offer { Nothing, Database, Html, Truncated, NoIconTables, NoAddress };
-
-// Waits without processing this thread's events, so queued slots of the instance stay queued.
-bool waitWithoutEvents(const std::function<bool()> &done, int timeoutMs = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QThread::msleep(2);
-    }
-    return true;
-}
 
 class Scene
 {

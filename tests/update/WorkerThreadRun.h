@@ -1,6 +1,7 @@
 #pragma once
 
 #include "UpdateIconDbProbe.h"
+#include "WaitWithoutEvents.h"
 
 #include <QThread>
 
@@ -35,17 +36,3 @@ private:
     std::atomic<bool> m_processReturned{false};
     std::atomic<int> m_finishedSignals{0};
 };
-
-// Waits without processing events on the calling thread, as a host thread that runs no Qt event loop
-// would, until condition() holds or timeoutMs has passed.
-template <typename Condition>
-bool waitWithoutEvents(Condition condition, int timeoutMs)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(5);
-    }
-    return true;
-}
