@@ -1,25 +1,15 @@
 #include "IconDbValidator.h"
 
-#include <QAtomicInt>
-#include <QSqlDatabase>
+#include "SqliteConnection.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
 namespace {
 
-QString uniqueConnectionName()
-{
-    static QAtomicInt counter;
-    return QStringLiteral("IconDbValidator_%1").arg(counter.fetchAndAddRelaxed(1));
-}
-
 bool check(QSqlDatabase &db, QString *reason)
 {
-    if (!db.open()) {
-        *reason = QStringLiteral("cannot open: ") + db.lastError().text();
-        return false;
-    }
     QSqlQuery query(db);
     if (!query.exec(QStringLiteral("PRAGMA quick_check")) || !query.next()) {
         *reason = QStringLiteral("not an SQLite database: ") + query.lastError().text();
@@ -43,15 +33,11 @@ bool check(QSqlDatabase &db, QString *reason)
 
 bool IconDbValidator::isIconDatabase(const QString &path, QString *reason)
 {
-    const QString connection = uniqueConnectionName();
-    bool valid = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        db.setDatabaseName(path);
-        valid = check(db, reason);
-        db.close();
+    SqliteConnection connection(path, SqliteConnection::ReadOnly);
+    QString error;
+    if (!connection.open(&error)) {
+        *reason = QStringLiteral("cannot open: ") + error;
+        return false;
     }
-    QSqlDatabase::removeDatabase(connection);
-    return valid;
+    return check(connection.db(), reason);
 }

@@ -1,5 +1,7 @@
 #include "IconDbSummary.h"
 
+#include "SqliteConnection.h"
+
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -7,8 +9,6 @@
 #include <QVariant>
 
 namespace {
-
-const char *const kConnection = "icondb_info";
 
 QVariant firstValue(QSqlDatabase &db, const QString &sql)
 {
@@ -63,17 +63,11 @@ bool IconDbSummary::read(const QString &path, IconDbSummary *summary, QString *e
         *error = QStringLiteral("%1 does not exist").arg(path);
         return false;
     }
-    bool ok = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QLatin1String(kConnection));
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        db.setDatabaseName(path);
-        if (!db.open())
-            *error = QStringLiteral("cannot open %1: %2").arg(path, db.lastError().text());
-        else
-            ok = readOpen(db, summary, error);
-        db.close();
+    SqliteConnection connection(path, SqliteConnection::ReadOnly);
+    QString reason;
+    if (!connection.open(&reason)) {
+        *error = QStringLiteral("cannot open %1: %2").arg(path, reason);
+        return false;
     }
-    QSqlDatabase::removeDatabase(QLatin1String(kConnection));
-    return ok;
+    return readOpen(connection.db(), summary, error);
 }

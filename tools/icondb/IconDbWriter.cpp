@@ -1,18 +1,13 @@
 #include "IconDbWriter.h"
 
-#include <QAtomicInt>
+#include "SqliteConnection.h"
+
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 
 namespace {
-
-QString nextConnectionName()
-{
-    static QAtomicInt counter;
-    return QStringLiteral("IconDbWriter_%1").arg(counter.fetchAndAddRelaxed(1));
-}
 
 class Writer
 {
@@ -91,23 +86,14 @@ private:
 
 bool writeFile(const QString &path, const IconDbContent &content, QString *error)
 {
-    const QString connection = nextConnectionName();
-    bool ok = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-        db.setDatabaseName(path);
-        if (!db.open()) {
-            *error = db.lastError().text();
-        } else {
-            Writer writer(db);
-            ok = writer.writeAll(content);
-            if (!ok)
-                *error = writer.error;
-            db.close();
-        }
-    }
-    QSqlDatabase::removeDatabase(connection);
-    return ok;
+    SqliteConnection connection(path, SqliteConnection::ReadWrite);
+    if (!connection.open(error))
+        return false;
+    Writer writer(connection.db());
+    if (writer.writeAll(content))
+        return true;
+    *error = writer.error;
+    return false;
 }
 
 }

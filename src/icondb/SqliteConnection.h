@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+// A short-lived SQLite connection to one file under a name of its own, so that it never disturbs
+// another connection of the process. Closed and unregistered on destruction: every QSqlQuery made on
+// it must be gone by then.
+class SqliteConnection
+{
+public:
+    enum Mode { ReadOnly, ReadWrite };
+
+    SqliteConnection(const QString &path, Mode mode);
+    ~SqliteConnection();
+    SqliteConnection(const SqliteConnection &) = delete;
+    SqliteConnection &operator=(const SqliteConnection &) = delete;
+
+    // False, with SQLite's reason in *error, when the file cannot be opened.
+    bool open(QString *error);
+    QSqlDatabase &db() { return m_db; }
+
+private:
+    QString m_name;
+    QSqlDatabase m_db;
+};
