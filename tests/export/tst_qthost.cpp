@@ -29,6 +29,7 @@ private slots:
     void nullHandles();
     void keepsTheHostApplicationAndSetsPluginRoots();
     void cachedFileIsAnsweredWithoutDatabase();
+    void nullAnswerBufferIsNotWritten();
     void unsafeModelNamesStayInTheCacheFolder_data();
     void unsafeModelNamesStayInTheCacheFolder();
 
@@ -107,6 +108,17 @@ void QtHostTest::cachedFileIsAnsweredWithoutDatabase()
     QCOMPARE(QString::fromUtf8(buffer), cached);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("not drawn by the library"));
+    m_uninitial(handle);
+}
+
+void QtHostTest::nullAnswerBufferIsNotWritten()
+{
+    TalIconLibHandle handle = m_initial(QFile::encodeName(m_folder.appDir()).constData(),
+                                        QFile::encodeName(m_folder.downloadDir()).constData(), 1,
+                                        "http://127.0.0.1:9/SoftwareReleaseS.xml", 0);
+    m_getImagePath(handle, "AB-12", 20, 20, nullptr);
+    // The picture was still made; only the answer had nowhere to go.
+    QVERIFY(QFile::exists(cacheDir() + QStringLiteral("/AB-12_20x20.png")));
     m_uninitial(handle);
 }
 

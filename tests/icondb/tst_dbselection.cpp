@@ -8,8 +8,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 // A feed address that refuses connections at once, so no test reaches out of the machine.
@@ -31,6 +34,7 @@ private slots:
     void chooseDbRejectsUnknownType();
     void chooseDbOnlineWithoutFileCloses();
     void pathsAreLoggedAndJoinedNatively();
+    void connectionIsUnregisteredWithItsInstance();
 
 private:
     bool place(const QString &path, int version, int styleVersion);
@@ -195,6 +199,27 @@ void DbSelectionTest::pathsAreLoggedAndJoinedNatively()
         QStringLiteral("onlineDbPath: /no/download%1deviceicon_dl.db").arg(sep),
     };
     QCOMPARE(log.lines().mid(0, 4), expected);
+}
+
+void DbSelectionTest::connectionIsUnregisteredWithItsInstance()
+{
+    const QString name = QStringLiteral("ServerIconDB_Connection");
+    QTemporaryDir app;
+    QTemporaryDir download;
+    QVERIFY(place(app.filePath(QStringLiteral("deviceicon.db")), 5, 2));
+    {
+        TalCServerIconDB db(app.path(), download.path(), Dark, kNoFeed, 0);
+        QVERIFY(QSqlDatabase::contains(name));
+    }
+    QVERIFY(!QSqlDatabase::contains(name));
+
+    // A newer instance that took the name over keeps its connection when the older one ends.
+    auto older = std::make_unique<TalCServerIconDB>(app.path(), download.path(), Dark, kNoFeed, 0);
+    TalCServerIconDB newer(app.path(), download.path(), Dark, kNoFeed, 0);
+    older.reset();
+    QVERIFY(QSqlDatabase::contains(name));
+    QVERIFY(TalCServerIconDBProbe(newer).isOpen());
+    QCOMPARE(TalCServerIconDBProbe(newer).queryIcon(QStringLiteral("ab-12")).iconName, QStringLiteral("ic_ab12"));
 }
 
 QTEST_GUILESS_MAIN(DbSelectionTest)

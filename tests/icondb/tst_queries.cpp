@@ -5,6 +5,7 @@
 #include "TalCServerIconDB.h"
 #include "TalCServerIconDBProbe.h"
 
+#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -207,8 +208,11 @@ void QueriesTest::closedDatabaseGivesEmptyResults()
 {
     TalCServerIconDB db(m_app.path(), m_download.path(), Light, kNoFeed, 0);
     TalCServerIconDBProbe probe(db);
-    probe.openDb(m_download.filePath(QStringLiteral("no-such-folder/x.db")));
+    const QString missing = m_download.filePath(QStringLiteral("missing.db"));
+    probe.openDb(missing);
     QVERIFY(!probe.isOpen());
+    // Read-only: opening a missing file does not create an empty database.
+    QVERIFY(!QFile::exists(missing));
     LogCapture log;
     QCOMPARE(probe.queryDbVersion(), 0);
     QCOMPARE(probe.queryStyleVersion(), 0);
