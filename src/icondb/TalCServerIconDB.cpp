@@ -1,6 +1,7 @@
 #include "TalCServerIconDB.h"
 
 #include "IconDbType.h"
+#include "IconLibLog.h"
 
 #include <QDebug>
 #include <QDir>
@@ -24,7 +25,7 @@ TalCServerIconDB::TalCServerIconDB(const QString &appDir, const QString &downloa
 
     m_onlineDbExists = QFile::exists(m_onlineDbPath);
     m_localDbExists = QFile::exists(m_localDbPath);
-    qDebug() << (m_localDbExists ? "Local DB exist!" : "Local DB not exist!");
+    qCDebug(lcIconLib) << (m_localDbExists ? "Local DB exist!" : "Local DB not exist!");
 
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QString::fromLatin1(kConnectionName));
 
@@ -32,27 +33,27 @@ TalCServerIconDB::TalCServerIconDB(const QString &appDir, const QString &downloa
     readOnlineDbVersions();
 
     if (!m_localDbExists && !m_onlineDbExists) {
-        qDebug() << "ALL DB NOT EXIST!!";
+        qCDebug(lcIconLib) << "ALL DB NOT EXIST!!";
         return;
     }
     const int type = chooseDbType();
-    qDebug() << "choseDbType:" << type;
+    qCDebug(lcIconLib) << "choseDbType:" << type;
     chooseDb(type);
     checkNewDbUpdate();
 }
 
 void TalCServerIconDB::logPaths() const
 {
-    qDebug().noquote() << "m_downloadOnlineDbPath:" << m_downloadOnlineDbPath;
-    qDebug().noquote() << "m_downloadOnlineTmpDbPath:" << m_downloadOnlineTmpDbPath;
-    qDebug().noquote() << "localDbPath:" << m_localDbPath;
-    qDebug().noquote() << "onlineDbPath:" << m_onlineDbPath;
+    qCDebug(lcIconLib).noquote() << "m_downloadOnlineDbPath:" << m_downloadOnlineDbPath;
+    qCDebug(lcIconLib).noquote() << "m_downloadOnlineTmpDbPath:" << m_downloadOnlineTmpDbPath;
+    qCDebug(lcIconLib).noquote() << "localDbPath:" << m_localDbPath;
+    qCDebug(lcIconLib).noquote() << "onlineDbPath:" << m_onlineDbPath;
 }
 
 void TalCServerIconDB::readLocalDbVersions()
 {
     if (!m_localDbExists) {
-        qDebug() << "Build-in DB not exist!";
+        qCDebug(lcIconLib) << "Build-in DB not exist!";
         return;
     }
     openDb(m_localDbPath);
@@ -62,7 +63,7 @@ void TalCServerIconDB::readLocalDbVersions()
 void TalCServerIconDB::readOnlineDbVersions()
 {
     if (!m_onlineDbExists) {
-        qDebug() << "Online DB not exist!";
+        qCDebug(lcIconLib) << "Online DB not exist!";
         return;
     }
     readOnlineDbVersionsAndDropStale();
@@ -72,7 +73,7 @@ void TalCServerIconDB::readOnlineDbVersions()
 // shipped file, which then is deleted (if the file system allows) and the connection closed.
 bool TalCServerIconDB::readOnlineDbVersionsAndDropStale()
 {
-    qDebug() << "Online DB exist!";
+    qCDebug(lcIconLib) << "Online DB exist!";
     openDb(m_onlineDbPath);
     readVersions(&m_localOnlineDbVersion, &m_localOnlineDbStyleVersion, "localOnlineDbVersion:",
                  "localOnlineDbStyleVersion:");
@@ -85,8 +86,8 @@ void TalCServerIconDB::readVersions(int *version, int *styleVersion, const char 
     *version = queryDbVersion();
     *styleVersion = queryStyleVersion();
     m_styleColor = queryStyleColor();
-    qDebug() << versionLabel << *version;
-    qDebug() << styleVersionLabel << *styleVersion;
+    qCDebug(lcIconLib) << versionLabel << *version;
+    qCDebug(lcIconLib) << styleVersionLabel << *styleVersion;
 }
 
 // A downloaded file older than the shipped one in either number is dropped; the style version of the
@@ -97,7 +98,7 @@ bool TalCServerIconDB::deleteStaleOnlineDb()
         return false;
     m_db.close();
     if (QFile::remove(m_onlineDbPath)) {
-        qDebug() << "Delete Local Online DB!";
+        qCDebug(lcIconLib) << "Delete Local Online DB!";
         m_onlineDbExists = false;
         m_localOnlineDbVersion = 0;
     }
@@ -127,7 +128,7 @@ void TalCServerIconDB::chooseDb(int type)
             m_db.close();
         break;
     default:
-        qDebug() << "TalCServerIconDB::chooseDb" << "Unknown DB type!";
+        qCDebug(lcIconLib) << "TalCServerIconDB::chooseDb" << "Unknown DB type!";
         break;
     }
 }

@@ -1,5 +1,7 @@
 #include "TalCServerIconDB.h"
 
+#include "IconLibLog.h"
+
 #include <QDebug>
 #include <QSqlQuery>
 #include <QVariant>
@@ -28,12 +30,12 @@ int TalCServerIconDB::queryDbVersion()
     m_query->prepare(QStringLiteral("PRAGMA %1").arg(QStringLiteral("user_version")));
     m_query->exec();
     if (!m_query->first()) {
-        qDebug() << "TalCServerIconDB::queryDbVersion" << "[NoResult]\n";
+        qCDebug(lcIconLib) << "TalCServerIconDB::queryDbVersion" << "[NoResult]\n";
         return 0;
     }
     const QVariant value = m_query->value(0);
     if (!value.canConvert<QString>()) {
-        qDebug() << "TalCServerIconDB::queryDbVersion" << "[UnknownDataType]";
+        qCDebug(lcIconLib) << "TalCServerIconDB::queryDbVersion" << "[UnknownDataType]";
         return 0;
     }
     return value.toString().toInt(nullptr, 10);
@@ -63,7 +65,7 @@ QString TalCServerIconDB::queryStyleColor()
         return QString();
     m_query->first();
     const QString value = m_query->value(0).toString();
-    qDebug().noquote() << "query color:" << value;
+    qCDebug(lcIconLib).noquote() << "query color:" << value;
     return value;
 }
 

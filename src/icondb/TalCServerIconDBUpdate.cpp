@@ -3,6 +3,7 @@
 #include "DownloadState.h"
 #include "IconDbType.h"
 #include "IconDbValidator.h"
+#include "IconLibLog.h"
 #include "OnlineDbInstaller.h"
 #include "UpdateIconDb.h"
 
@@ -17,7 +18,7 @@
 void TalCServerIconDB::checkNewDbUpdate()
 {
     if (m_updateIconDb) {
-        qDebug() << "TalCServerIconDB::checkNewDbUpdate" << "return";
+        qCDebug(lcIconLib) << "TalCServerIconDB::checkNewDbUpdate" << "return";
         return;
     }
     QMutexLocker locker(&m_mutex);
@@ -84,7 +85,7 @@ void TalCServerIconDB::takeOverFinishedDownload()
 void TalCServerIconDB::requestNewerDb(const char *caller)
 {
     m_downloadRequested = true;
-    qDebug() << caller << "updateIconDb->downloadOnlineDb()";
+    qCDebug(lcIconLib) << caller << "updateIconDb->downloadOnlineDb()";
     m_updateIconDb->downloadOnlineDb(m_requestDownloadLimitMs);
 }
 
@@ -106,12 +107,12 @@ bool TalCServerIconDB::installStagedDb(const char *caller)
 {
     QString reason;
     if (!IconDbValidator::isIconDatabase(stagedDbPath(), &reason)) {
-        qDebug() << caller << "staged database rejected:" << reason;
+        qCDebug(lcIconLib) << caller << "staged database rejected:" << reason;
         return false;
     }
     m_db.close();
     if (!OnlineDbInstaller::install(stagedDbPath(), m_onlineDbPath, &reason)) {
-        qDebug() << caller << "staged database not installed:" << reason;
+        qCDebug(lcIconLib) << caller << "staged database not installed:" << reason;
         return false;
     }
     return true;
@@ -160,7 +161,7 @@ void TalCServerIconDB::deletePendingWorker()
 
 void TalCServerIconDB::deleteWorker()
 {
-    qDebug() << "TalCServerIconDB::deleteUpdatIconDb";
+    qCDebug(lcIconLib) << "TalCServerIconDB::deleteUpdatIconDb";
     if (m_updateIconDb)
         disconnectWorker();
     if (m_updateThread) {
@@ -183,7 +184,7 @@ void TalCServerIconDB::downloadDbFinished()
 
 void TalCServerIconDB::getOnlineDbVersionSlot(int dbVersion, int dbStyleVersion)
 {
-    qDebug() << "TalCServerIconDB::getOnlineDbVersionSlot" << "dbVersion:" << dbVersion << "dbStyleVersion"
+    qCDebug(lcIconLib) << "TalCServerIconDB::getOnlineDbVersionSlot" << "dbVersion:" << dbVersion << "dbStyleVersion"
              << dbStyleVersion;
     // Skipped while a request uses the worker, for the same reason as in deleteUpdatIconDb().
     if (!m_workerLock.tryLock())
@@ -199,7 +200,7 @@ void TalCServerIconDB::getOnlineDbVersionSlot(int dbVersion, int dbStyleVersion)
 
 TalCServerIconDB::~TalCServerIconDB()
 {
-    qDebug() << "TalCServerIconDB::~TalCServerIconDB";
+    qCDebug(lcIconLib) << "TalCServerIconDB::~TalCServerIconDB";
     QMutexLocker workerLocker(&m_workerLock);
     const bool downloadEnded = !m_updateIconDb || m_updateIconDb->downloadState() == Finished;
     if (downloadEnded && QFile::exists(stagedDbPath()))

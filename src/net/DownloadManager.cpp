@@ -1,5 +1,7 @@
 #include "DownloadManager.h"
 
+#include "IconLibLog.h"
+
 #include <QDebug>
 #include <QFileInfo>
 #include <QNetworkRequest>
@@ -39,13 +41,13 @@ DownloadManager::~DownloadManager()
 
 bool DownloadManager::startDownload()
 {
-    qDebug() << "DownloadManager::startDownload";
+    qCDebug(lcIconLib) << "DownloadManager::startDownload";
     if (m_url.isEmpty() || m_saveDir.isEmpty())
         return false;
 
     const QString fileName = fileNameFromUrl(QUrl(m_url, QUrl::TolerantMode));
     if (!isPlainFileName(fileName) || !openOutput(fileName)) {
-        qDebug() << "DownloadManager::startDownload" << "output file can't write!!";
+        qCDebug(lcIconLib) << "DownloadManager::startDownload" << "output file can't write!!";
         return false;
     }
 
@@ -82,7 +84,7 @@ QString DownloadManager::fileNameFromUrl(const QUrl &url)
 
 void DownloadManager::downloadProgress(qint64 bytesReceived, qint64 bytesTotal)
 {
-    qDebug() << "DownloadManager::downloadProgress" << "bytesReceived:" << bytesReceived << " bytesTotal:"
+    qCDebug(lcIconLib) << "DownloadManager::downloadProgress" << "bytesReceived:" << bytesReceived << " bytesTotal:"
              << bytesTotal;
 }
 
@@ -95,12 +97,12 @@ void DownloadManager::downloadReadyRead()
 
 void DownloadManager::downloadError(QNetworkReply::NetworkError error)
 {
-    qDebug() << "DownloadManager::downloadError" << "error:" << error;
+    qCDebug(lcIconLib) << "DownloadManager::downloadError" << "error:" << error;
 }
 
 void DownloadManager::downloadFinished()
 {
-    qDebug() << "DownloadManager::downloadFinished";
+    qCDebug(lcIconLib) << "DownloadManager::downloadFinished";
     QNetworkReply *reply = m_reply;
     m_reply = nullptr;
     m_file.close();

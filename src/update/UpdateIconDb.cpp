@@ -1,5 +1,7 @@
 #include "UpdateIconDb.h"
 
+#include "IconLibLog.h"
+
 #include <QDebug>
 
 UpdateIconDb::UpdateIconDb(const QString &targetDir, const QString &updateUrl, int updateHostType)
@@ -15,13 +17,13 @@ UpdateIconDb::~UpdateIconDb() = default;
 
 void UpdateIconDb::process()
 {
-    qDebug() << "UpdateIconDb::process";
+    qCDebug(lcIconLib) << "UpdateIconDb::process";
     checkUpdate();
 }
 
 void UpdateIconDb::downloadFinished()
 {
-    qDebug() << "UpdateIconDb::downloadFinished";
+    qCDebug(lcIconLib) << "UpdateIconDb::downloadFinished";
     m_downloadState.store(Finished);
     emit downloadFinishedSignal();
 }

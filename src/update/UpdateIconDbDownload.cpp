@@ -2,6 +2,7 @@
 
 #include "DownloadManager.h"
 #include "EventWait.h"
+#include "IconLibLog.h"
 
 #include <QDebug>
 
@@ -12,7 +13,7 @@ void UpdateIconDb::downloadOnlineDb()
 
 void UpdateIconDb::downloadOnlineDb(int timeoutMs)
 {
-    qDebug() << "UpdateIconDb::downloadOnlineDb";
+    qCDebug(lcIconLib) << "UpdateIconDb::downloadOnlineDb";
     EventWait *wait = claimDownloadWait();
     if (!wait)
         return;
@@ -21,7 +22,7 @@ void UpdateIconDb::downloadOnlineDb(int timeoutMs)
     connect(m_downloadManager, SIGNAL(finished()), this, SLOT(downloadFinished()));
     wait->watch(m_downloadManager, SIGNAL(finished()));
     if (m_downloadManager->startDownload() && wait->wait(timeoutMs) == EventWait::DeadlineReached) {
-        qDebug() << "UpdateIconDb::downloadOnlineDb" << "time limit reached";
+        qCDebug(lcIconLib) << "UpdateIconDb::downloadOnlineDb" << "time limit reached";
         m_downloadManager->abort();
     }
 

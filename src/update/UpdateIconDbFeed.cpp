@@ -3,6 +3,7 @@
 #include "CheckUpdateWorker.h"
 #include "FeedAddress.h"
 #include "HttpRequestOptions.h"
+#include "IconLibLog.h"
 
 #include <QDebug>
 #include <QNetworkReply>
@@ -28,7 +29,7 @@ void UpdateIconDb::checkUpdate()
     int httpStatus = 0;
     const int result = fetchOnlineDbInfo(&reader, &httpStatus);
     if (result != 0) {
-        qDebug() << "UpdateIconDb::checkUpdate" << "networkStatus: "
+        qCDebug(lcIconLib) << "UpdateIconDb::checkUpdate" << "networkStatus: "
                  << static_cast<QNetworkReply::NetworkError>(result);
         return;
     }
@@ -107,7 +108,7 @@ void UpdateIconDb::storeVersion(const QString &text, std::atomic<int> *member, c
         return;
     const int value = text.toInt(nullptr, 10);
     member->store(value);
-    qDebug() << "UpdateIconDb::parseOnlineDbInfo" << label << value;
+    qCDebug(lcIconLib) << "UpdateIconDb::parseOnlineDbInfo" << label << value;
 }
 
 void UpdateIconDb::startAnnouncedDownload(const QString &url)
@@ -116,7 +117,7 @@ void UpdateIconDb::startAnnouncedDownload(const QString &url)
         const std::lock_guard<std::mutex> lock(m_downloadUrlMutex);
         m_downloadUrl = url;
     }
-    qDebug() << "UpdateIconDb::parseOnlineDbInfo" << "downloadUrl:" << url;
+    qCDebug(lcIconLib) << "UpdateIconDb::parseOnlineDbInfo" << "downloadUrl:" << url;
     m_downloadState.store(Downloading);
     downloadOnlineDb();
 }

@@ -1,0 +1,3 @@
+#include "IconLibLog.h"
+
+Q_LOGGING_CATEGORY(lcIconLib, "iconlib")
