@@ -1,38 +1,12 @@
 #include "OnlineDbInstaller.h"
 
-#include <QFile>
-#include <QSaveFile>
-
-namespace {
-const qint64 kChunkSize = 256 * 1024;
-
-bool copyInto(QFile &source, QSaveFile &target)
-{
-    while (!source.atEnd()) {
-        const QByteArray chunk = source.read(kChunkSize);
-        if (chunk.isEmpty() || target.write(chunk) != chunk.size())
-            return false;
-    }
-    return true;
-}
-}
+#include "CheckedSaveFile.h"
+#include "IconLibLog.h"
 
 bool OnlineDbInstaller::install(const QString &staged, const QString &target, QString *reason)
 {
-    QFile source(staged);
-    QSaveFile copy(target);
-    if (!source.open(QIODevice::ReadOnly) || !copy.open(QIODevice::WriteOnly)) {
-        *reason = QStringLiteral("cannot copy: ") + (source.isOpen() ? copy.errorString() : source.errorString());
-        return false;
-    }
-    if (!copyInto(source, copy)) {
-        copy.cancelWriting();
-        *reason = QStringLiteral("copy failed: ") + copy.errorString();
-        return false;
-    }
-    if (!copy.commit()) {
-        *reason = QStringLiteral("cannot replace: ") + copy.errorString();
-        return false;
-    }
-    return true;
+    if (CheckedSaveFile::copy(staged, target, reason))
+        return true;
+    qCWarning(lcIconLib).noquote() << "downloaded icon database not installed:" << *reason;
+    return false;
 }

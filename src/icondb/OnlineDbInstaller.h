@@ -7,7 +7,8 @@ class OnlineDbInstaller
 {
 public:
     // Replaces target with a copy of staged. The copy is written beside target and renamed over
-    // it, so target holds either the old or the new file at every moment. Returns false, with the
-    // reason, when the copy fails; target is then unchanged.
+    // it once the copy is complete (CheckedSaveFile), so target holds either the old or the new file
+    // at every moment. Returns false, with the reason, and logs a warning when the copy fails;
+    // target is then unchanged.
     static bool install(const QString &staged, const QString &target, QString *reason);
 };

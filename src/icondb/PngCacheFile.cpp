@@ -1,18 +1,28 @@
 #include "PngCacheFile.h"
 
+#include "CheckedSaveFile.h"
+#include "IconLibLog.h"
+
+#include <QBuffer>
 #include <QFileInfo>
 #include <QImage>
-#include <QSaveFile>
 
 bool PngCacheFile::save(const QImage &image, const QString &path)
 {
     if (image.isNull())
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
+    QByteArray encoded;
+    QBuffer buffer(&encoded);
+    buffer.open(QIODevice::WriteOnly);
     const QByteArray format = QFileInfo(path).suffix().toLower().toLatin1();
-    if (!image.save(&file, format.constData()))
+    if (!image.save(&buffer, format.constData())) {
+        qCWarning(lcIconLib).noquote() << "cannot encode picture" << path;
         return false;
-    return file.commit();
+    }
+    QString error;
+    if (!CheckedSaveFile::write(path, encoded, &error)) {
+        qCWarning(lcIconLib).noquote() << "picture not cached:" << error;
+        return false;
+    }
+    return true;
 }

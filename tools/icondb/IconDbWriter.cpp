@@ -1,5 +1,6 @@
 #include "IconDbWriter.h"
 
+#include "CheckedSaveFile.h"
 #include "SqliteConnection.h"
 
 #include <QFile>
@@ -108,15 +109,9 @@ bool IconDbWriter::write(const QString &path, const IconDbContent &content, QStr
         QFile::remove(partial);
         return false;
     }
-    if (QFile::exists(path) && !QFile::remove(path)) {
-        message = QStringLiteral("cannot replace %1").arg(path);
-        QFile::remove(partial);
-        return false;
-    }
-    if (!QFile::rename(partial, path)) {
-        message = QStringLiteral("cannot move the database to %1").arg(path);
-        QFile::remove(partial);
-        return false;
-    }
-    return true;
+    // Copied rather than renamed: the copy replaces an old file in one step on every platform,
+    // after every write of it has been checked.
+    const bool placed = CheckedSaveFile::copy(partial, path, &message);
+    QFile::remove(partial);
+    return placed;
 }

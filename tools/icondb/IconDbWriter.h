@@ -9,6 +9,7 @@ class IconDbWriter
 {
 public:
     // Writes a new file at path, replacing any file there. The database is built under a temporary
-    // name beside the target and renamed into place, so a failure never leaves a partial file.
+    // name beside the target and copied into place (CheckedSaveFile), so a failure never leaves a
+    // partial file and keeps the old one.
     static bool write(const QString &path, const IconDbContent &content, QString *error);
 };
