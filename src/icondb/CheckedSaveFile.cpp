@@ -31,14 +31,19 @@ bool CheckedSaveFile::copy(const QString &source, const QString &target, QString
 
 bool CheckedSaveFile::open()
 {
-    return m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || fail(QStringLiteral("cannot create"));
+    return m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || fail(QStringLiteral("cannot create a temporary file"));
 }
 
+// A short write is followed by one for the rest, which then fails with the reason (a full disk).
 bool CheckedSaveFile::append(const QByteArray &bytes)
 {
-    if (m_file.write(bytes) != bytes.size())
-        return fail(QStringLiteral("cannot write"));
-    m_written += bytes.size();
+    for (qint64 done = 0; done < bytes.size();) {
+        const qint64 written = m_file.write(bytes.constData() + done, bytes.size() - done);
+        if (written <= 0)
+            return fail(QStringLiteral("write failed"));
+        done += written;
+        m_written += written;
+    }
     return true;
 }
 
@@ -60,19 +65,19 @@ bool CheckedSaveFile::appendAll(QFile &source)
 bool CheckedSaveFile::commit()
 {
     if (!m_file.flush())
-        return fail(QStringLiteral("cannot flush"));
+        return fail(QStringLiteral("flush failed"));
     const qint64 onDisk = m_file.size();
     if (onDisk != m_written) {
         m_file.cancelWriting();
-        m_error = QStringLiteral("the temporary file of %1 holds %2 of %3 bytes").arg(m_file.fileName()).arg(onDisk).arg(m_written);
+        m_error = QStringLiteral("the temporary file holds %1 of %2 bytes").arg(onDisk).arg(m_written);
         return false;
     }
-    return m_file.commit() || fail(QStringLiteral("cannot replace"));
+    return m_file.commit() || fail(QStringLiteral("cannot rename into place"));
 }
 
 bool CheckedSaveFile::fail(const QString &step)
 {
-    m_error = QStringLiteral("%1 %2: %3").arg(step, m_file.fileName(), m_file.errorString());
+    m_error = QStringLiteral("%1: %2").arg(step, m_file.errorString());
     m_file.cancelWriting();
     return false;
 }

@@ -7,6 +7,7 @@ bool OnlineDbInstaller::install(const QString &staged, const QString &target, QS
 {
     if (CheckedSaveFile::copy(staged, target, reason))
         return true;
-    qCWarning(lcIconLib).noquote() << "downloaded icon database not installed:" << *reason;
+    qCWarning(lcIconLib).noquote() << "downloaded icon database not installed:" << target + QStringLiteral(":")
+                                   << *reason;
     return false;
 }

@@ -21,7 +21,7 @@ bool PngCacheFile::save(const QImage &image, const QString &path)
     }
     QString error;
     if (!CheckedSaveFile::write(path, encoded, &error)) {
-        qCWarning(lcIconLib).noquote() << "picture not cached:" << error;
+        qCWarning(lcIconLib).noquote() << "picture not cached:" << path + QStringLiteral(":") << error;
         return false;
     }
     return true;

@@ -1,12 +1,18 @@
 #include "IconDbWriter.h"
 
-#include "CheckedSaveFile.h"
 #include "SqliteConnection.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
+#include <cstdio>
+#endif
 
 namespace {
 
@@ -85,6 +91,20 @@ private:
     QSqlQuery m_query;
 };
 
+// Puts source in the place of target in one step: an old target stays until the new file has
+// its name (QFile::rename refuses to replace a file).
+bool renameOver(const QString &source, const QString &target)
+{
+#ifdef Q_OS_WIN
+    const QString from = QDir::toNativeSeparators(source);
+    const QString to = QDir::toNativeSeparators(target);
+    return MoveFileExW(reinterpret_cast<const wchar_t *>(from.utf16()), reinterpret_cast<const wchar_t *>(to.utf16()),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+#else
+    return std::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) == 0;
+#endif
+}
+
 bool writeFile(const QString &path, const IconDbContent &content, QString *error)
 {
     SqliteConnection connection(path, SqliteConnection::ReadWrite);
@@ -109,9 +129,10 @@ bool IconDbWriter::write(const QString &path, const IconDbContent &content, QStr
         QFile::remove(partial);
         return false;
     }
-    // Copied rather than renamed: the copy replaces an old file in one step on every platform,
-    // after every write of it has been checked.
-    const bool placed = CheckedSaveFile::copy(partial, path, &message);
-    QFile::remove(partial);
-    return placed;
+    if (!renameOver(partial, path)) {
+        message = QStringLiteral("cannot move the database to %1").arg(path);
+        QFile::remove(partial);
+        return false;
+    }
+    return true;
 }
