@@ -31,7 +31,8 @@ bool CheckedSaveFile::copy(const QString &source, const QString &target, QString
 
 bool CheckedSaveFile::open()
 {
-    return m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || fail(QStringLiteral("cannot create a temporary file"));
+    return m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
+            || fail(QStringLiteral("cannot create a temporary file"));
 }
 
 // A short write is followed by one for the rest, which then fails with the reason (a full disk).
@@ -72,7 +73,7 @@ bool CheckedSaveFile::commit()
         m_error = QStringLiteral("the temporary file holds %1 of %2 bytes").arg(onDisk).arg(m_written);
         return false;
     }
-    return m_file.commit() || fail(QStringLiteral("cannot rename into place"));
+    return m_file.commit() || fail(QStringLiteral("cannot put the file in place"));
 }
 
 bool CheckedSaveFile::fail(const QString &step)

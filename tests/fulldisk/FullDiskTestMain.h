@@ -4,6 +4,8 @@
 
 #include <QtTest>
 
+#include <memory>
+
 // main() of a full-disk test: enters the private mount namespace before anything starts a thread.
 // WithApplication makes a QCoreApplication, as QTEST_GUILESS_MAIN does; the C-interface test runs
 // without one, as a host without Qt.
@@ -15,3 +17,8 @@
         TestObject test;                                                                                 \
         return QTest::qExec(&test, argc, argv);                                                          \
     }
+
+// Skips the test, with the reason, where the file system could not be mounted.
+#define SKIP_WITHOUT_SMALL_FILE_SYSTEM(fs)                                                               \
+    if (!(fs).isMounted())                                                                               \
+        QSKIP(qPrintable(QStringLiteral("no small file system: ") + (fs).error()));

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <memory>
@@ -102,8 +103,7 @@ QString FullCacheTest::answerFault(const Answer &answer) const
 void FullCacheTest::answersNameOnlyCompletePictures()
 {
     SmallFileSystem cacheFs(200 * 1024);
-    if (!cacheFs.isMounted())
-        QSKIP(qPrintable(QStringLiteral("no small file system for the cache: ") + cacheFs.error()));
+    SKIP_WITHOUT_SMALL_FILE_SYSTEM(cacheFs)
     AppFolder folder;
     QVERIFY(folder.isValid());
     QVERIFY(QFile::copy(AppFolder::builtAppDir() + QStringLiteral("/deviceicon.db"), folder.shippedDbPath()));
@@ -144,13 +144,22 @@ void FullCacheTest::answersNameOnlyCompletePictures()
     }
     QVERIFY2(fellBack.size() > 12, "the cache file system never filled up");
     QVERIFY(log.hasWarning(QStringLiteral("picture not cached:")));
-    for (const QString &name : QDir(m_cacheDir).entryList(QDir::Files | QDir::Hidden))
-        QVERIFY2(name.endsWith(QLatin1String(".png")), qPrintable(QStringLiteral("left behind: ") + name));
+    // Nothing else is left under a final name either, and no temporary file stays behind.
+    const QRegularExpression cacheName(QStringLiteral("_(\\d+)x(\\d+)\\.png$"));
+    for (const QString &name : QDir(m_cacheDir).entryList(QDir::Files | QDir::Hidden)) {
+        const QRegularExpressionMatch size = cacheName.match(name);
+        QVERIFY2(size.hasMatch() || name == QLatin1String("default_nas.png"), qPrintable(name));
+        const QString fault = pictureFault(m_cacheDir + QLatin1Char('/') + name,
+                                           size.hasMatch() ? QSize(size.captured(1).toInt(), size.captured(2).toInt())
+                                                           : QSize());
+        QVERIFY2(fault.isEmpty(), qPrintable(name + QStringLiteral(": ") + fault));
+    }
 
     // With room again, requests that failed before get their own, complete pictures.
     QVERIFY(QFile::remove(cacheFs.path() + QStringLiteral("/filler")));
     for (int i = 0; i < 12; ++i) {
-        const Answer answer{fellBack.at(i * fellBack.size() / 12), ask(fellBack.at(i * fellBack.size() / 12))};
+        const Request again = fellBack.at(i * fellBack.size() / 12);
+        const Answer answer{again, ask(again)};
         QVERIFY2(!answer.path.endsWith(QLatin1String("/default_nas.png")), qPrintable(answer.path));
         const QString fault = answerFault(answer);
         QVERIFY2(fault.isEmpty(), qPrintable(fault));

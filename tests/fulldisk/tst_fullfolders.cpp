@@ -3,18 +3,17 @@
 #include "DownloadState.h"
 #include "FixtureDb.h"
 #include "FullDiskTestMain.h"
-#include "IconDbValidator.h"
 #include "IconStyle.h"
 #include "LogCapture.h"
 #include "SmallFileSystem.h"
 #include "TalCServerIconDB.h"
 #include "TalCServerIconDBProbe.h"
+#include "ToolRun.h"
 #include "UpdateIconDb.h"
 #include "WaitWithoutEvents.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -35,12 +34,6 @@ IconDbContent paddedDb(int version, int padding)
     return content;
 }
 
-struct ToolRun
-{
-    int exitCode = -1;
-    QString errors;
-};
-
 // Runs icondb build on a one-model list in folder, with the padded default icon, into output.
 ToolRun runBuild(const QString &folder, const QString &output, int padding)
 {
@@ -48,20 +41,11 @@ ToolRun runBuild(const QString &folder, const QString &output, int padding)
     in.mkdir(QStringLiteral("icons"));
     FixtureDb::writeFile(in.filePath(QStringLiteral("models.tsv")), "default\tic_nas_0b_t1\n");
     FixtureDb::writeFile(in.filePath(QStringLiteral("icons/ic_nas_0b_t1.svg")), paddedDb(0, padding).icons[0].second);
-    QProcess tool;
-    tool.start(QStringLiteral(ICONDB_TOOL),
-               {QStringLiteral("build"), output, QStringLiteral("--models"), in.filePath(QStringLiteral("models.tsv")),
-                QStringLiteral("--icons"), in.filePath(QStringLiteral("icons")), QStringLiteral("--version"),
-                QString::number(padding), QStringLiteral("--style-version"), QStringLiteral("1")});
-    ToolRun run;
-    if (!tool.waitForFinished(20000)) {
-        tool.kill();
-        tool.waitForFinished();
-        return run;
-    }
-    run.exitCode = tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
-    run.errors = QString::fromUtf8(tool.readAllStandardError());
-    return run;
+    return ToolRun::run(QStringLiteral(ICONDB_TOOL),
+                        {QStringLiteral("build"), output, QStringLiteral("--models"),
+                         in.filePath(QStringLiteral("models.tsv")), QStringLiteral("--icons"),
+                         in.filePath(QStringLiteral("icons")), QStringLiteral("--version"), QString::number(padding),
+                         QStringLiteral("--style-version"), QStringLiteral("1")});
 }
 
 // Rewrites a database with pages of 1 KiB, so that a whole icon database can be a few KiB.
@@ -71,16 +55,13 @@ bool useSmallPages(const QString &path)
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("repage"));
         db.setDatabaseName(path);
+        done = db.open();
         QSqlQuery query(db);
-        done = db.open() && query.exec(QStringLiteral("PRAGMA page_size = 1024")) && query.exec(QStringLiteral("VACUUM"));
+        done = done && query.exec(QStringLiteral("PRAGMA page_size = 1024")) && query.exec(QStringLiteral("VACUUM"));
     }
     QSqlDatabase::removeDatabase(QStringLiteral("repage"));
     return done;
 }
-
-#define SKIP_WITHOUT_FILE_SYSTEM(fs)                                                                     \
-    if (!(fs).isMounted())                                                                               \
-        QSKIP(qPrintable(QStringLiteral("no small file system: ") + (fs).error()));
 
 }
 
@@ -112,7 +93,7 @@ void FullFoldersTest::fullDownloadFolderKeepsTheWorkingDatabase()
 {
     QFETCH(int, padding);
     SmallFileSystem downloadFs(1024 * 1024);
-    SKIP_WITHOUT_FILE_SYSTEM(downloadFs)
+    SKIP_WITHOUT_SMALL_FILE_SYSTEM(downloadFs)
     QTemporaryDir root;
     const QString app = root.filePath(QStringLiteral("app"));
     const QString offered = root.filePath(QStringLiteral("offer/deviceicon_dl.db"));
@@ -162,7 +143,7 @@ void FullFoldersTest::buildIntoFullFolder()
 {
     QFETCH(bool, roomForNewOutput);
     SmallFileSystem outputFs(512 * 1024);
-    SKIP_WITHOUT_FILE_SYSTEM(outputFs)
+    SKIP_WITHOUT_SMALL_FILE_SYSTEM(outputFs)
     QTemporaryDir input;
     const QString output = outputFs.path() + QStringLiteral("/out.db");
     QCOMPARE(runBuild(input.path(), output, 0).exitCode, 0);

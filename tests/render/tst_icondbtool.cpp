@@ -1,9 +1,9 @@
 // The icondb tool run as a program: the database it builds, what info reports, and the input it refuses.
 #include "FixtureDb.h"
+#include "ToolRun.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -11,27 +11,9 @@
 
 namespace {
 
-struct ToolRun
-{
-    int exitCode = -1;
-    QString output;
-    QString errors;
-};
-
 ToolRun runTool(const QStringList &arguments)
 {
-    QProcess tool;
-    tool.start(QStringLiteral(ICONDB_TOOL), arguments);
-    ToolRun run;
-    if (!tool.waitForFinished(20000)) {
-        tool.kill();
-        tool.waitForFinished();
-        return run;
-    }
-    run.exitCode = tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
-    run.output = QString::fromUtf8(tool.readAllStandardOutput());
-    run.errors = QString::fromUtf8(tool.readAllStandardError());
-    return run;
+    return ToolRun::run(QStringLiteral(ICONDB_TOOL), arguments);
 }
 
 QByteArray icon(const char *marker)
