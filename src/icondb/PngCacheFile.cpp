@@ -1,18 +1,19 @@
 #include "PngCacheFile.h"
 
-#include <QFileInfo>
+#include "PngEncoder.h"
+
 #include <QImage>
 #include <QSaveFile>
 
 bool PngCacheFile::save(const QImage &image, const QString &path)
 {
-    if (image.isNull())
+    const QByteArray png = PngEncoder::encode(image);
+    if (png.isEmpty())
         return false;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    const QByteArray format = QFileInfo(path).suffix().toLower().toLatin1();
-    if (!image.save(&file, format.constData()))
+    if (file.write(png) != png.size())
         return false;
     return file.commit();
 }
