@@ -3,13 +3,19 @@
 #include <QMutex>
 #include <QString>
 
+#include <string>
+
 // The icon cache folder, shared by all instances and host threads.
 extern QString g_iconDir;
 // Serialises every render call of GetImagePath across the whole process.
 extern QMutex g_iconMutex;
 
-// Sets g_iconDir; called by InitialIconLibDll, never while a request runs.
+// Sets g_iconDir; called by InitialIconLibDll. Setting the folder it already holds changes nothing,
+// so that a second instance does not disturb requests that read it.
 void setIconDir(const QString &folder);
 // Fills g_iconDir with fallback() when no instance has set it yet. Race-free for concurrent
 // requests, and costs one atomic load once the folder is known.
 void ensureIconDir(QString (*fallback)());
+// g_iconDir followed by the platform's separator, as UTF-8; empty while g_iconDir is. The string
+// stays valid for the library's life, so the cache hit path reads it without a lock or a count.
+const std::string &iconDirPrefix();

@@ -1,5 +1,7 @@
 #include "TalServerIconLib.h"
 
+#include "CachePathBuffer.h"
+#include "CachedPicture.h"
 #include "IconCacheName.h"
 #include "LibraryApplication.h"
 #include "NativePath.h"
@@ -97,10 +99,15 @@ void GetImagePath(TalIconLibHandle handle, const char *model, int width, int hei
     ensureIconDir(&requestIconDir);
     if (!handle)
         return;
+    CachePathBuffer hit;
+    if (hit.build(iconDirPrefix(), model, width, height) && CachedPicture::isUsable(hit.path())) {
+        hit.copyTo(pathOut);
+        return;
+    }
     const QString modelName = fromUtf8OrEmpty(model);
     const QString fileName = IconCacheName::fileName(modelName, width, height);
     const QString path = nativePathJoin(g_iconDir, fileName);
-    if (QFile::exists(path)) {
+    if (CachedPicture::isUsable(path)) {
         copyAnswer(path, pathOut);
         return;
     }

@@ -8,9 +8,8 @@ class QString;
 class PngCacheFile
 {
 public:
-    // Writes image to a temporary file beside path and renames it to path once it is complete
-    // (CheckedSaveFile); a failure leaves nothing under path and logs a warning. The format follows
-    // the suffix of path, as QImage::save chooses it. False for a null image or when encoding,
-    // writing or renaming fails.
+    // Writes image as PNG (PngEncoder) to a temporary file beside path and renames it to path once
+    // it is complete (CheckedSaveFile); a failure leaves nothing under path and logs a warning.
+    // False for a null image or when encoding, writing or renaming fails.
     static bool save(const QImage &image, const QString &path);
 };

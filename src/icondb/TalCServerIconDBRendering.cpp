@@ -1,5 +1,6 @@
 #include "TalCServerIconDB.h"
 
+#include "CachedPicture.h"
 #include "DomAttributeWalk.h"
 #include "IconPainter.h"
 #include "IconStyle.h"
@@ -18,7 +19,7 @@ const char *const kDefaultPicture = "default_nas.png";
 bool TalCServerIconDB::getIconPngPath(QString model, int width, int height, QString iconDir, QString fileName)
 {
     const QString target = nativePathJoin(iconDir, fileName);
-    if (QFile::exists(target))
+    if (CachedPicture::isUsable(target))
         return true;
     const IconRecord record = queryIcon(model);
 
@@ -34,7 +35,7 @@ bool TalCServerIconDB::getIconPngPath(QString model, int width, int height, QStr
     if (record.iconName == QLatin1String(kDefaultIconName) && !m_downloadRequested) {
         checkDefaultIconUpdate();
         const QString defaultPicture = nativePathJoin(iconDir, QLatin1String(kDefaultPicture));
-        if (!QFile::exists(defaultPicture))
+        if (!CachedPicture::isUsable(defaultPicture))
             draw(defaultPicture);
         return false;
     }

@@ -1,4 +1,5 @@
 // Cache file names, plug-in search roots and the process-wide cache folder.
+#include "CachePathBuffer.h"
 #include "IconCacheName.h"
 #include "PluginPaths.h"
 #include "ProcessState.h"
@@ -15,6 +16,8 @@ class CacheNamingTest : public QObject
 private slots:
     void fileName_data();
     void fileName();
+    void hitPathNamesLikeTheRule_data();
+    void hitPathNamesLikeTheRule();
     void pluginPaths_data();
     void pluginPaths();
     void iconDirIsFilledOnlyWhileEmpty();
@@ -49,6 +52,40 @@ void CacheNamingTest::fileName()
     QFETCH(int, height);
     QFETCH(QString, expected);
     QCOMPARE(IconCacheName::fileName(model, width, height), expected);
+}
+
+// The cache hit path builds names without Qt; where it takes a name, it must name it as the rule does.
+void CacheNamingTest::hitPathNamesLikeTheRule_data()
+{
+    fileName_data();
+    QTest::newRow("longer than the hit path's buffer") << QString(2000, QLatin1Char('m')) << 1 << 1
+                                                        << QString(2000, QLatin1Char('m')) + "_1x1.png";
+    QTest::newRow("extreme sizes") << "m" << INT_MIN << INT_MAX << "m_-2147483648x2147483647.png";
+}
+
+void CacheNamingTest::hitPathNamesLikeTheRule()
+{
+    QFETCH(QString, model);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(QString, expected);
+    const std::string prefix = "/cache/";
+    const QByteArray modelBytes = model.toUtf8();
+    bool printableAscii = true;
+    for (char c : modelBytes)
+        printableAscii = printableAscii && c >= 0x20 && c < 0x7f;
+
+    CachePathBuffer buffer;
+    const bool built = buffer.build(prefix, modelBytes.constData(), width, height);
+
+    QCOMPARE(built, printableAscii && modelBytes.size() < 900);
+    QCOMPARE(IconCacheName::fileName(model, width, height), expected);
+    if (built) {
+        QCOMPARE(QByteArray(buffer.path()), QByteArray(prefix.c_str()) + expected.toUtf8());
+        char out[1024];
+        buffer.copyTo(out);
+        QCOMPARE(QByteArray(out), QByteArray(buffer.path()));
+    }
 }
 
 void CacheNamingTest::pluginPaths_data()

@@ -88,6 +88,7 @@ private slots:
     void sizesThatCannotBeDrawn();
     void largestPictureIsDrawn();
     void existingFileIsTheAnswer();
+    void emptyFileIsDrawnAgain();
     void failedSaveLeavesNoFile();
     void renderPathLogsNothing();
     void textIsLeftOutWithoutGuiApplication();
@@ -273,6 +274,21 @@ void TestIconRendering::existingFileIsTheAnswer()
     QVERIFY(render(QStringLiteral("ab-12"), 64, 48));
 
     QCOMPARE(FixtureDb::readFile(path), QByteArray("left by an earlier render"));
+}
+
+// A power cut can leave a renamed picture empty; it must not stay the answer for ever.
+void TestIconRendering::emptyFileIsDrawnAgain()
+{
+    openInstance(renderingDb(), 1);
+    const QString path = cachePath(pictureName(QStringLiteral("AB-12"), 64, 48));
+    const QString shared = cachePath(QStringLiteral("default_nas.png"));
+    QVERIFY(FixtureDb::writeFile(path, QByteArray()) && FixtureDb::writeFile(shared, QByteArray()));
+
+    QVERIFY(render(QStringLiteral("AB-12"), 64, 48));
+    QVERIFY(!render(QStringLiteral("zz-1"), 32, 24));
+
+    QCOMPARE(PixelCensus::of(QImage(path), kWhite).opaque, kBoxPixels);
+    QCOMPARE(QImage(shared).size(), QSize(32, 24));
 }
 
 void TestIconRendering::failedSaveLeavesNoFile()

@@ -1,0 +1,263 @@
+// Times a cache miss (a picture drawn and written) through the C interface against the plain Qt
+// pipeline and, when built with librsvg, librsvg + cairo, interleaved in one process over a folder
+// of SVG files, and prints the medians and their ratios.
+#include "IconDbWriter.h"
+#include "TalServerIconLib.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QDomDocument>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QSvgRenderer>
+#include <QTemporaryDir>
+
+#ifdef ICONLIB_BENCH_RSVG
+#include <cairo.h>
+#include <librsvg/rsvg.h>
+#endif
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Options
+{
+    QString appDir;
+    QString svgFolder;
+    int rounds = 30;
+    std::vector<int> sizes{64, 256};
+};
+
+struct Icon
+{
+    QString name;
+    QByteArray svg;
+};
+
+std::vector<Icon> readIcons(const QString &folder)
+{
+    std::vector<Icon> icons;
+    QDirIterator it(folder, {QStringLiteral("*.svg")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        if (file.open(QIODevice::ReadOnly))
+            icons.push_back({QStringLiteral("i%1").arg(icons.size()), file.readAll()});
+    }
+    return icons;
+}
+
+// One model per icon and round, so that every round of the library misses the cache.
+QString modelName(size_t icon, int round)
+{
+    return QStringLiteral("m%1_r%2").arg(icon).arg(round);
+}
+
+bool writeDatabase(const QString &path, const std::vector<Icon> &icons, int rounds)
+{
+    IconDbContent content;
+    content.userVersion = 1;
+    content.styles = {{QStringLiteral("version"), 1},
+                      {QStringLiteral("dark"), QStringLiteral("#000000")},
+                      {QStringLiteral("light"), QStringLiteral("#ffffff")}};
+    for (size_t i = 0; i < icons.size(); ++i) {
+        content.icons.push_back({icons[i].name, icons[i].svg});
+        for (int r = 0; r < rounds; ++r)
+            content.models.push_back({modelName(i, r), icons[i].name});
+    }
+    content.models.push_back({QStringLiteral("default"), icons.front().name});
+    QString error;
+    if (!IconDbWriter::write(path, content, &error)) {
+        std::fprintf(stderr, "bench_miss: cannot write %s: %s\n", qPrintable(path), qPrintable(error));
+        return false;
+    }
+    return true;
+}
+
+void recolour(QDomElement element)
+{
+    if (element.tagName() == QLatin1String("path"))
+        element.setAttribute(QStringLiteral("fill"), QStringLiteral("white"));
+    for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement())
+        recolour(child);
+}
+
+// What a host would otherwise do with Qt alone: parse, recolour, render, save.
+void qtPipeline(const QByteArray &svg, int size, const QString &path)
+{
+    QDomDocument document;
+    document.setContent(svg, false);
+    recolour(document.documentElement());
+    QSvgRenderer renderer(document.toByteArray(1));
+    QImage image(size, size, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    renderer.render(&painter);
+    painter.end();
+    image.save(path);
+}
+
+#ifdef ICONLIB_BENCH_RSVG
+void rsvgPipeline(const QByteArray &svg, int size, const QString &path)
+{
+    RsvgHandle *handle = rsvg_handle_new_from_data(reinterpret_cast<const guint8 *>(svg.constData()),
+                                                   gsize(svg.size()), nullptr);
+    if (!handle)
+        return;
+    cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size);
+    cairo_t *cr = cairo_create(surface);
+    const RsvgRectangle viewport{0, 0, double(size), double(size)};
+    rsvg_handle_render_document(handle, cr, &viewport, nullptr);
+    cairo_destroy(cr);
+    cairo_surface_write_to_png(surface, QFile::encodeName(path).constData());
+    cairo_surface_destroy(surface);
+    g_object_unref(handle);
+}
+#endif
+
+double microseconds(const std::function<void()> &work)
+{
+    const auto start = Clock::now();
+    work();
+    return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
+
+// Each icon's median over the rounds, then the median over the icons.
+double medianPerIcon(const std::vector<std::vector<double>> &perIcon)
+{
+    std::vector<double> medians;
+    for (const std::vector<double> &rounds : perIcon)
+        medians.push_back(median(rounds));
+    return median(medians);
+}
+
+bool parseOptions(int argc, char **argv, Options *options)
+{
+    if (argc < 3)
+        return false;
+    options->appDir = QString::fromLocal8Bit(argv[1]);
+    options->svgFolder = QString::fromLocal8Bit(argv[2]);
+    for (int i = 3; i + 1 < argc; i += 2) {
+        const QByteArray name = argv[i];
+        if (name == "--rounds") {
+            options->rounds = std::max(1, std::atoi(argv[i + 1]));
+        } else if (name == "--sizes") {
+            options->sizes.clear();
+            for (const QByteArray &size : QByteArray(argv[i + 1]).split(','))
+                options->sizes.push_back(size.toInt());
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Copies the SQLite driver of the built application folder into a scratch one beside the database.
+bool makeAppFolder(const QString &builtAppDir, const QString &appDir)
+{
+    QDir(appDir).mkpath(QStringLiteral("sqldrivers"));
+    const QDir drivers(QDir(builtAppDir).filePath(QStringLiteral("sqldrivers")));
+    bool copied = false;
+    for (const QString &driver : drivers.entryList(QDir::Files))
+        copied = QFile::copy(drivers.filePath(driver), appDir + QStringLiteral("sqldrivers/") + driver) || copied;
+    return copied;
+}
+
+}
+
+int main(int argc, char **argv)
+{
+    Options options;
+    if (!parseOptions(argc, argv, &options)) {
+        std::fprintf(stderr, "usage: bench_miss BUILT_APPDIR/ SVG_FOLDER [--rounds N] [--sizes 64,256]\n");
+        return 2;
+    }
+    QTemporaryDir scratch;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(scratch.filePath(QStringLiteral("data"))));
+    qputenv("QT_LOGGING_RULES", "iconlib.debug=false");
+    QCoreApplication app(argc, argv);
+
+    const std::vector<Icon> icons = readIcons(options.svgFolder);
+    if (icons.empty()) {
+        std::fprintf(stderr, "bench_miss: no SVG files in %s\n", qPrintable(options.svgFolder));
+        return 1;
+    }
+    const QString appDir = scratch.filePath(QStringLiteral("app")) + QLatin1Char('/');
+    const QString outDir = scratch.filePath(QStringLiteral("out")) + QLatin1Char('/');
+    QDir().mkpath(outDir);
+    if (!makeAppFolder(options.appDir, appDir) || !writeDatabase(appDir + QStringLiteral("deviceicon.db"), icons, options.rounds))
+        return 1;
+
+    const QByteArray appDirBytes = QFile::encodeName(appDir);
+    const QByteArray downloadDir = QFile::encodeName(scratch.filePath(QStringLiteral("download")));
+    QDir().mkpath(scratch.filePath(QStringLiteral("download")));
+    TalIconLibHandle handle = InitialIconLibDll(appDirBytes.constData(), downloadDir.constData(), 1,
+                                                "http://127.0.0.1:9/SoftwareReleaseS.xml", 0);
+
+    using Pipeline = std::function<void(size_t icon, int round, int size)>;
+    std::map<std::string, Pipeline> pipelines;
+    static char answer[8192];
+    pipelines["library"] = [&](size_t i, int round, int size) {
+        GetImagePath(handle, modelName(i, round).toUtf8().constData(), size, size, answer);
+    };
+    pipelines["qt"] = [&](size_t i, int round, int size) {
+        qtPipeline(icons[i].svg, size, outDir + QStringLiteral("qt_%1_%2_%3.png").arg(i).arg(round).arg(size));
+    };
+#ifdef ICONLIB_BENCH_RSVG
+    pipelines["librsvg"] = [&](size_t i, int round, int size) {
+        rsvgPipeline(icons[i].svg, size, outDir + QStringLiteral("rsvg_%1_%2_%3.png").arg(i).arg(round).arg(size));
+    };
+#endif
+
+    std::map<int, std::map<std::string, std::vector<std::vector<double>>>> samples;
+    std::vector<std::string> order;
+    for (const auto &pipeline : pipelines)
+        order.push_back(pipeline.first);
+    for (int size : options.sizes) {
+        for (const std::string &name : order)
+            samples[size][name].resize(icons.size());
+    }
+    for (int round = 0; round < options.rounds; ++round) {
+        for (int size : options.sizes) {
+            for (size_t i = 0; i < icons.size(); ++i) {
+                // The order rotates so that no pipeline always runs with a warm cache after another.
+                std::rotate(order.begin(), order.begin() + 1, order.end());
+                for (const std::string &name : order)
+                    samples[size][name][i].push_back(microseconds([&] { pipelines[name](i, round, size); }));
+            }
+        }
+    }
+    UninitialIconLibDll(handle);
+
+    std::printf("%zu icons from %s, %d rounds, median us per icon\n", icons.size(),
+                qPrintable(options.svgFolder), options.rounds);
+    for (int size : options.sizes) {
+        const double library = medianPerIcon(samples[size]["library"]);
+        std::printf("%4d px:", size);
+        for (const std::string &name : order)
+            std::printf("  %s %.0f", name.c_str(), medianPerIcon(samples[size][name]));
+        std::printf("  | library/qt %.2f", library / medianPerIcon(samples[size]["qt"]));
+        if (samples[size].count("librsvg"))
+            std::printf("  library/librsvg %.2f", library / medianPerIcon(samples[size]["librsvg"]));
+        std::printf("\n");
+    }
+    return 0;
+}

@@ -1,0 +1,102 @@
+// The cache pictures' PNG encoding: the same pixels whatever the encoding chosen.
+#include "PngEncoder.h"
+
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QtTest>
+
+namespace {
+
+// An antialiased white disc on transparent, as a one-colour icon is drawn: 256 colours at most.
+QImage disc(int size)
+{
+    QImage image(size, size, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::white);
+    painter.drawEllipse(QRectF(1.5, 1.5, size - 3.2, size - 3.2));
+    return image;
+}
+
+// A gradient: far more than 256 colours.
+QImage gradient(int size)
+{
+    QImage image(size, size, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    QLinearGradient fill(0, 0, size, size);
+    fill.setColorAt(0, QColor(255, 0, 0, 30));
+    fill.setColorAt(1, QColor(0, 0, 255, 255));
+    painter.fillRect(image.rect(), fill);
+    return image;
+}
+
+QImage decode(const QByteArray &png)
+{
+    QImage image;
+    image.loadFromData(png, "PNG");
+    return image;
+}
+
+QByteArray defaultEncoding(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+}
+
+class TestPngEncoder : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void keepsEveryPixel_data();
+    void keepsEveryPixel();
+    void nullImageGivesNothing();
+};
+
+void TestPngEncoder::keepsEveryPixel_data()
+{
+    QTest::addColumn<QImage>("image");
+    QTest::addColumn<bool>("palette");
+    // The palette's own chunks outweigh a picture of a hundred bytes; sizes compare for drawn icons.
+    QTest::addColumn<bool>("compareSize");
+
+    QImage transparent(64, 48, QImage::Format_ARGB32);
+    transparent.fill(Qt::transparent);
+    QTest::newRow("one colour, 16 px") << disc(16) << true << true;
+    QTest::newRow("one colour, 256 px") << disc(256) << true << true;
+    QTest::newRow("fully transparent") << transparent << true << false;
+    QTest::newRow("gradient, 256 px") << gradient(256) << false << true;
+}
+
+void TestPngEncoder::keepsEveryPixel()
+{
+    QFETCH(QImage, image);
+    QFETCH(bool, palette);
+    QFETCH(bool, compareSize);
+
+    const QByteArray png = PngEncoder::encode(image);
+    const QImage decoded = decode(png);
+    QCOMPARE(decoded.size(), image.size());
+    QCOMPARE(decoded.format() == QImage::Format_Indexed8, palette);
+    QCOMPARE(decoded.convertToFormat(QImage::Format_ARGB32), image);
+    // Never much larger than Qt's default encoding of the same picture.
+    QVERIFY2(!compareSize || png.size() <= defaultEncoding(image).size() * 5 / 4,
+             qPrintable(QStringLiteral("%1 bytes against %2").arg(png.size()).arg(defaultEncoding(image).size())));
+}
+
+void TestPngEncoder::nullImageGivesNothing()
+{
+    QVERIFY(PngEncoder::encode(QImage()).isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestPngEncoder)
+#include "tst_pngencoder.moc"
