@@ -1,16 +1,24 @@
 #include "CheckedSaveFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 const qint64 kChunkSize = 256 * 1024;
 }
 
-CheckedSaveFile::CheckedSaveFile(const QString &path) : m_file(path) {}
-
-bool CheckedSaveFile::write(const QString &path, const QByteArray &bytes, QString *error)
+CheckedSaveFile::CheckedSaveFile(const QString &path, Durability durability)
+    : m_path(path),
+      m_durability(durability),
+      m_synced(path),
+      m_unsynced(path + QStringLiteral(".XXXXXX")),
+      m_file(durability == Durability::Synced ? static_cast<QFileDevice &>(m_synced) : m_unsynced)
 {
-    CheckedSaveFile file(path);
+}
+
+bool CheckedSaveFile::write(const QString &path, const QByteArray &bytes, QString *error, Durability durability)
+{
+    CheckedSaveFile file(path, durability);
     const bool written = file.open() && file.append(bytes) && file.commit();
     *error = file.m_error;
     return written;
@@ -23,7 +31,7 @@ bool CheckedSaveFile::copy(const QString &source, const QString &target, QString
         *error = QStringLiteral("cannot read %1: %2").arg(source, input.errorString());
         return false;
     }
-    CheckedSaveFile file(target);
+    CheckedSaveFile file(target, Durability::Synced);
     const bool written = file.open() && file.appendAll(input) && file.commit();
     *error = file.m_error;
     return written;
@@ -54,7 +62,7 @@ bool CheckedSaveFile::appendAll(QFile &source)
         const QByteArray chunk = source.read(kChunkSize);
         if (chunk.isEmpty()) {
             m_error = QStringLiteral("cannot read %1: %2").arg(source.fileName(), source.errorString());
-            m_file.cancelWriting();
+            discard();
             return false;
         }
         if (!append(chunk))
@@ -69,16 +77,54 @@ bool CheckedSaveFile::commit()
         return fail(QStringLiteral("flush failed"));
     const qint64 onDisk = m_file.size();
     if (onDisk != m_written) {
-        m_file.cancelWriting();
+        discard();
         m_error = QStringLiteral("the temporary file holds %1 of %2 bytes").arg(onDisk).arg(m_written);
         return false;
     }
-    return m_file.commit() || fail(QStringLiteral("cannot put the file in place"));
+    return putInPlace() || fail(QStringLiteral("cannot put the file in place"));
+}
+
+// A rename that does not replace: when another writer put its complete file there first, that one
+// is as good as this one.
+bool CheckedSaveFile::putInPlace()
+{
+    if (m_durability == Durability::Synced)
+        return m_synced.commit();
+    // A temporary file is private to its owner; the picture gets the permissions a saved file has.
+    m_unsynced.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                              | QFileDevice::ReadOther);
+    const QFileInfo target(m_path);
+    if (target.exists() && target.size() == 0)
+        QFile::remove(m_path);
+    if (renameUnsynced())
+        return true;
+    if (QFileInfo(m_path).size() > 0) {
+        discard();
+        return true;
+    }
+    return false;
+}
+
+// Once renamed, the file is no longer temporary and must outlive m_unsynced.
+bool CheckedSaveFile::renameUnsynced()
+{
+    if (!m_unsynced.rename(m_path))
+        return false;
+    m_unsynced.setAutoRemove(false);
+    return true;
 }
 
 bool CheckedSaveFile::fail(const QString &step)
 {
     m_error = QStringLiteral("%1: %2").arg(step, m_file.errorString());
-    m_file.cancelWriting();
+    discard();
     return false;
+}
+
+void CheckedSaveFile::discard()
+{
+    if (m_durability == Durability::Synced)
+        m_synced.cancelWriting();
+    else
+        m_unsynced.remove();
 }

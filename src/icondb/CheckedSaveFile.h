@@ -2,6 +2,7 @@
 
 #include <QSaveFile>
 #include <QString>
+#include <QTemporaryFile>
 
 class QByteArray;
 class QFile;
@@ -15,21 +16,38 @@ class QFile;
 class CheckedSaveFile
 {
 public:
+    enum class Durability {
+        // Synced to disk before the rename, which replaces an existing target: installed databases.
+        Synced,
+        // Atomic but not synced, for files that can be made again (cache pictures): the sync costs
+        // more than drawing a small picture. An existing complete target is kept, an empty one (left
+        // by a power cut) is replaced.
+        Unsynced,
+    };
+
     // Writes bytes to path. False, with what failed in *error, when the file could not be written
     // completely.
-    static bool write(const QString &path, const QByteArray &bytes, QString *error);
-    // Writes a copy of the file source to target, as write() does.
+    static bool write(const QString &path, const QByteArray &bytes, QString *error,
+                      Durability durability = Durability::Synced);
+    // Writes a copy of the file source to target, as write() does with Synced.
     static bool copy(const QString &source, const QString &target, QString *error);
 
 private:
-    explicit CheckedSaveFile(const QString &path);
+    CheckedSaveFile(const QString &path, Durability durability);
     bool open();
     bool append(const QByteArray &bytes);
     bool appendAll(QFile &source);
     bool commit();
+    bool putInPlace();
+    bool renameUnsynced();
     bool fail(const QString &step);
+    void discard();
 
-    QSaveFile m_file;
+    const QString m_path;
+    const Durability m_durability;
+    QSaveFile m_synced;
+    QTemporaryFile m_unsynced;
+    QFileDevice &m_file;
     qint64 m_written = 0;
     QString m_error;
 };

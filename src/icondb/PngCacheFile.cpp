@@ -16,7 +16,7 @@ bool PngCacheFile::save(const QImage &image, const QString &path)
         return false;
     }
     QString error;
-    if (!CheckedSaveFile::write(path, png, &error)) {
+    if (!CheckedSaveFile::write(path, png, &error, CheckedSaveFile::Durability::Unsynced)) {
         qCWarning(lcIconLib).noquote() << "picture not cached:" << path + QStringLiteral(":") << error;
         return false;
     }
