@@ -190,13 +190,15 @@ void DbSelectionTest::chooseDbOnlineWithoutFileCloses()
 void DbSelectionTest::pathsAreLoggedAndJoinedNatively()
 {
     const QString sep = QDir::separator();
+    QTemporaryDir download;
+    const QString folder = QDir::toNativeSeparators(download.path());
     LogCapture log;
-    TalCServerIconDB db(QStringLiteral("/no/app") + sep, QStringLiteral("/no/download"), Dark, kNoFeed, 0);
+    TalCServerIconDB db(QStringLiteral("/no/app") + sep, folder, Dark, kNoFeed, 0);
     const QStringList expected{
-        QStringLiteral("m_downloadOnlineDbPath: /no/download"),
-        QStringLiteral("m_downloadOnlineTmpDbPath: /no/download%1tmp%1").arg(sep),
+        QStringLiteral("m_downloadOnlineDbPath: %2").arg(folder),
+        QStringLiteral("m_downloadOnlineTmpDbPath: %2%1tmp%1").arg(sep, folder),
         QStringLiteral("localDbPath: /no/app%1%1deviceicon.db").arg(sep),
-        QStringLiteral("onlineDbPath: /no/download%1deviceicon_dl.db").arg(sep),
+        QStringLiteral("onlineDbPath: %2%1deviceicon_dl.db").arg(sep, folder),
     };
     QCOMPARE(log.lines().mid(0, 4), expected);
 }
