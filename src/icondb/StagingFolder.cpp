@@ -16,6 +16,9 @@ StagingFolder::StagingFolder(const QString &path)
 
 bool StagingFolder::prepare()
 {
+    // An empty or relative path would name the current folder or one under it.
+    if (!QDir::isAbsolutePath(m_path))
+        return false;
     QDir folder(m_path);
     if (folder.exists()) {
         const QStringList entries = folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);

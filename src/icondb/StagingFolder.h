@@ -14,8 +14,8 @@ public:
     explicit StagingFolder(const QString &path = QString());
 
     QString path() const { return m_path; }
-    // Makes the folder unless it exists and remembers which files it held; false when it does not
-    // exist and cannot be made (then nothing was made).
+    // Makes the folder unless it exists and remembers which files it held; false for a path that is
+    // not absolute or a folder that does not exist and cannot be made (then nothing was made).
     bool prepare();
     bool isPrepared() const { return m_prepared; }
     // Removes stagedFile (a path inside the folder) and its SQLite journal, WAL and shared-memory

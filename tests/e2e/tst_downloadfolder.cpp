@@ -17,6 +17,8 @@
 #include <QLibrary>
 #include <QtTest>
 
+#include <memory>
+
 namespace {
 
 enum class Given { Null, Empty, Relative };
@@ -60,6 +62,7 @@ class DownloadFolderTest : public QObject
 
 private slots:
     void initTestCase();
+    void init();
     void unusableFolderDisablesTheUpdate_data();
     void unusableFolderDisablesTheUpdate();
 
@@ -69,6 +72,8 @@ private:
     QString runInThisQtHost(const AppFolder &folder, Given given, QStringList *warnings);
 
     TestUpdateHost m_host;
+    // Each case's own current folder (in the private /tmp), which a relative folder resolves against.
+    std::unique_ptr<QTemporaryDir> m_currentFolder;
     QLibrary m_library;
     InitialIconLibDllFn m_initial = nullptr;
     GetImagePathFn m_getImagePath = nullptr;
@@ -90,6 +95,12 @@ void DownloadFolderTest::initTestCase()
     m_getImagePath = reinterpret_cast<GetImagePathFn>(m_library.resolve("GetImagePath"));
     m_uninitial = reinterpret_cast<UninitialIconLibDllFn>(m_library.resolve("UninitialIconLibDll"));
     QVERIFY(m_initial && m_getImagePath && m_uninitial);
+}
+
+void DownloadFolderTest::init()
+{
+    m_currentFolder = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_currentFolder->isValid() && QDir::setCurrent(m_currentFolder->path()));
 }
 
 void DownloadFolderTest::unusableFolderDisablesTheUpdate_data()
@@ -124,12 +135,13 @@ void DownloadFolderTest::unusableFolderDisablesTheUpdate()
     const QString answer = host == Host::Qt ? runInThisQtHost(folder, given, &warnings)
                                             : runWithoutQt(folder, given, &warnings);
 
-    QCOMPARE(QFileInfo(answer).fileName(), QStringLiteral("AB-12_64x64.png"));
-    QVERIFY(drawn(answer));
-    QVERIFY2(countDisabled(warnings) == 1, qPrintable(warnings.join(QLatin1Char('\n'))));
     QCOMPARE(planted.damaged(), QStringList());
     QCOMPARE(FixtureDb::readFile(relativeDb), olderDb);
     QCOMPARE(m_host.requests().size(), 0);
+    QVERIFY2(countDisabled(warnings) == 1, qPrintable(warnings.join(QLatin1Char('\n'))));
+    // The shipped database still serves.
+    QCOMPARE(QFileInfo(answer).fileName(), QStringLiteral("AB-12_64x64.png"));
+    QVERIFY(drawn(answer));
 }
 
 QString DownloadFolderTest::runWithoutQt(const AppFolder &folder, Given given, QStringList *warnings)
