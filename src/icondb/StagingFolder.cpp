@@ -1,5 +1,7 @@
 #include "StagingFolder.h"
 
+#include "NativePath.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,7 +19,7 @@ StagingFolder::StagingFolder(const QString &path)
 bool StagingFolder::prepare()
 {
     // An empty or relative path would name the current folder or one under it.
-    if (!QDir::isAbsolutePath(m_path))
+    if (!isFullyQualifiedPath(m_path))
         return false;
     QDir folder(m_path);
     if (folder.exists()) {

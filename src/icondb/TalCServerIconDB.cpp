@@ -2,6 +2,7 @@
 
 #include "IconDbType.h"
 #include "IconLibLog.h"
+#include "NativePath.h"
 
 #include <QDebug>
 #include <QDir>
@@ -53,7 +54,7 @@ void TalCServerIconDB::setUpDownloadPaths(const QString &downloadDir)
     QString problem;
     if (downloadDir.isEmpty())
         problem = QStringLiteral("no download folder given");
-    else if (!QDir::isAbsolutePath(downloadDir))
+    else if (!isFullyQualifiedPath(downloadDir))
         problem = QStringLiteral("download folder \"%1\" is not an absolute path").arg(downloadDir);
     else if (!QFileInfo(downloadDir).isDir())
         problem = QStringLiteral("download folder \"%1\" does not exist").arg(downloadDir);
