@@ -20,6 +20,8 @@ repo=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-"$repo/build"}
 
 "$repo/tools/setup.sh" "$build"
+# The library takes only an absolute download folder, and file:// addresses need one too.
+build=$(cd "$build" && pwd)
 
 run="$build/sample-run"
 if [ -n "${XDG_DATA_HOME:-}" ]; then

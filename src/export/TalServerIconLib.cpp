@@ -3,6 +3,7 @@
 #include "CachePathBuffer.h"
 #include "CachedPicture.h"
 #include "IconCacheName.h"
+#include "IconLibLog.h"
 #include "LibraryApplication.h"
 #include "NativePath.h"
 #include "PluginPaths.h"
@@ -32,8 +33,8 @@ QString fromUtf8OrEmpty(const char *text)
 // The per-user data folder may itself be missing (a fresh account), so the whole path is made.
 void makeFolder(const QString &folder)
 {
-    if (!QDir(folder).exists())
-        QDir().mkpath(folder);
+    if (!QDir(folder).exists() && !QDir().mkpath(folder))
+        qCWarning(lcIconLib).noquote() << "icon cache folder" << folder << "cannot be created: no icon can be cached";
 }
 
 // The cache folder a request uses when no instance has set one, with a trailing separator.
@@ -45,9 +46,8 @@ QString requestIconDir()
 
 void setUpIconDir()
 {
-    const QString company = nativePathJoin(dataLocation(), QStringLiteral("Zandrel"));
-    makeFolder(company);
-    const QString iconDir = nativePathJoin(company, QStringLiteral("NASIcon"));
+    const QString iconDir = nativePathJoin(nativePathJoin(dataLocation(), QStringLiteral("Zandrel")),
+                                           QStringLiteral("NASIcon"));
     makeFolder(iconDir);
     setIconDir(iconDir);
 }

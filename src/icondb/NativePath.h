@@ -9,3 +9,19 @@ inline QString nativePathJoin(const QString &folder, const QString &name)
 {
     return folder + QDir::separator() + name;
 }
+
+// True for a path that names one folder whatever the current folder and drive: absolute, and on
+// Windows with a drive letter or as a network path ("\dir" alone is on the current drive).
+inline bool isFullyQualifiedPath(const QString &path)
+{
+    if (!QDir::isAbsolutePath(path))
+        return false;
+#ifdef Q_OS_WIN
+    const auto separator = [&](int i) { return path.at(i) == QLatin1Char('/') || path.at(i) == QLatin1Char('\\'); };
+    const bool drive = path.size() >= 3 && path.at(0).isLetter() && path.at(1) == QLatin1Char(':') && separator(2);
+    const bool network = path.size() >= 2 && separator(0) && separator(1);
+    return drive || network;
+#else
+    return true;
+#endif
+}

@@ -2,10 +2,12 @@
 
 #include "IconDbType.h"
 #include "IconLibLog.h"
+#include "NativePath.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 const char *const kConnectionName = "ServerIconDB_Connection";
@@ -18,9 +20,8 @@ TalCServerIconDB::TalCServerIconDB(const QString &appDir, const QString &downloa
       m_updateHostType(updateHostType),
       m_downloadOnlineDbPath(downloadDir)
 {
-    m_downloadOnlineTmpDbPath = downloadDir + QDir::toNativeSeparators(QStringLiteral("/tmp/"));
+    setUpDownloadPaths(downloadDir);
     m_localDbPath = appDir + QDir::toNativeSeparators(QStringLiteral("/deviceicon.db"));
-    m_onlineDbPath = downloadDir + QDir::toNativeSeparators(QStringLiteral("/deviceicon_dl.db"));
     logPaths();
 
     m_onlineDbExists = QFile::exists(m_onlineDbPath);
@@ -34,12 +35,37 @@ TalCServerIconDB::TalCServerIconDB(const QString &appDir, const QString &downloa
 
     if (!m_localDbExists && !m_onlineDbExists) {
         qCDebug(lcIconLib) << "ALL DB NOT EXIST!!";
+        qCWarning(lcIconLib).noquote() << "no icon database file: neither" << m_localDbPath << "nor"
+                                       << (m_onlineDbPath.isEmpty() ? QStringLiteral("a downloaded one") : m_onlineDbPath)
+                                       << "exists";
         return;
     }
     const int type = chooseDbType();
     qCDebug(lcIconLib) << "choseDbType:" << type;
     chooseDb(type);
     checkNewDbUpdate();
+}
+
+// A folder that is not given, relative (it would depend on the current folder, or on Windows the
+// current drive) or missing disables the update: no staging folder, no download, no downloaded file
+// read or removed. The shipped database still serves.
+void TalCServerIconDB::setUpDownloadPaths(const QString &downloadDir)
+{
+    QString problem;
+    if (downloadDir.isEmpty())
+        problem = QStringLiteral("no download folder given");
+    else if (!isFullyQualifiedPath(downloadDir))
+        problem = QStringLiteral("download folder \"%1\" is not an absolute path").arg(downloadDir);
+    else if (!QFileInfo(downloadDir).isDir())
+        problem = QStringLiteral("download folder \"%1\" does not exist").arg(downloadDir);
+    if (!problem.isEmpty()) {
+        qCWarning(lcIconLib).noquote() << "online update disabled:" << problem;
+        return;
+    }
+    m_updateEnabled = true;
+    m_downloadOnlineTmpDbPath = downloadDir + QDir::toNativeSeparators(QStringLiteral("/tmp/"));
+    m_onlineDbPath = downloadDir + QDir::toNativeSeparators(QStringLiteral("/deviceicon_dl.db"));
+    m_staging = StagingFolder(m_downloadOnlineTmpDbPath);
 }
 
 void TalCServerIconDB::logPaths() const
@@ -57,6 +83,7 @@ void TalCServerIconDB::readLocalDbVersions()
         return;
     }
     openDb(m_localDbPath);
+    warnIfUnreadable(m_localDbPath);
     readVersions(&m_localDbVersion, &m_localDbStyleVersion, "localDbVersion:", "localDbStyleVersion:");
 }
 
@@ -75,6 +102,7 @@ bool TalCServerIconDB::readOnlineDbVersionsAndDropStale()
 {
     qCDebug(lcIconLib) << "Online DB exist!";
     openDb(m_onlineDbPath);
+    warnIfUnreadable(m_onlineDbPath);
     readVersions(&m_localOnlineDbVersion, &m_localOnlineDbStyleVersion, "localOnlineDbVersion:",
                  "localOnlineDbStyleVersion:");
     return deleteStaleOnlineDb();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "IconRecord.h"
+#include "StagingFolder.h"
 
 #include <QMutex>
 #include <QObject>
@@ -52,9 +53,11 @@ private:
     IconRecord queryIcon(const QString &model);
     IconRecord queryDefaultIcon();
     QString queryIconName(const QString &modelName, bool *executed);
-    QByteArray queryIconImage(const QString &iconName, bool *found);
+    QByteArray queryIconImage(const QString &iconName, bool *executed, bool *found);
 
     void logPaths() const;
+    void setUpDownloadPaths(const QString &downloadDir);
+    void warnIfUnreadable(const QString &path);
     void readLocalDbVersions();
     void readOnlineDbVersions();
     bool readOnlineDbVersionsAndDropStale();
@@ -83,7 +86,6 @@ private:
     bool installStagedDb(const char *caller);
     QString stagedDbPath() const;
     void removeStagingFolder();
-    void removeSvgFiles();
     void deleteWorker();
     void deletePendingWorker();
     void releaseConnection();
@@ -99,6 +101,9 @@ private:
     int m_updateHostType;
     QString m_downloadOnlineDbPath;
     QString m_downloadOnlineTmpDbPath;
+    // Off when the host gave no usable download folder: then the library touches nothing in it.
+    bool m_updateEnabled = false;
+    StagingFolder m_staging;
     bool m_onlineDbExists = false;
     bool m_localDbExists = false;
     bool m_downloadRequested = false;

@@ -3,6 +3,7 @@
 #include "IconLibLog.h"
 
 #include <QDebug>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -21,6 +22,20 @@ void TalCServerIconDB::openDb(const QString &path)
     m_db.open();
     delete m_query;
     m_query = new QSqlQuery(m_db);
+}
+
+// Tried once per file at start: a file that opens but is no readable icon database (not SQLite,
+// damaged, icon tables missing) would otherwise only show as failed lookups.
+void TalCServerIconDB::warnIfUnreadable(const QString &path)
+{
+    QString error;
+    if (!m_db.isOpen())
+        error = m_db.lastError().text();
+    else if (!m_query->exec(QStringLiteral("SELECT 1 FROM ModelIconTable, IconImageTable LIMIT 1")))
+        error = m_query->lastError().text();
+    else
+        return;
+    qCWarning(lcIconLib).noquote() << "icon database" << path << "cannot be read:" << error;
 }
 
 int TalCServerIconDB::queryDbVersion()
@@ -71,8 +86,10 @@ QString TalCServerIconDB::queryStyleColor()
 
 IconRecord TalCServerIconDB::queryIcon(const QString &model)
 {
-    if (!m_db.isOpen() || model.isEmpty())
+    if (!m_db.isOpen())
         return {};
+    if (model.isEmpty())
+        return {QString(), QByteArray(), true};
     bool executed = false;
     const QString iconName = queryIconName(model.toLower(), &executed);
     if (!executed)
@@ -80,10 +97,12 @@ IconRecord TalCServerIconDB::queryIcon(const QString &model)
     if (iconName.isNull())
         return queryDefaultIcon();
     bool found = false;
-    const QByteArray image = queryIconImage(iconName, &found);
+    const QByteArray image = queryIconImage(iconName, &executed, &found);
+    if (!executed)
+        return {};
     if (!found)
         return queryDefaultIcon();
-    return {iconName, image};
+    return {iconName, image, true};
 }
 
 IconRecord TalCServerIconDB::queryDefaultIcon()
@@ -95,7 +114,10 @@ IconRecord TalCServerIconDB::queryDefaultIcon()
     if (iconName.isNull())
         iconName = QLatin1String("");
     bool found = false;
-    return {iconName, queryIconImage(iconName, &found)};
+    const QByteArray image = queryIconImage(iconName, &executed, &found);
+    if (!executed)
+        return {};
+    return {iconName, image, true};
 }
 
 // Returns a null string when the model has no row; *executed tells a failed statement apart.
@@ -110,10 +132,12 @@ QString TalCServerIconDB::queryIconName(const QString &modelName, bool *executed
     return name.isNull() ? QLatin1String("") : name;
 }
 
-QByteArray TalCServerIconDB::queryIconImage(const QString &iconName, bool *found)
+// *executed tells a failed statement apart from an icon that has no row (*found false).
+QByteArray TalCServerIconDB::queryIconImage(const QString &iconName, bool *executed, bool *found)
 {
     m_query->prepare(QStringLiteral("SELECT IconImage FROM IconImageTable WHERE IconName = ?"));
     m_query->addBindValue(iconName);
-    *found = m_query->exec() && m_query->first();
+    *executed = m_query->exec();
+    *found = *executed && m_query->first();
     return *found ? m_query->value(0).toByteArray() : QByteArray();
 }

@@ -22,6 +22,10 @@ bool TalCServerIconDB::getIconPngPath(QString model, int width, int height, QStr
     if (CachedPicture::isUsable(target))
         return true;
     const IconRecord record = queryIcon(model);
+    // Nothing could be looked up (no database, a failed statement): a picture drawn now would be
+    // blank and served for ever, even once the setup is repaired.
+    if (!record.lookedUp)
+        return false;
 
     const auto draw = [&](const QString &path) {
         QDomDocument document;

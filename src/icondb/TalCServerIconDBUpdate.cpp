@@ -21,11 +21,17 @@ void TalCServerIconDB::checkNewDbUpdate()
         qCDebug(lcIconLib) << "TalCServerIconDB::checkNewDbUpdate" << "return";
         return;
     }
+    if (!m_updateEnabled)
+        return;
+    if (!m_staging.prepare()) {
+        qCWarning(lcIconLib).noquote() << "online update disabled: cannot make the staging folder"
+                                       << m_staging.path();
+        m_updateEnabled = false;
+        return;
+    }
     QMutexLocker locker(&m_mutex);
     QMutexLocker workerLocker(&m_workerLock);
     m_updateThread = new QThread;
-    if (!QDir(m_downloadOnlineTmpDbPath).exists())
-        QDir().mkdir(m_downloadOnlineTmpDbPath);
     m_updateIconDb = new UpdateIconDb(m_downloadOnlineTmpDbPath, m_updateUrl, m_updateHostType);
     m_updateIconDb->moveToThread(m_updateThread);
     connectWorker();
@@ -125,19 +131,7 @@ QString TalCServerIconDB::stagedDbPath() const
 
 void TalCServerIconDB::removeStagingFolder()
 {
-    QDir staging(m_downloadOnlineTmpDbPath);
-    if (staging.exists())
-        staging.removeRecursively();
-}
-
-void TalCServerIconDB::removeSvgFiles()
-{
-    if (m_downloadOnlineDbPath.isEmpty())
-        return;
-    QDir folder(m_downloadOnlineDbPath);
-    const QStringList files = folder.entryList({QStringLiteral("*.svg")}, QDir::Files);
-    for (const QString &file : files)
-        folder.remove(file);
+    m_staging.clear(stagedDbPath());
 }
 
 void TalCServerIconDB::deleteUpdatIconDb()
@@ -203,10 +197,9 @@ TalCServerIconDB::~TalCServerIconDB()
     qCDebug(lcIconLib) << "TalCServerIconDB::~TalCServerIconDB";
     QMutexLocker workerLocker(&m_workerLock);
     const bool downloadEnded = !m_updateIconDb || m_updateIconDb->downloadState() == Finished;
-    if (downloadEnded && QFile::exists(stagedDbPath()))
+    if (m_staging.isPrepared() && downloadEnded && QFile::exists(stagedDbPath()))
         installStagedDb("TalCServerIconDB::~TalCServerIconDB");
     removeStagingFolder();
-    removeSvgFiles();
     deleteWorker();
     releaseConnection();
 }

@@ -3,16 +3,21 @@
 #include "FixtureDb.h"
 #include "IconCacheName.h"
 #include "IconHostRun.h"
+#include "PixelCensus.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QtTest>
 
 namespace {
 const QString kNoFeed = QStringLiteral("http://127.0.0.1:9/SoftwareReleaseS.xml");
 
 enum class Db { None, Standard, Garbage, NoModelTable, NoImageTable, NoStyleTable };
+
+// Setups in which no icon can be looked up.
+enum class Broken { NoDriver, NoDatabase, EmptyAppDir, UnreadableDatabase };
 
 bool placeShipped(const AppFolder &folder, Db kind)
 {
@@ -36,9 +41,24 @@ bool placeShipped(const AppFolder &folder, Db kind)
     }
     return FixtureDb::write(folder.shippedDbPath(), content);
 }
+
+bool drawn(const QString &path)
+{
+    return PixelCensus::of(QImage(path), qRgb(255, 255, 255)).visible > 0;
+}
+
+bool hasWarning(const IconHostRun &run, const QString &text)
+{
+    for (const QString &warning : run.warnings()) {
+        if (warning.contains(text))
+            return true;
+    }
+    return false;
+}
 }
 
 Q_DECLARE_METATYPE(Db)
+Q_DECLARE_METATYPE(Broken)
 
 class IconHostTest : public QObject
 {
@@ -48,6 +68,9 @@ private slots:
     void cachedFileIsAnsweredAsIs();
     void badInputGetsDefinedAnswers_data();
     void badInputGetsDefinedAnswers();
+    void failedLookupCachesNoPicture_data();
+    void failedLookupCachesNoPicture();
+    void uncreatableCacheFolderIsWarned();
 };
 
 void IconHostTest::cachedFileIsAnsweredAsIs()
@@ -113,6 +136,73 @@ void IconHostTest::badInputGetsDefinedAnswers()
         QVERIFY(path.exists());
     }
     QVERIFY(QFile::exists(folder.shippedDbPath()) == (db != Db::None));
+}
+
+void IconHostTest::failedLookupCachesNoPicture_data()
+{
+    QTest::addColumn<Broken>("broken");
+    QTest::addColumn<QString>("warning");
+    QTest::newRow("no SQLite driver") << Broken::NoDriver << "cannot be read";
+    QTest::newRow("no database file") << Broken::NoDatabase << "no icon database file";
+    QTest::newRow("empty app folder") << Broken::EmptyAppDir << "no icon database file";
+    QTest::newRow("not a database") << Broken::UnreadableDatabase << "cannot be read";
+}
+
+void IconHostTest::failedLookupCachesNoPicture()
+{
+    QFETCH(Broken, broken);
+    QFETCH(QString, warning);
+    AppFolder folder;
+    QVERIFY(folder.isValid());
+    const QString drivers = folder.appDir() + QStringLiteral("sqldrivers");
+    QStringList arguments{QStringLiteral("--feed"), kNoFeed};
+    switch (broken) {
+    case Broken::NoDriver:
+        QVERIFY(placeShipped(folder, Db::Standard));
+        QVERIFY(QDir().rename(drivers, drivers + QStringLiteral(".off")));
+        break;
+    case Broken::NoDatabase:
+        break;
+    case Broken::EmptyAppDir:
+        QVERIFY(placeShipped(folder, Db::Standard));
+        arguments << QStringLiteral("--app") << QString();
+        break;
+    case Broken::UnreadableDatabase:
+        QVERIFY(placeShipped(folder, Db::Garbage));
+        break;
+    }
+    const QString own = folder.cacheDir() + QStringLiteral("/AB-12_64x64.png");
+
+    const IconHostRun failed = IconHostRun::run(folder, arguments << QStringLiteral("AB-12"));
+    QVERIFY2(failed.finished && !failed.crashed && failed.exitCode == 0, qPrintable(failed.errorOutput));
+    // Qt may find a driver in its own plug-in folder; then the picture is the real one.
+    const bool driverFound = broken == Broken::NoDriver && failed.answers.value(0).second == own;
+    if (!driverFound) {
+        QCOMPARE(failed.answers.value(0).second, folder.cacheDir() + QStringLiteral("/default_nas.png"));
+        QVERIFY(!QFile::exists(own));
+        QVERIFY2(hasWarning(failed, warning), qPrintable(failed.errorOutput));
+    }
+
+    // Once the setup is repaired, the model's own picture is drawn, not a blank one left behind.
+    QDir().rename(drivers + QStringLiteral(".off"), drivers);
+    QVERIFY(placeShipped(folder, Db::Standard));
+    const IconHostRun repaired = IconHostRun::run(folder, {QStringLiteral("--feed"), kNoFeed, QStringLiteral("AB-12")});
+    QVERIFY2(repaired.finished && !repaired.crashed && repaired.exitCode == 0, qPrintable(repaired.errorOutput));
+    QCOMPARE(repaired.answers.value(0).second, own);
+    QVERIFY(drawn(own));
+}
+
+void IconHostTest::uncreatableCacheFolderIsWarned()
+{
+    AppFolder folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(placeShipped(folder, Db::Standard));
+    // A file where the cache folder's parent belongs.
+    QVERIFY(FixtureDb::writeFile(folder.dataHome() + QStringLiteral("/Zandrel"), "not a folder"));
+    const IconHostRun run = IconHostRun::run(folder, {QStringLiteral("--feed"), kNoFeed, QStringLiteral("AB-12")});
+    QVERIFY2(run.finished && !run.crashed && run.exitCode == 0, qPrintable(run.errorOutput));
+    QVERIFY2(hasWarning(run, QStringLiteral("icon cache folder")), qPrintable(run.errorOutput));
+    QVERIFY(!QFileInfo(folder.cacheDir()).exists());
 }
 
 QTEST_GUILESS_MAIN(IconHostTest)

@@ -3,6 +3,7 @@
 #include "AppFolder.h"
 #include "FixtureDb.h"
 #include "LogCapture.h"
+#include "PlantedFiles.h"
 #include "TalServerIconLib.h"
 #include "TestUpdateHost.h"
 
@@ -23,6 +24,7 @@ class QtHostUpdateTest : public QObject
 private slots:
     void initTestCase();
     void finishedDownloadIsHandedOverAndInstalled();
+    void hostFilesInTheDownloadFolderSurvive();
     void teardownIsBounded_data();
     void teardownIsBounded();
     void requestThreadsWhileTheWorkerDownloads();
@@ -100,6 +102,28 @@ void QtHostUpdateTest::finishedDownloadIsHandedOverAndInstalled()
     QVERIFY(log.contains(QStringLiteral("localOnlineDbVersion: 7")));
     QVERIFY(log.contains(QStringLiteral("choseDbType: 1")));
     m_uninitial(handle);
+}
+
+void QtHostUpdateTest::hostFilesInTheDownloadFolderSurvive()
+{
+    AppFolder folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(FixtureDb::write(folder.shippedDbPath(), FixtureDb::standard(5, 2)));
+    offer(TestUpdateHost::Answer::bytes(m_newDb));
+    const QString download = folder.downloadDir();
+    PlantedFiles planted;
+    QVERIFY(planted.plant({download + QStringLiteral("/tmp/host.txt"), download + QStringLiteral("/tmp/notes/keep.txt"),
+                           download + QStringLiteral("/tmp/host.svg"), download + QStringLiteral("/host.svg")}));
+
+    LogCapture log(LogCapture::AllThreads);
+    TalIconLibHandle handle = start(folder);
+    QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("TalCServerIconDB::deleteUpdatIconDb")), 10000);
+    char buffer[4096];
+    m_getImagePath(handle, "AB-12", 40, 40, buffer);
+    m_uninitial(handle);
+    QCOMPARE(FixtureDb::readFile(folder.downloadedDbPath()), m_newDb);
+    QVERIFY(!QFile::exists(download + QStringLiteral("/tmp/deviceicon_dl.db")));
+    QCOMPARE(planted.damaged(), QStringList());
 }
 
 void QtHostUpdateTest::teardownIsBounded_data()

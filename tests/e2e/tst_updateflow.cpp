@@ -4,6 +4,7 @@
 #include "AppFolder.h"
 #include "FixtureDb.h"
 #include "IconHostRun.h"
+#include "PlantedFiles.h"
 #include "TestUpdateHost.h"
 
 #include <QFile>
@@ -44,6 +45,7 @@ class UpdateFlowTest : public QObject
 private slots:
     void initTestCase();
     void updateIsStagedInstalledAndOpenedNextTime();
+    void hostFilesInTheDownloadFolderSurvive();
     void teardownIsBounded_data();
     void teardownIsBounded();
     void manyThreadsWhileDownloading();
@@ -107,6 +109,28 @@ void UpdateFlowTest::updateIsStagedInstalledAndOpenedNextTime()
     QVERIFY(second.errorOutput.contains(QStringLiteral("localOnlineDbVersion: 7")));
     QVERIFY(second.errorOutput.contains(QStringLiteral("choseDbType: 1")));
     QCOMPARE(QFileInfo(second.answers.value(0).second).fileName(), QStringLiteral("new-1_64x64.png"));
+}
+
+void UpdateFlowTest::hostFilesInTheDownloadFolderSurvive()
+{
+    AppFolder folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(FixtureDb::write(folder.shippedDbPath(), FixtureDb::standard(5, 2)));
+    offer(m_newDb, TestUpdateHost::Answer::bytes(m_newDb));
+    // The host's own tmp/ folder, where the library stages its download, and SVG files of its own.
+    const QString download = folder.downloadDir();
+    PlantedFiles planted;
+    QVERIFY(planted.plant({download + QStringLiteral("/tmp/host.txt"), download + QStringLiteral("/tmp/notes/keep.txt"),
+                           download + QStringLiteral("/tmp/host.svg"), download + QStringLiteral("/host.svg"),
+                           download + QStringLiteral("/UPPER.SVG"), download + QStringLiteral("/icons/x.svg")}));
+    const QString staged = download + QStringLiteral("/tmp/deviceicon_dl.db");
+
+    const IconHostRun run = IconHostRun::run(folder, feedArgs() + QStringList{
+            QStringLiteral("--wait-after"), staged, QStringLiteral("--stable"), QStringLiteral("AB-12")});
+    QVERIFY2(ranCleanly(run), qPrintable(run.errorOutput));
+    QCOMPARE(FixtureDb::readFile(folder.downloadedDbPath()), m_newDb);
+    QVERIFY(!QFile::exists(staged));
+    QCOMPARE(planted.damaged(), QStringList());
 }
 
 void UpdateFlowTest::teardownIsBounded_data()

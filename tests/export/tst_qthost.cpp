@@ -1,11 +1,14 @@
 // The library loaded by a host that owns its Qt application object.
 #include "AppFolder.h"
 #include "FixtureDb.h"
+#include "LogCapture.h"
+#include "PixelCensus.h"
 #include "TalServerIconLib.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLibrary>
 #include <QtTest>
 
@@ -30,6 +33,7 @@ private slots:
     void keepsTheHostApplicationAndSetsPluginRoots();
     void cachedFileIsAnsweredWithoutDatabase();
     void nullAnswerBufferIsNotWritten();
+    void failedLookupCachesNoPicture();
     void unsafeModelNamesStayInTheCacheFolder_data();
     void unsafeModelNamesStayInTheCacheFolder();
 
@@ -120,6 +124,32 @@ void QtHostTest::nullAnswerBufferIsNotWritten()
     // The picture was still made; only the answer had nowhere to go.
     QVERIFY(QFile::exists(cacheDir() + QStringLiteral("/AB-12_20x20.png")));
     m_uninitial(handle);
+}
+
+void QtHostTest::failedLookupCachesNoPicture()
+{
+    AppFolder folder;
+    QVERIFY(folder.isValid());
+    const QByteArray appDir = QFile::encodeName(folder.appDir());
+    const QByteArray downloadDir = QFile::encodeName(folder.downloadDir());
+    const QString own = cacheDir() + QStringLiteral("/AB-12_33x31.png");
+    char buffer[4096];
+    {
+        LogCapture log;
+        TalIconLibHandle handle = m_initial(appDir.constData(), downloadDir.constData(), 1, nullptr, 0);
+        m_getImagePath(handle, "AB-12", 33, 31, buffer);
+        m_uninitial(handle);
+        QVERIFY(log.hasWarning(QStringLiteral("no icon database file")));
+    }
+    QCOMPARE(QString::fromUtf8(buffer), cacheDir() + QStringLiteral("/default_nas.png"));
+    QVERIFY(!QFile::exists(own));
+
+    QVERIFY(FixtureDb::write(folder.shippedDbPath(), FixtureDb::standard(5, 2)));
+    TalIconLibHandle handle = m_initial(appDir.constData(), downloadDir.constData(), 1, nullptr, 0);
+    m_getImagePath(handle, "AB-12", 33, 31, buffer);
+    m_uninitial(handle);
+    QCOMPARE(QString::fromUtf8(buffer), own);
+    QVERIFY(PixelCensus::of(QImage(own), qRgb(255, 255, 255)).visible > 0);
 }
 
 void QtHostTest::unsafeModelNamesStayInTheCacheFolder_data()

@@ -3,11 +3,13 @@
 #include "IconDbType.h"
 #include "IconStyle.h"
 #include "LogCapture.h"
+#include "PixelCensus.h"
 #include "TalCServerIconDB.h"
 #include "TalCServerIconDBProbe.h"
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -35,6 +37,9 @@ private slots:
     void chooseDbOnlineWithoutFileCloses();
     void pathsAreLoggedAndJoinedNatively();
     void connectionIsUnregisteredWithItsInstance();
+    void misconfigurationsAreWarned_data();
+    void misconfigurationsAreWarned();
+    void secondInstanceNeverCachesABlankPicture();
 
 private:
     bool place(const QString &path, int version, int styleVersion);
@@ -190,13 +195,15 @@ void DbSelectionTest::chooseDbOnlineWithoutFileCloses()
 void DbSelectionTest::pathsAreLoggedAndJoinedNatively()
 {
     const QString sep = QDir::separator();
+    QTemporaryDir download;
+    const QString folder = QDir::toNativeSeparators(download.path());
     LogCapture log;
-    TalCServerIconDB db(QStringLiteral("/no/app") + sep, QStringLiteral("/no/download"), Dark, kNoFeed, 0);
+    TalCServerIconDB db(QStringLiteral("/no/app") + sep, folder, Dark, kNoFeed, 0);
     const QStringList expected{
-        QStringLiteral("m_downloadOnlineDbPath: /no/download"),
-        QStringLiteral("m_downloadOnlineTmpDbPath: /no/download%1tmp%1").arg(sep),
+        QStringLiteral("m_downloadOnlineDbPath: %2").arg(folder),
+        QStringLiteral("m_downloadOnlineTmpDbPath: %2%1tmp%1").arg(sep, folder),
         QStringLiteral("localDbPath: /no/app%1%1deviceicon.db").arg(sep),
-        QStringLiteral("onlineDbPath: /no/download%1deviceicon_dl.db").arg(sep),
+        QStringLiteral("onlineDbPath: %2%1deviceicon_dl.db").arg(sep, folder),
     };
     QCOMPARE(log.lines().mid(0, 4), expected);
 }
@@ -220,6 +227,63 @@ void DbSelectionTest::connectionIsUnregisteredWithItsInstance()
     QVERIFY(QSqlDatabase::contains(name));
     QVERIFY(TalCServerIconDBProbe(newer).isOpen());
     QCOMPARE(TalCServerIconDBProbe(newer).queryIcon(QStringLiteral("ab-12")).iconName, QStringLiteral("ic_ab12"));
+}
+
+void DbSelectionTest::misconfigurationsAreWarned_data()
+{
+    QTest::addColumn<int>("shipped");
+    QTest::addColumn<int>("downloaded");
+    QTest::addColumn<QString>("downloadFolder");  // below the temporary root
+    QTest::addColumn<QString>("warning");
+
+    QTest::newRow("no database file") << kAbsent << kAbsent << "download" << "no icon database file";
+    QTest::newRow("shipped file unreadable") << kGarbage << kAbsent << "download" << "cannot be read";
+    QTest::newRow("downloaded file unreadable") << 5 << kGarbage << "download" << "cannot be read";
+    QTest::newRow("download folder missing") << 5 << kAbsent << "missing" << "online update disabled: download folder";
+    QTest::newRow("staging folder cannot be made") << 5 << kAbsent << "blocked"
+                                                   << "online update disabled: cannot make the staging folder";
+}
+
+void DbSelectionTest::misconfigurationsAreWarned()
+{
+    QFETCH(int, shipped);
+    QFETCH(int, downloaded);
+    QFETCH(QString, downloadFolder);
+    QFETCH(QString, warning);
+    QTemporaryDir root;
+    const QDir dir(root.path());
+    QVERIFY(dir.mkpath(QStringLiteral("app")) && dir.mkpath(QStringLiteral("download")) && dir.mkpath(QStringLiteral("blocked")));
+    QVERIFY(place(dir.filePath(QStringLiteral("app/deviceicon.db")), shipped, 2));
+    QVERIFY(place(dir.filePath(QStringLiteral("download/deviceicon_dl.db")), downloaded, 2));
+    // A file of the host's where the staging folder would go.
+    const QString blocker = dir.filePath(QStringLiteral("blocked/tmp"));
+    QVERIFY(FixtureDb::writeFile(blocker, "the host's"));
+
+    LogCapture log;
+    TalCServerIconDB db(dir.filePath(QStringLiteral("app")), dir.filePath(downloadFolder), Dark, kNoFeed, 0);
+    QVERIFY2(log.warnings().filter(warning).size() == 1, qPrintable(log.warnings().join(QLatin1Char('\n'))));
+    QVERIFY(!TalCServerIconDBProbe(db).worker() || downloadFolder == QLatin1String("download"));
+    QVERIFY(!dir.exists(QStringLiteral("missing")));
+    QCOMPARE(FixtureDb::readFile(blocker), QByteArray("the host's"));
+}
+
+// A second instance once took the first one's connection over, and the first then cached blank
+// pictures. Whatever a second instance does, the first draws the real picture or none.
+void DbSelectionTest::secondInstanceNeverCachesABlankPicture()
+{
+    QTemporaryDir app;
+    QTemporaryDir download;
+    QTemporaryDir cache;
+    QVERIFY(place(app.filePath(QStringLiteral("deviceicon.db")), 5, 2));
+    TalCServerIconDB first(app.path(), download.path(), Light, kNoFeed, 0);
+    TalCServerIconDB second(app.path(), download.path(), Light, kNoFeed, 0);
+
+    const QString name = QStringLiteral("ab-12_20x20.png");
+    const bool own = first.getIconPngPath(QStringLiteral("ab-12"), 20, 20, cache.path(), name);
+    const QImage picture(cache.filePath(name));
+    QVERIFY(own ? PixelCensus::of(picture, qRgb(255, 255, 255)).visible > 0 : picture.isNull());
+    QVERIFY(second.getIconPngPath(QStringLiteral("ab-12"), 21, 21, cache.path(), QStringLiteral("second.png")));
+    QVERIFY(PixelCensus::of(QImage(cache.filePath(QStringLiteral("second.png"))), qRgb(255, 255, 255)).visible > 0);
 }
 
 QTEST_GUILESS_MAIN(DbSelectionTest)

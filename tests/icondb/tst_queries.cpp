@@ -75,6 +75,7 @@ void QueriesTest::lookup()
 
     TalCServerIconDB db(m_app.path(), m_download.path(), Light, kNoFeed, 0);
     const IconRecord record = TalCServerIconDBProbe(db).queryIcon(model);
+    QVERIFY(record.lookedUp);
     QCOMPARE(record.iconName, iconName);
     if (marker.isEmpty())
         QVERIFY(record.image.isEmpty());
@@ -126,12 +127,14 @@ void QueriesTest::missingTables_data()
     QTest::addColumn<bool>("styleTable");
     QTest::addColumn<QString>("iconName");
     QTest::addColumn<bool>("hasImage");
+    QTest::addColumn<bool>("lookedUp");
     QTest::addColumn<int>("styleVersion");
     QTest::addColumn<QString>("colour");
 
-    QTest::newRow("no model table") << false << true << true << "" << false << 2 << "#ffffff";
-    QTest::newRow("no image table") << true << false << true << "ic_nas_0b_t1" << false << 2 << "#ffffff";
-    QTest::newRow("no style table") << true << true << false << "ic_ab12" << true << 0 << "";
+    // A failed statement is no answer, unlike an icon that has no image.
+    QTest::newRow("no model table") << false << true << true << "" << false << false << 2 << "#ffffff";
+    QTest::newRow("no image table") << true << false << true << "" << false << false << 2 << "#ffffff";
+    QTest::newRow("no style table") << true << true << false << "ic_ab12" << true << true << 0 << "";
 }
 
 void QueriesTest::missingTables()
@@ -141,6 +144,7 @@ void QueriesTest::missingTables()
     QFETCH(bool, styleTable);
     QFETCH(QString, iconName);
     QFETCH(bool, hasImage);
+    QFETCH(bool, lookedUp);
     QFETCH(int, styleVersion);
     QFETCH(QString, colour);
 
@@ -157,6 +161,8 @@ void QueriesTest::missingTables()
     const IconRecord record = probe.queryIcon(QStringLiteral("ab-12"));
     QCOMPARE(record.iconName, iconName);
     QCOMPARE(!record.image.isEmpty(), hasImage);
+    QCOMPARE(record.lookedUp, lookedUp);
+    QCOMPARE(log.hasWarning(QStringLiteral("cannot be read")), !lookedUp);
     QCOMPARE(probe.localDbVersion(), 5);
     QCOMPARE(probe.localDbStyleVersion(), styleVersion);
     QCOMPARE(probe.styleColor(), colour);
@@ -216,7 +222,9 @@ void QueriesTest::closedDatabaseGivesEmptyResults()
     LogCapture log;
     QCOMPARE(probe.queryDbVersion(), 0);
     QCOMPARE(probe.queryStyleVersion(), 0);
-    QCOMPARE(probe.queryIcon(QStringLiteral("ab-12")).iconName, QString());
+    const IconRecord record = probe.queryIcon(QStringLiteral("ab-12"));
+    QCOMPARE(record.iconName, QString());
+    QVERIFY(!record.lookedUp);
     QVERIFY(log.lines().isEmpty());
 }
 

@@ -281,8 +281,9 @@ void UpdateCoordinationTest::teardownInstallsCompleteStagedFile()
 
     const QDir download(scene.download);
     QVERIFY(download.mkpath(QStringLiteral("sub")));
-    for (const QString &name : {QStringLiteral("a.svg"), QStringLiteral("B.SVG"), QStringLiteral("keep.txt"),
-                                QStringLiteral("keep.svg.bak"), QStringLiteral("sub/c.svg")})
+    const QStringList hostFiles{QStringLiteral("a.svg"), QStringLiteral("B.SVG"), QStringLiteral("keep.txt"),
+                                QStringLiteral("keep.svg.bak"), QStringLiteral("sub/c.svg")};
+    for (const QString &name : hostFiles)
         QVERIFY(FixtureDb::writeFile(download.filePath(name), "x"));
 
     LogCapture log;
@@ -290,11 +291,9 @@ void UpdateCoordinationTest::teardownInstallsCompleteStagedFile()
     QCOMPARE(log.lines().constFirst(), QStringLiteral("TalCServerIconDB::~TalCServerIconDB"));
     QCOMPARE(fileVersion(scene.onlinePath()), 7);
     QVERIFY(!download.exists(QStringLiteral("tmp")));
-    QVERIFY(!download.exists(QStringLiteral("a.svg")));
-    QVERIFY(!download.exists(QStringLiteral("B.SVG")));
-    QVERIFY(download.exists(QStringLiteral("keep.txt")));
-    QVERIFY(download.exists(QStringLiteral("keep.svg.bak")));
-    QVERIFY(download.exists(QStringLiteral("sub/c.svg")));
+    // The library writes no SVG file, so it removes none of the host's.
+    for (const QString &name : hostFiles)
+        QVERIFY2(download.exists(name), qPrintable(name));
 }
 
 void UpdateCoordinationTest::teardownNeverInstallsABrokenFile_data()

@@ -70,6 +70,8 @@ bool HostOptions::parse(int argc, char **argv, std::string &error)
             help = true;
         } else if (arg == "--null-model") {
             nullModel = true;
+        } else if (arg == "--null-download") {
+            nullDownload = true;
         } else if (arg == "--stable") {
             waitStable = true;
         } else if (arg == "--report-teardown") {
@@ -134,7 +136,7 @@ bool HostOptions::parse(int argc, char **argv, std::string &error)
 
 const char *HostOptions::usage()
 {
-    return "usage: iconhost [--app DIR] [--download DIR] [--style light|dark] [--feed URL]\n"
+    return "usage: iconhost [--app DIR] [--download DIR | --null-download] [--style light|dark] [--feed URL]\n"
            "                [--host-type N] [--size WxH]... [--threads N] [--library PATH]\n"
            "                [--wait-before FILE] [--wait-after FILE] [--stable] [--wait-ms N]\n"
            "                [--report-teardown] [--null-model] MODEL...\n"

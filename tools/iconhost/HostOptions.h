@@ -15,6 +15,7 @@ struct HostOptions
     std::string library;      // path of the shared library; default: next to the app folder's name
     std::string appDir;       // with a trailing separator
     std::string downloadDir;
+    bool nullDownload = false;  // pass a null download folder instead of downloadDir
     int style = 1;            // 1 light, 0 dark
     std::string feedUrl;
     int hostType = 0;

@@ -133,7 +133,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "iconhost: SimpleTest did not answer 1\n");
         return 1;
     }
-    TalIconLibHandle handle = library.initial(options.appDir.c_str(), options.downloadDir.c_str(),
+    TalIconLibHandle handle = library.initial(options.appDir.c_str(),
+                                              options.nullDownload ? nullptr : options.downloadDir.c_str(),
                                               options.style, options.feedUrl.c_str(), options.hostType);
     waitForFile(options.waitBefore, options.waitStable, options.waitMs);
     const std::vector<Answer> answers = options.threads == 1 ? askAll(library, handle, options)
