@@ -278,10 +278,13 @@ void UpdateWorkerTest::downloadThatCannotStartIsNotWaitedFor()
 
     // What follows the process line and the two version lines.
     const QStringList tail = log.lines().mid(3);
-    const QStringList feedStart = onWorkerThread
-                                      ? QStringList{QStringLiteral("UpdateIconDb::parseOnlineDbInfo downloadUrl: \"\"")}
-                                      : QStringList();
+    const QStringList feedStart =
+        onWorkerThread ? QStringList{QStringLiteral("UpdateIconDb::parseOnlineDbInfo downloadUrl: \"\""),
+                                     QStringLiteral("UpdateIconDb::parseOnlineDbInfo offered version 9 style 4, "
+                                                    "installed version 0 style 0: download")}
+                       : QStringList();
     QCOMPARE(tail, feedStart + QStringList({kDownloadLine, kStartLine}));
+    QVERIFY(log.hasWarning(QStringLiteral("database download could not start: no address or no target folder")));
     QCOMPARE(run.worker().downloadState(), int(onWorkerThread ? Downloading : Idle));
     QCOMPARE(run.finishedSignals(), 0);
     QVERIFY(!run.worker().isDownloadWaiting());
