@@ -6,6 +6,7 @@
 #include "UpdateRequestRules.h"
 
 #include <QDebug>
+#include <QScopeGuard>
 
 void UpdateIconDb::downloadOnlineDb()
 {
@@ -30,12 +31,14 @@ void UpdateIconDb::downloadOnlineDb(int timeoutMs)
     connect(manager, &DownloadManager::finished, [this, manager] { setDownloadedFilePath(manager->savedFile()); });
     connect(manager, SIGNAL(finished()), this, SLOT(downloadFinished()));
     wait->watch(manager, SIGNAL(finished()));
+    // Also when an exception passes: a later call must still find no download running.
+    const auto release = qScopeGuard([this] {
+        // Destroyed on the thread that made it; a transfer still running is abandoned without finished().
+        delete m_downloadManager;
+        m_downloadManager = nullptr;
+        releaseDownloadWait();
+    });
     runDownload(wait, timeoutMs);
-
-    // Destroyed on the thread that made it; a transfer still running is abandoned without finished().
-    delete m_downloadManager;
-    m_downloadManager = nullptr;
-    releaseDownloadWait();
 }
 
 // Starts the download and waits for it; a failure is reported with its cause. A download abandoned

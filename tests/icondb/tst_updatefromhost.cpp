@@ -43,6 +43,7 @@ enum class Case {
     FeedUnavailable,
     DatabaseMissing,
     UntrustedCertificate,
+    ExpiredCertificate,
     HostNameMismatch,
 };
 
@@ -85,6 +86,7 @@ private:
     TestUpdateHost m_plain{TestUpdateHost::Plain};
     TestUpdateHost m_tls{TestUpdateHost::TrustedTls};
     TestUpdateHost m_untrusted{TestUpdateHost::UntrustedTls};
+    TestUpdateHost m_expired{TestUpdateHost::ExpiredTls};
     QByteArray m_inPlay;
     QByteArray m_newer;
     QByteArray m_olderThanInPlay;
@@ -96,6 +98,7 @@ void UpdateFromHostTest::initTestCase()
     QVERIFY(m_plain.start());
     QVERIFY2(m_tls.start(), "TLS test host could not start (openssl missing?)");
     QVERIFY(m_untrusted.start());
+    QVERIFY(m_expired.start());
     m_inPlay = FixtureDb::databaseBytes(FixtureDb::standard(6, 2));
     m_newer = FixtureDb::databaseBytes(FixtureDb::standard(7, 2));
     m_olderThanInPlay = FixtureDb::databaseBytes(FixtureDb::standard(5, 2));
@@ -111,6 +114,8 @@ TestUpdateHost &UpdateFromHostTest::hostOf(Case kind)
         return m_plain;
     case Case::UntrustedCertificate:
         return m_untrusted;
+    case Case::ExpiredCertificate:
+        return m_expired;
     default:
         return m_tls;
     }
@@ -119,7 +124,7 @@ TestUpdateHost &UpdateFromHostTest::hostOf(Case kind)
 QString UpdateFromHostTest::offer(Case kind)
 {
     TestUpdateHost &host = hostOf(kind);
-    for (TestUpdateHost *each : {&m_plain, &m_tls, &m_untrusted}) {
+    for (TestUpdateHost *each : {&m_plain, &m_tls, &m_untrusted, &m_expired}) {
         for (const QString &path : {"/SoftwareReleaseS.xml", "/moved.xml", "/db/deviceicon_dl.db",
                                     "/db/deviceicon_dl_v7.db", "/db/moved.db", "/loop.xml"})
             each->removeRoute(path);
@@ -206,6 +211,7 @@ QString UpdateFromHostTest::offer(Case kind)
     case Case::HostNameMismatch:
         return QStringLiteral("https://localhost:%1%2").arg(host.port()).arg(feedPath);
     case Case::UntrustedCertificate:
+    case Case::ExpiredCertificate:
         break;
     }
     return host.url(feedPath);
@@ -214,7 +220,7 @@ QString UpdateFromHostTest::offer(Case kind)
 int UpdateFromHostTest::databaseRequests() const
 {
     int count = 0;
-    for (const TestUpdateHost *each : {&m_plain, &m_tls, &m_untrusted}) {
+    for (const TestUpdateHost *each : {&m_plain, &m_tls, &m_untrusted, &m_expired}) {
         for (const auto &request : each->requests())
             count += request.target.startsWith("/db/");
     }
@@ -259,6 +265,8 @@ void UpdateFromHostTest::update_data()
             << "database download failed: Error transferring";
     QTest::newRow("untrusted certificate") << Case::UntrustedCertificate << false << 0
             << "certificate errors: The certificate is self-signed, and untrusted";
+    QTest::newRow("expired certificate") << Case::ExpiredCertificate << false << 0
+            << "certificate errors: The certificate has expired";
     QTest::newRow("host name mismatch") << Case::HostNameMismatch << false << 0
             << "certificate errors: The host name did not match any of the valid hosts for this certificate";
 }
