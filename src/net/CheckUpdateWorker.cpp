@@ -2,6 +2,7 @@
 
 #include "EventWait.h"
 #include "HttpRequestOptions.h"
+#include "SafeRedirects.h"
 
 #include <QBuffer>
 #include <QNetworkAccessManager>
@@ -39,10 +40,7 @@ QNetworkRequest makeRequest(const HttpRequestOptions &options)
     request.setRawHeader("Connection", "Keep-Alive");
     request.setRawHeader("Cache-Control", "no-cache");
     request.setRawHeader("Pragma", "no-cache");
-    if (options.maxRedirects > 0) {
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-        request.setMaximumRedirectsAllowed(options.maxRedirects);
-    }
+    SafeRedirects::apply(&request, options.maxRedirects);
     for (auto it = options.headers.cbegin(); it != options.headers.cend(); ++it)
         request.setRawHeader(it.key().toUtf8(), it.value().toUtf8());
     return request;

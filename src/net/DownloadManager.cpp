@@ -2,6 +2,7 @@
 
 #include "IconLibLog.h"
 #include "ReplyFailure.h"
+#include "SafeRedirects.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -63,10 +64,7 @@ bool DownloadManager::startDownload()
     if (!m_userAgent.isEmpty())
         request.setHeader(QNetworkRequest::UserAgentHeader, m_userAgent);
     request.setRawHeader("Cache-Control", "no-cache");
-    if (m_maxRedirects > 0) {
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-        request.setMaximumRedirectsAllowed(m_maxRedirects);
-    }
+    SafeRedirects::apply(&request, m_maxRedirects);
     m_reply = m_manager.get(request);
     connectReply();
     return true;

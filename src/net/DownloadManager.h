@@ -39,8 +39,8 @@ public:
 
     // Set before startDownload(). The User-Agent header; empty leaves the network layer's default.
     void setUserAgent(const QString &agent);
-    // Redirections followed when they keep or raise safety (Qt's NoLessSafeRedirectPolicy), at
-    // most this many in a row; 0 (the default) follows none.
+    // Redirections followed as SafeRedirects allows, at most this many in a row; 0 (the default)
+    // follows none.
     void setMaxRedirects(int maxRedirects);
     // The largest body accepted; -1 (the default) accepts any size.
     void setMaxBytes(qint64 maxBytes);

@@ -36,8 +36,7 @@ public:
     QMap<QString, QString> headers;
     // Limit of the whole exchange in milliseconds; -1 waits without limit.
     int timeoutMs;
-    // Redirections followed, at most this many in a row, when they keep or raise safety (Qt's
-    // NoLessSafeRedirectPolicy: https to https, http to http or https); 0 follows none.
+    // Redirections followed as SafeRedirects allows, at most this many in a row; 0 follows none.
     int maxRedirects = 0;
     // A larger answer body ends the exchange as soon as it is announced or received; -1: no limit.
     qint64 maxResponseBytes = -1;
