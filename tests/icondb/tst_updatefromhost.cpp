@@ -35,6 +35,8 @@ enum class Case {
     DatabaseRedirectedToHttp,
     DatabaseRedirectedToFile,
     FeedRedirectLoop,
+    FiveFeedRedirects,
+    SixFeedRedirects,
     HttpDatabaseAfterHttpsFeed,
     MismatchingSha256,
     StagedOlderThanAnnounced,
@@ -110,6 +112,8 @@ TestUpdateHost &UpdateFromHostTest::hostOf(Case kind)
     switch (kind) {
     case Case::FeedFoundOnOtherHostName:
     case Case::FeedRedirectLoop:
+    case Case::FiveFeedRedirects:
+    case Case::SixFeedRedirects:
     case Case::FeedUnavailable:
         return m_plain;
     case Case::UntrustedCertificate:
@@ -128,6 +132,8 @@ QString UpdateFromHostTest::offer(Case kind)
         for (const QString &path : {"/SoftwareReleaseS.xml", "/moved.xml", "/db/deviceicon_dl.db",
                                     "/db/deviceicon_dl_v7.db", "/db/moved.db", "/loop.xml"})
             each->removeRoute(path);
+        for (int hop = 1; hop <= 6; ++hop)
+            each->removeRoute(QStringLiteral("/hop%1.xml").arg(hop));
         each->clearRequests();
     }
     const QString feedPath = QStringLiteral("/SoftwareReleaseS.xml");
@@ -183,6 +189,20 @@ QString UpdateFromHostTest::offer(Case kind)
         host.setRoute(feedPath, redirect(302, QStringLiteral("/loop.xml")));
         host.setRoute(QStringLiteral("/loop.xml"), redirect(302, feedPath));
         break;
+    case Case::FiveFeedRedirects:
+    case Case::SixFeedRedirects: {
+        // The feed address, then hop1 ... hopN-1, each redirecting to the next; the last one answers.
+        const int hops = kind == Case::FiveFeedRedirects ? 5 : 6;
+        QString from = feedPath;
+        for (int hop = 1; hop < hops; ++hop) {
+            const QString to = QStringLiteral("/hop%1.xml").arg(hop);
+            host.setRoute(from, redirect(302, host.url(to)));
+            from = to;
+        }
+        host.setRoute(from, redirect(302, host.url(QStringLiteral("/moved.xml"))));
+        serveFeed(host, QStringLiteral("/moved.xml"), 7, host.url(dbPath));
+        break;
+    }
     case Case::HttpDatabaseAfterHttpsFeed:
         m_plain.setRoute(dbPath, TestUpdateHost::Answer::bytes(m_newer));
         serveFeed(host, feedPath, 7, m_plain.url(dbPath));
@@ -250,6 +270,8 @@ void UpdateFromHostTest::update_data()
             << "database download failed: unsupported address";
     QTest::newRow("feed redirect loop") << Case::FeedRedirectLoop << false << 0
             << "redirect refused, too many redirects in a row (or a redirect loop)";
+    QTest::newRow("feed through 5 redirects") << Case::FiveFeedRedirects << true << 1 << QString();
+    QTest::newRow("feed through 6 redirects") << Case::SixFeedRedirects << false << 0 << "too many redirects in a row";
     QTest::newRow("http database after an https feed") << Case::HttpDatabaseAfterHttpsFeed << false << 0
             << "database address refused: http://127.0.0.1:";
     QTest::newRow("mismatching sha256") << Case::MismatchingSha256 << false << 1
