@@ -116,7 +116,7 @@ void DownloadManager::checkSize()
 {
     const qint64 announced = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
     if (m_maxBytes >= 0 && std::max(announced, m_received) > m_maxBytes)
-        fail(QStringLiteral("the database is larger than %1 bytes").arg(m_maxBytes));
+        fail(QStringLiteral("the file is larger than %1 bytes").arg(m_maxBytes));
 }
 
 void DownloadManager::fail(const QString &cause)

@@ -24,8 +24,9 @@ class QXmlStreamReader;
 // Thread use: process() and downloadFinished() run on the worker thread. downloadOnlineDb() runs a
 // whole download on whichever thread calls it; while one runs, a call from any thread only logs.
 // downloadState(), getOnlineDbVersion(), downloadUrl(), downloadedFilePath(), offeredSha256() and
-// isDownloadWaiting() may be called from any thread at any time. Telling the worker thread to quit ends a feed request or a download running on
-// it at once; a download on another thread ends with its time limit.
+// isDownloadWaiting() may be called from any thread at any time. Telling the worker thread to quit
+// ends a feed request or a download running on it at once; a download on another thread ends with
+// its time limit.
 class UpdateIconDb : public QObject
 {
     Q_OBJECT
