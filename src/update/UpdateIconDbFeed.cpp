@@ -54,6 +54,10 @@ void UpdateIconDb::checkUpdate()
         return;
     }
     parseOnlineDbInfo(&reader);
+    // A well-formed feed can still break off the walk (an element where only text may stand). The
+    // reader is fed in one piece, so its end of data is no error: a feed not read at all ends so.
+    if (reader.hasError() && reader.error() != QXmlStreamReader::PrematureEndOfDocumentError)
+        qCWarning(lcIconLib).noquote() << "release feed not understood:" << reader.errorString();
 }
 
 int UpdateIconDb::fetchOnlineDbInfo(QXmlStreamReader *reader, int *httpStatus)

@@ -41,6 +41,7 @@ enum class Case {
     MismatchingSha256,
     StagedOlderThanAnnounced,
     FeedNotWellFormed,
+    FeedNotUnderstood,
     FeedTooLarge,
     FeedUnavailable,
     DatabaseMissing,
@@ -214,6 +215,11 @@ QString UpdateFromHostTest::offer(Case kind)
         host.setRoute(feedPath, TestUpdateHost::Answer::bytes(
                                     FixtureDb::feed(7, 2, host.url(dbPath)).replace("</downloadURL>", "?a=1&b=2</downloadURL>")));
         break;
+    case Case::FeedNotUnderstood:
+        host.setRoute(feedPath, TestUpdateHost::Answer::bytes(FixtureDb::feed(7, 2, host.url(dbPath))
+                                                                  .replace("<version>7</version>",
+                                                                           "<version><major>7</major></version>")));
+        break;
     case Case::FeedTooLarge: {
         // Announced without a length and then stalled: only reading as it arrives ends this request.
         TestUpdateHost::Answer huge = TestUpdateHost::Answer::bytes(QByteArray(3 * 1024 * 1024, ' '));
@@ -280,6 +286,8 @@ void UpdateFromHostTest::update_data()
             << "staged database rejected: version 5 style 2 is older than the installed version 6 style 2";
     QTest::newRow("feed not well-formed") << Case::FeedNotWellFormed << false << 0
             << "release feed is not well-formed XML: ";
+    QTest::newRow("feed with an element for a version") << Case::FeedNotUnderstood << false << 0
+            << "release feed not understood: Expected character data.";
     QTest::newRow("feed larger than 1 MiB") << Case::FeedTooLarge << false << 0
             << "the answer is larger than 1048576 bytes";
     QTest::newRow("feed 503") << Case::FeedUnavailable << false << 0 << "Service Unavailable";
