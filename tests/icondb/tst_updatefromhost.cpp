@@ -333,6 +333,7 @@ void UpdateFromHostTest::update()
     teardown.start();
     db.reset();
     const qint64 teardownMs = teardown.elapsed();
+    qInfo("teardown took %lld ms", teardownMs);
     QVERIFY2(teardownMs < kTeardownLimitMs, qPrintable(QStringLiteral("teardown took %1 ms").arg(teardownMs)));
 
     QCOMPARE(FixtureDb::readFile(folder.downloadedDbPath()), installed ? m_newer : m_inPlay);
