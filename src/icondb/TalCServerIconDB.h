@@ -84,7 +84,9 @@ private:
     void requestNewerDb(const char *caller);
     void replaceOnlineDb();
     bool installStagedDb(const char *caller);
+    bool isOlderThanOnlineDb(const QString &staged, QString *reason);
     QString stagedDbPath() const;
+    QByteArray stagedSha256() const;
     void removeStagingFolder();
     void deleteWorker();
     void deletePendingWorker();
@@ -115,6 +117,10 @@ private:
     int m_onlineDbVersion = 0;
     int m_onlineDbStyleVersion = 0;
     UpdateIconDb *m_updateIconDb = nullptr;
+    // The file the worker's finished download produced and the digest the feed gave for it, kept when
+    // the worker is destroyed.
+    QString m_stagedDbPath;
+    QByteArray m_stagedSha256;
     QThread *m_updateThread = nullptr;
     QMutex m_mutex;
     QString m_styleColor;

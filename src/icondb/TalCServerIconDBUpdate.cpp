@@ -1,6 +1,7 @@
 #include "TalCServerIconDB.h"
 
 #include "DownloadState.h"
+#include "FileSha256.h"
 #include "IconDbType.h"
 #include "IconDbValidator.h"
 #include "IconLibLog.h"
@@ -33,6 +34,10 @@ void TalCServerIconDB::checkNewDbUpdate()
     QMutexLocker workerLocker(&m_workerLock);
     m_updateThread = new QThread;
     m_updateIconDb = new UpdateIconDb(m_downloadOnlineTmpDbPath, m_updateUrl, m_updateHostType);
+    // A downloaded file that is gone (dropped as stale) has no numbers.
+    m_updateIconDb->setInstalledVersions(
+        std::max(m_localDbVersion, m_onlineDbExists ? m_localOnlineDbVersion : 0),
+        std::max(m_localDbStyleVersion, m_onlineDbExists ? m_localOnlineDbStyleVersion : 0));
     m_updateIconDb->moveToThread(m_updateThread);
     connectWorker();
     m_updateThread->start(QThread::InheritPriority);
@@ -106,27 +111,56 @@ void TalCServerIconDB::replaceOnlineDb()
     removeStagingFolder();
 }
 
-// Installs the staged file over the downloaded database when it is a usable icon database, and
-// then leaves m_db closed. A rejected file leaves everything as it was; a failed installation
+// Installs the staged file over the downloaded database when it is a usable icon database, has the
+// digest the feed gave (if any) and is not older than the database it replaces, and then leaves m_db
+// closed. A rejected file leaves the files as they were (m_db may be closed); a failed installation
 // leaves the old file in place and m_db closed.
 bool TalCServerIconDB::installStagedDb(const char *caller)
 {
+    const QString staged = stagedDbPath();
     QString reason;
-    if (!IconDbValidator::isIconDatabase(stagedDbPath(), &reason)) {
-        qCDebug(lcIconLib) << caller << "staged database rejected:" << reason;
+    if (!IconDbValidator::isIconDatabase(staged, &reason) || !FileSha256::matches(staged, stagedSha256(), &reason)
+        || isOlderThanOnlineDb(staged, &reason)) {
+        qCWarning(lcIconLib).noquote() << caller << "staged database rejected:" << reason;
         return false;
     }
     m_db.close();
-    if (!OnlineDbInstaller::install(stagedDbPath(), m_onlineDbPath, &reason)) {
-        qCDebug(lcIconLib) << caller << "staged database not installed:" << reason;
+    if (!OnlineDbInstaller::install(staged, m_onlineDbPath, &reason)) {
+        qCWarning(lcIconLib).noquote() << caller << "staged database not installed:" << reason;
         return false;
     }
     return true;
 }
 
+// Older in either number than the downloaded database in play; reading the staged file's numbers
+// leaves m_db closed.
+bool TalCServerIconDB::isOlderThanOnlineDb(const QString &staged, QString *reason)
+{
+    if (!m_onlineDbExists)
+        return false;
+    openDb(staged);
+    const int version = queryDbVersion();
+    const int styleVersion = queryStyleVersion();
+    m_db.close();
+    if (version >= m_localOnlineDbVersion && styleVersion >= m_localOnlineDbStyleVersion)
+        return false;
+    *reason = QStringLiteral("version %1 style %2 is older than the installed version %3 style %4")
+                  .arg(version)
+                  .arg(styleVersion)
+                  .arg(m_localOnlineDbVersion)
+                  .arg(m_localOnlineDbStyleVersion);
+    return true;
+}
+
+// The file the worker's download actually produced, whatever name the address gave it.
 QString TalCServerIconDB::stagedDbPath() const
 {
-    return m_downloadOnlineTmpDbPath + QDir::toNativeSeparators(QStringLiteral("/deviceicon_dl.db"));
+    return m_updateIconDb ? m_updateIconDb->downloadedFilePath() : m_stagedDbPath;
+}
+
+QByteArray TalCServerIconDB::stagedSha256() const
+{
+    return m_updateIconDb ? m_updateIconDb->offeredSha256() : m_stagedSha256;
 }
 
 void TalCServerIconDB::removeStagingFolder()
@@ -166,6 +200,8 @@ void TalCServerIconDB::deleteWorker()
     }
     if (m_updateIconDb) {
         m_updateIconDb->getOnlineDbVersion(&m_onlineDbVersion, &m_onlineDbStyleVersion);
+        m_stagedDbPath = m_updateIconDb->downloadedFilePath();
+        m_stagedSha256 = m_updateIconDb->offeredSha256();
         delete m_updateIconDb;
         m_updateIconDb = nullptr;
     }
@@ -199,8 +235,10 @@ TalCServerIconDB::~TalCServerIconDB()
     const bool downloadEnded = !m_updateIconDb || m_updateIconDb->downloadState() == Finished;
     if (m_staging.isPrepared() && downloadEnded && QFile::exists(stagedDbPath()))
         installStagedDb("TalCServerIconDB::~TalCServerIconDB");
-    removeStagingFolder();
+    // The worker first: an abandoned download removes its partial file only as it ends, and the
+    // staging folder can go only once it is empty.
     deleteWorker();
+    removeStagingFolder();
     releaseConnection();
 }
 

@@ -2,6 +2,7 @@
 
 #include "EventWait.h"
 #include "HttpRequestOptions.h"
+#include "SafeRedirects.h"
 
 #include <QBuffer>
 #include <QNetworkAccessManager>
@@ -9,6 +10,8 @@
 #include <QNetworkRequest>
 #include <QSslConfiguration>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace {
 const QByteArray kFormContentType("application/x-www-form-urlencoded;charset=UTF-8");
@@ -37,6 +40,7 @@ QNetworkRequest makeRequest(const HttpRequestOptions &options)
     request.setRawHeader("Connection", "Keep-Alive");
     request.setRawHeader("Cache-Control", "no-cache");
     request.setRawHeader("Pragma", "no-cache");
+    SafeRedirects::apply(&request, options.maxRedirects);
     for (auto it = options.headers.cbegin(); it != options.headers.cend(); ++it)
         request.setRawHeader(it.key().toUtf8(), it.value().toUtf8());
     return request;
@@ -60,6 +64,9 @@ void CheckUpdateWorker::resetResults()
     m_errorCode = 0;
     m_errorString.clear();
     m_httpStatus = 200;
+    m_sslErrors.clear();
+    m_replyUrl.clear();
+    m_tooLarge = false;
 }
 
 int CheckUpdateWorker::sendRequest(HttpRequestOptions &options)
@@ -83,6 +90,10 @@ int CheckUpdateWorker::sendRequest(HttpRequestOptions &options)
     // request's timers and sockets need.
     EventWait wait;
     m_reply = issueRequest(options, body);
+    m_maxResponseBytes = options.maxResponseBytes;
+    connect(m_reply, &QNetworkReply::metaDataChanged, this, &CheckUpdateWorker::checkResponseSize);
+    connect(m_reply, &QNetworkReply::readyRead, this, &CheckUpdateWorker::readResponse);
+    connect(m_reply, &QNetworkReply::sslErrors, this, [this](const QList<QSslError> &errors) { m_sslErrors = errors; });
     wait.watch(m_reply, SIGNAL(finished()));
     const int result = waitForReply(&wait, m_reply, options.timeoutMs);
     m_reply = nullptr;
@@ -117,11 +128,17 @@ QNetworkReply *CheckUpdateWorker::issueRequest(const HttpRequestOptions &options
 int CheckUpdateWorker::waitForReply(EventWait *wait, QNetworkReply *reply, int timeoutMs)
 {
     const EventWait::Outcome outcome = wait->wait(timeoutMs);
-    if (reply->isFinished()) {
+    if (m_tooLarge) {
+        m_errorCode = QNetworkReply::UnknownContentError;
+        m_httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        m_responseData.clear();
+        m_errorString = QStringLiteral("the answer is larger than %1 bytes").arg(m_maxResponseBytes);
+    } else if (reply->isFinished()) {
         m_errorCode = reply->error();
         m_httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        m_responseData = reply->readAll();
+        m_responseData += reply->readAll();
         m_errorString = reply->errorString();
+        m_replyUrl = reply->url().toString();
     } else {
         // Not finished: either the limit passed or the wait was ended from outside (the thread was
         // told to quit); an unfinished reply is never reported as a complete one.
@@ -129,7 +146,26 @@ int CheckUpdateWorker::waitForReply(EventWait *wait, QNetworkReply *reply, int t
         const bool timedOut = outcome == EventWait::DeadlineReached;
         m_errorCode = timedOut ? QNetworkReply::TimeoutError : QNetworkReply::OperationCanceledError;
         m_httpStatus = timedOut ? 408 : 0;
+        m_responseData.clear();
     }
+    reply->disconnect(this);
     reply->deleteLater();
     return m_errorCode;
+}
+
+void CheckUpdateWorker::checkResponseSize()
+{
+    const qint64 announced = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+    const qint64 size = std::max<qint64>(announced, m_responseData.size());
+    if (m_maxResponseBytes < 0 || size <= m_maxResponseBytes || m_tooLarge)
+        return;
+    m_tooLarge = true;
+    // Ends the exchange at once; the reply's finished() ends the wait.
+    m_reply->abort();
+}
+
+void CheckUpdateWorker::readResponse()
+{
+    m_responseData += m_reply->readAll();
+    checkResponseSize();
 }

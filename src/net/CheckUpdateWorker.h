@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QObject>
+#include <QSslError>
 #include <QString>
 
 class EventWait;
@@ -18,7 +20,11 @@ class QNetworkReply;
 //    none was received, whatever body the reply carried, the error text;
 //  - time limit passed first: 4 (TimeoutError), status 408, empty body and error text;
 //  - the waiting thread was told to quit (or no event loop can run) before the reply finished:
-//    5 (OperationCanceledError), status 0, empty body and error text; the reply is aborted.
+//    5 (OperationCanceledError), status 0, empty body and error text; the reply is aborted;
+//  - the body passed the record's maxResponseBytes (announced or received): the exchange is aborted at
+//    that moment, 299 (UnknownContentError), the HTTP status, empty body, the error text says so.
+// Certificate errors of a TLS exchange are kept in m_sslErrors, the address the answer finally came
+// from (after redirections) in m_replyUrl (empty when the exchange did not finish).
 class CheckUpdateWorker : public QObject
 {
     Q_OBJECT
@@ -35,12 +41,18 @@ public:
     int m_errorCode;
     QString m_errorString;
     int m_httpStatus;
+    QList<QSslError> m_sslErrors;
+    QString m_replyUrl;
 
 private:
     int waitForReply(EventWait *wait, QNetworkReply *reply, int timeoutMs);
+    void checkResponseSize();
+    void readResponse();
     void resetResults();
     QNetworkReply *issueRequest(const HttpRequestOptions &options, const QByteArray &body);
 
     QNetworkAccessManager *m_manager;
     QNetworkReply *m_reply;
+    qint64 m_maxResponseBytes = -1;
+    bool m_tooLarge = false;
 };

@@ -1,11 +1,15 @@
 #include "DownloadManager.h"
 
 #include "IconLibLog.h"
+#include "ReplyFailure.h"
+#include "SafeRedirects.h"
 
 #include <QDebug>
 #include <QFileInfo>
 #include <QNetworkRequest>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace {
 // One plain file-name component: nothing that could leave the target folder or confuse a file system.
@@ -42,18 +46,53 @@ DownloadManager::~DownloadManager()
 bool DownloadManager::startDownload()
 {
     qCDebug(lcIconLib) << "DownloadManager::startDownload";
-    if (m_url.isEmpty() || m_saveDir.isEmpty())
+    if (m_url.isEmpty() || m_saveDir.isEmpty()) {
+        m_failure = QStringLiteral("no address or no target folder");
         return false;
+    }
 
     const QString fileName = fileNameFromUrl(QUrl(m_url, QUrl::TolerantMode));
     if (!isPlainFileName(fileName) || !openOutput(fileName)) {
         qCDebug(lcIconLib) << "DownloadManager::startDownload" << "output file can't write!!";
+        m_failure = isPlainFileName(fileName)
+                        ? QStringLiteral("cannot create %1: %2").arg(m_file.fileName(), m_file.errorString())
+                        : QStringLiteral("the address names no usable file name: %1").arg(m_url);
         return false;
     }
 
-    m_reply = m_manager.get(QNetworkRequest(QUrl(m_url, QUrl::TolerantMode)));
+    QNetworkRequest request(QUrl(m_url, QUrl::TolerantMode));
+    if (!m_userAgent.isEmpty())
+        request.setHeader(QNetworkRequest::UserAgentHeader, m_userAgent);
+    request.setRawHeader("Cache-Control", "no-cache");
+    SafeRedirects::apply(&request, m_maxRedirects);
+    m_reply = m_manager.get(request);
     connectReply();
     return true;
+}
+
+void DownloadManager::setUserAgent(const QString &agent)
+{
+    m_userAgent = agent;
+}
+
+void DownloadManager::setMaxRedirects(int maxRedirects)
+{
+    m_maxRedirects = maxRedirects;
+}
+
+void DownloadManager::setMaxBytes(qint64 maxBytes)
+{
+    m_maxBytes = maxBytes;
+}
+
+QString DownloadManager::savedFile() const
+{
+    return m_savedFile;
+}
+
+QString DownloadManager::failure() const
+{
+    return m_failure;
 }
 
 bool DownloadManager::openOutput(const QString &fileName)
@@ -69,6 +108,23 @@ void DownloadManager::connectReply()
     connect(m_reply, SIGNAL(readyRead()), this, SLOT(downloadReadyRead()));
     connect(m_reply, SIGNAL(error(QNetworkReply::NetworkError)), this,
             SLOT(downloadError(QNetworkReply::NetworkError)));
+    connect(m_reply, &QNetworkReply::metaDataChanged, this, &DownloadManager::checkSize);
+    connect(m_reply, &QNetworkReply::sslErrors, this, [this](const QList<QSslError> &errors) { m_sslErrors = errors; });
+}
+
+void DownloadManager::checkSize()
+{
+    const qint64 announced = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+    if (m_maxBytes >= 0 && std::max(announced, m_received) > m_maxBytes)
+        fail(QStringLiteral("the file is larger than %1 bytes").arg(m_maxBytes));
+}
+
+void DownloadManager::fail(const QString &cause)
+{
+    if (m_reply == nullptr || !m_failure.isEmpty())
+        return;
+    m_failure = cause;
+    m_reply->abort();
 }
 
 void DownloadManager::abort()
@@ -90,9 +146,14 @@ void DownloadManager::downloadProgress(qint64 bytesReceived, qint64 bytesTotal)
 
 void DownloadManager::downloadReadyRead()
 {
-    m_file.write(m_reply->readAll());
+    const QByteArray data = m_reply->readAll();
+    m_received += data.size();
+    checkSize();
+    if (!m_failure.isEmpty())
+        return;
     // On disk as it arrives, not only when the file is closed.
-    m_file.flush();
+    if (m_file.write(data) != data.size() || !m_file.flush())
+        fail(QStringLiteral("cannot write %1: %2").arg(m_file.fileName(), m_file.errorString()));
 }
 
 void DownloadManager::downloadError(QNetworkReply::NetworkError error)
@@ -106,8 +167,12 @@ void DownloadManager::downloadFinished()
     QNetworkReply *reply = m_reply;
     m_reply = nullptr;
     m_file.close();
-    if (reply->error() != QNetworkReply::NoError)
+    if (reply->error() == QNetworkReply::NoError && m_failure.isEmpty())
+        m_savedFile = m_file.fileName();
+    else
         QFile::remove(m_file.fileName());
+    if (reply->error() != QNetworkReply::NoError && m_failure.isEmpty())
+        m_failure = ReplyFailure::describe(reply->error(), reply->errorString(), m_sslErrors);
     reply->deleteLater();
     emit finished();
 }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QFile>
+#include <QList>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QObject>
+#include <QSslError>
 #include <QString>
 
 class QUrl;
@@ -18,8 +20,13 @@ class QUrl;
 // name taken from the URL is not one plain file name (empty, "." or "..", or holding a "/", "\" or a
 // control character once decoded), or when the file cannot be opened for writing.
 //
-// Success is judged by the network layer's error code alone, not by the HTTP status; redirections
-// are not followed. After finished() the caller tells success by whether the file exists.
+// Success is judged by the network layer's error code alone, not by the HTTP status. Redirections
+// are followed only as setMaxRedirects() allows. A transfer also fails when its body passes the
+// setMaxBytes() bound (announced or received; the transfer is aborted at that moment) or when
+// writing the file fails. After finished() the caller tells success by savedFile() (or by whether
+// the file exists) and reads the cause of a failure from failure().
+//
+// Every request sends "Cache-Control: no-cache", so caches in between never answer with a stale file.
 class DownloadManager : public QObject
 {
     Q_OBJECT
@@ -30,10 +37,24 @@ public:
     // partial file removed, without finished().
     ~DownloadManager() override;
 
+    // Set before startDownload(). The User-Agent header; empty leaves the network layer's default.
+    void setUserAgent(const QString &agent);
+    // Redirections followed as SafeRedirects allows, at most this many in a row; 0 (the default)
+    // follows none.
+    void setMaxRedirects(int maxRedirects);
+    // The largest body accepted; -1 (the default) accepts any size.
+    void setMaxBytes(qint64 maxBytes);
+
     bool startDownload();
     // Ends a running transfer as failed: the partial file is removed and finished() is emitted.
     // Does nothing when no transfer runs.
     void abort();
+
+    // After finished(): the path of the complete file, empty after a failed transfer.
+    QString savedFile() const;
+    // After finished(): why the transfer failed (network error, certificate errors, size bound,
+    // write error); empty after a success. After a startDownload() that returned false: why.
+    QString failure() const;
 
 signals:
     void finished();
@@ -48,10 +69,20 @@ private:
     QString fileNameFromUrl(const QUrl &url);
     bool openOutput(const QString &fileName);
     void connectReply();
+    void checkSize();
+    // Ends the transfer as failed for the given cause.
+    void fail(const QString &cause);
 
     QString m_url;
     QString m_saveDir;
     QFile m_file;
     QNetworkAccessManager m_manager;
     QNetworkReply *m_reply;
+    QString m_userAgent;
+    int m_maxRedirects = 0;
+    qint64 m_maxBytes = -1;
+    qint64 m_received = 0;
+    QList<QSslError> m_sslErrors;
+    QString m_failure;
+    QString m_savedFile;
 };

@@ -36,4 +36,8 @@ public:
     QMap<QString, QString> headers;
     // Limit of the whole exchange in milliseconds; -1 waits without limit.
     int timeoutMs;
+    // Redirections followed as SafeRedirects allows, at most this many in a row; 0 follows none.
+    int maxRedirects = 0;
+    // A larger answer body ends the exchange as soon as it is announced or received; -1: no limit.
+    qint64 maxResponseBytes = -1;
 };

@@ -1,24 +1,44 @@
 #include "UpdateIconDb.h"
 
+#include "FeedAddress.h"
 #include "IconLibLog.h"
+#include "UpdateRequestRules.h"
 
 #include <QDebug>
+#include <QUrl>
+
+#include <exception>
 
 UpdateIconDb::UpdateIconDb(const QString &targetDir, const QString &updateUrl, int updateHostType)
     : QObject(nullptr),
       m_downloadDir(targetDir),
       m_updateUrl(updateUrl),
       m_updateHostType(updateHostType),
-      m_downloadUrl(QLatin1String(""))
+      m_downloadUrl(QLatin1String("")),
+      m_feedScheme(QUrl(FeedAddress::choose(updateUrl, updateHostType).url).scheme()),
+      m_downloadLimitBytes(kDownloadLimitBytes)
 {
 }
 
 UpdateIconDb::~UpdateIconDb() = default;
 
+void UpdateIconDb::setInstalledVersions(int dbVersion, int styleVersion)
+{
+    m_installedDbVersion = dbVersion;
+    m_installedStyleVersion = styleVersion;
+}
+
 void UpdateIconDb::process()
 {
     qCDebug(lcIconLib) << "UpdateIconDb::process";
-    checkUpdate();
+    // An exception leaving the thread's entry would end the host process.
+    try {
+        checkUpdate();
+    } catch (const std::exception &exception) {
+        qCWarning(lcIconLib) << "update check ended by an exception:" << exception.what();
+    } catch (...) {
+        qCWarning(lcIconLib) << "update check ended by an exception";
+    }
 }
 
 void UpdateIconDb::downloadFinished()
@@ -39,7 +59,30 @@ QString UpdateIconDb::downloadUrl() const
     return m_downloadUrl;
 }
 
+QString UpdateIconDb::downloadedFilePath() const
+{
+    const std::lock_guard<std::mutex> lock(m_downloadUrlMutex);
+    return m_downloadedFilePath;
+}
+
+QByteArray UpdateIconDb::offeredSha256() const
+{
+    const std::lock_guard<std::mutex> lock(m_downloadUrlMutex);
+    return m_offeredSha256;
+}
+
+void UpdateIconDb::setDownloadedFilePath(const QString &path)
+{
+    const std::lock_guard<std::mutex> lock(m_downloadUrlMutex);
+    m_downloadedFilePath = path;
+}
+
 void UpdateIconDb::setFeedTimeout(int milliseconds)
 {
     m_feedTimeoutMs = milliseconds;
+}
+
+void UpdateIconDb::setDownloadLimit(qint64 bytes)
+{
+    m_downloadLimitBytes = bytes;
 }

@@ -13,14 +13,20 @@ class EventWait;
 class QXmlStreamReader;
 
 // The background worker of the online update. Moved to a thread of its own, it reads the release
-// feed once when the thread starts (process()) and, as soon as the feed names a database file,
-// downloads that file into the folder given at construction.
+// feed once when the thread starts (process()) and, when the feed offers a database newer than the
+// installed one (setInstalledVersions()) at an accepted address, downloads that file into the folder
+// given at construction. A feed fetched over https may only name an https database; a feed the host
+// configured as http:// or file:// may also name one of its own scheme. Redirections of the feed
+// and the database are followed as long as they keep safety, at most 5 in a row; the feed may be at
+// most 1 MiB and the database as large as the build allows. Every failure is one warning of the
+// library's category, with its cause. No exception leaves process().
 //
 // Thread use: process() and downloadFinished() run on the worker thread. downloadOnlineDb() runs a
 // whole download on whichever thread calls it; while one runs, a call from any thread only logs.
-// downloadState(), getOnlineDbVersion(), downloadUrl() and isDownloadWaiting() may be called from any
-// thread at any time. Telling the worker thread to quit ends a feed request or a download running on
-// it at once; a download on another thread ends with its time limit.
+// downloadState(), getOnlineDbVersion(), downloadUrl(), downloadedFilePath(), offeredSha256() and
+// isDownloadWaiting() may be called from any thread at any time. Telling the worker thread to quit
+// ends a feed request or a download running on it at once; a download on another thread ends with
+// its time limit.
 class UpdateIconDb : public QObject
 {
     Q_OBJECT
@@ -28,6 +34,10 @@ class UpdateIconDb : public QObject
 public:
     UpdateIconDb(const QString &targetDir, const QString &updateUrl, int updateHostType);
     ~UpdateIconDb() override;
+
+    // The larger of the shipped and the downloaded database's numbers; set before the thread starts.
+    // Only an offer newer in either number is downloaded.
+    void setInstalledVersions(int dbVersion, int styleVersion);
 
     // Downloads the announced file into the target folder and returns when the download's wait has
     // ended: the downloader finished, the calling QThread was told to quit, or the download could not start (then nothing is waited for and downloadFinished() does
@@ -42,8 +52,13 @@ public:
     void getOnlineDbVersion(int *dbVersion, int *dbStyleVersion) const;
     // A DownloadState value.
     int downloadState() const;
-    // The download address the feed named; empty until then.
+    // The download address the feed named, once the offer was accepted for download; empty until then.
     QString downloadUrl() const;
+    // The file the last finished download produced, whatever its name; empty while none has (also
+    // while a download runs, and after a failed one).
+    QString downloadedFilePath() const;
+    // The SHA-256 digest (64 hex digits) the feed gave for the accepted offer; empty when it gave none.
+    QByteArray offeredSha256() const;
     // True while a download's wait runs.
     bool isDownloadWaiting() const;
 
@@ -62,6 +77,8 @@ protected:
 
     // Only tests shorten the feed request's limit; the library always uses 30000 ms.
     void setFeedTimeout(int milliseconds);
+    // Only tests lower the database bound; the library uses the build's setting.
+    void setDownloadLimit(qint64 bytes);
 
 private:
     bool readBlock(QXmlStreamReader *reader);
@@ -69,7 +86,11 @@ private:
     bool readSoftware(QXmlStreamReader *reader);
     bool readChildren(QXmlStreamReader *reader, const char *name, bool (UpdateIconDb::*read)(QXmlStreamReader *));
     void storeVersion(const QString &text, std::atomic<int> *member, const char *label);
-    void startAnnouncedDownload(const QString &url);
+    void startAnnouncedDownload(const QString &url, const QString &sha256);
+    bool isNewerThanInstalled() const;
+    bool isAcceptedAddress(const QString &url) const;
+    void runDownload(EventWait *wait, int timeoutMs);
+    void setDownloadedFilePath(const QString &path);
     EventWait *claimDownloadWait();
     void releaseDownloadWait();
 
@@ -82,12 +103,21 @@ private:
     std::atomic<int> m_onlineDbVersion{0};
     std::atomic<int> m_onlineDbStyleVersion{0};
     QString m_downloadUrl;
+    QByteArray m_offeredSha256;
+    QString m_downloadedFilePath;
+    // Written before the thread starts, read on it.
+    int m_installedDbVersion = 0;
+    int m_installedStyleVersion = 0;
+    // The scheme the feed finally came over (after redirections); worker thread only.
+    QString m_feedScheme;
     // Lives only while its download's wait runs, on the thread that runs it.
     DownloadManager *m_downloadManager = nullptr;
-    // Guards m_downloadUrl, written on the worker thread and read by downloads on any thread.
+    // Guards m_downloadUrl, m_offeredSha256 and m_downloadedFilePath, written by the feed check and the
+    // downloads and read on any thread.
     // Standard mutexes lock through pthreads, which ThreadSanitizer sees (Qt's futexes it does not).
     mutable std::mutex m_downloadUrlMutex;
     // Held only to test and set or clear m_app, never while a download's loop runs.
     mutable std::mutex m_appMutex;
     int m_feedTimeoutMs = 30000;
+    qint64 m_downloadLimitBytes;
 };

@@ -3,8 +3,10 @@
 #include "DownloadManager.h"
 #include "EventWait.h"
 #include "IconLibLog.h"
+#include "UpdateRequestRules.h"
 
 #include <QDebug>
+#include <QScopeGuard>
 
 void UpdateIconDb::downloadOnlineDb()
 {
@@ -18,18 +20,44 @@ void UpdateIconDb::downloadOnlineDb(int timeoutMs)
     if (!wait)
         return;
 
+    // A new download rewrites the file of the last one.
+    setDownloadedFilePath(QString());
     m_downloadManager = new DownloadManager(nullptr, downloadUrl(), m_downloadDir);
-    connect(m_downloadManager, SIGNAL(finished()), this, SLOT(downloadFinished()));
-    wait->watch(m_downloadManager, SIGNAL(finished()));
-    if (m_downloadManager->startDownload() && wait->wait(timeoutMs) == EventWait::DeadlineReached) {
-        qCDebug(lcIconLib) << "UpdateIconDb::downloadOnlineDb" << "time limit reached";
-        m_downloadManager->abort();
-    }
+    DownloadManager *manager = m_downloadManager;
+    manager->setUserAgent(QString::fromLatin1(kUpdateUserAgent));
+    manager->setMaxRedirects(kUpdateMaxRedirects);
+    manager->setMaxBytes(m_downloadLimitBytes);
+    // Runs first and directly, so the file is known before the state says Finished.
+    connect(manager, &DownloadManager::finished, [this, manager] { setDownloadedFilePath(manager->savedFile()); });
+    connect(manager, SIGNAL(finished()), this, SLOT(downloadFinished()));
+    wait->watch(manager, SIGNAL(finished()));
+    // Also when an exception passes: a later call must still find no download running.
+    const auto release = qScopeGuard([this] {
+        // Destroyed on the thread that made it; a transfer still running is abandoned without finished().
+        delete m_downloadManager;
+        m_downloadManager = nullptr;
+        releaseDownloadWait();
+    });
+    runDownload(wait, timeoutMs);
+}
 
-    // Destroyed on the thread that made it; a transfer still running is abandoned without finished().
-    delete m_downloadManager;
-    m_downloadManager = nullptr;
-    releaseDownloadWait();
+// Starts the download and waits for it; a failure is reported with its cause. A download abandoned
+// because the thread was told to quit is no failure.
+void UpdateIconDb::runDownload(EventWait *wait, int timeoutMs)
+{
+    DownloadManager *manager = m_downloadManager;
+    if (!manager->startDownload()) {
+        qCWarning(lcIconLib).noquote() << "database download could not start:" << manager->failure();
+        return;
+    }
+    const EventWait::Outcome outcome = wait->wait(timeoutMs);
+    if (outcome == EventWait::DeadlineReached) {
+        qCDebug(lcIconLib) << "UpdateIconDb::downloadOnlineDb" << "time limit reached";
+        manager->abort();
+        qCWarning(lcIconLib).noquote() << "database download failed: not complete within" << timeoutMs << "ms";
+    } else if (outcome == EventWait::Signalled && !manager->failure().isEmpty()) {
+        qCWarning(lcIconLib).noquote() << "database download failed:" << manager->failure();
+    }
 }
 
 EventWait *UpdateIconDb::claimDownloadWait()

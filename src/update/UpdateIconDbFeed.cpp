@@ -2,15 +2,20 @@
 
 #include "CheckUpdateWorker.h"
 #include "FeedAddress.h"
+#include "FileSha256.h"
 #include "HttpRequestOptions.h"
 #include "IconLibLog.h"
+#include "ReplyFailure.h"
+#include "UpdateRequestRules.h"
 
 #include <QDebug>
 #include <QNetworkReply>
+#include <QUrl>
 #include <QXmlStreamReader>
 
 namespace {
 const QLatin1String kApplicationName("com.torvik.deviceicon");
+const QLatin1String kHttps("https");
 
 bool isNamed(const QXmlStreamReader *reader, const char *name)
 {
@@ -20,6 +25,21 @@ bool isNamed(const QXmlStreamReader *reader, const char *name)
 QString readText(QXmlStreamReader *reader)
 {
     return reader->readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
+}
+
+// A feed that is not well-formed XML as a whole is not used at all.
+bool isWellFormed(const QByteArray &body)
+{
+    QXmlStreamReader check(body);
+    while (!check.atEnd())
+        check.readNext();
+    if (!check.hasError())
+        return true;
+    qCWarning(lcIconLib).noquote() << QStringLiteral("release feed is not well-formed XML: %1 (line %2, column %3)")
+                                          .arg(check.errorString())
+                                          .arg(check.lineNumber())
+                                          .arg(check.columnNumber());
+    return false;
 }
 }
 
@@ -34,20 +54,35 @@ void UpdateIconDb::checkUpdate()
         return;
     }
     parseOnlineDbInfo(&reader);
+    // A well-formed feed can still break off the walk (an element where only text may stand). The
+    // reader is fed in one piece, so its end of data is no error: a feed not read at all ends so.
+    if (reader.hasError() && reader.error() != QXmlStreamReader::PrematureEndOfDocumentError)
+        qCWarning(lcIconLib).noquote() << "release feed not understood:" << reader.errorString();
 }
 
 int UpdateIconDb::fetchOnlineDbInfo(QXmlStreamReader *reader, int *httpStatus)
 {
     const FeedAddress address = FeedAddress::choose(m_updateUrl, m_updateHostType);
     HttpRequestOptions options(address.url, QStringLiteral("GET"), address.isHttps);
-    options.setUserAgent(QStringLiteral("Device Icon DB Update"));
+    options.setUserAgent(QString::fromLatin1(kUpdateUserAgent));
     options.setTimeout(m_feedTimeoutMs);
+    options.maxRedirects = kUpdateMaxRedirects;
+    options.maxResponseBytes = kFeedLimitBytes;
 
     auto *worker = new CheckUpdateWorker(nullptr);
     const int result = worker->sendRequest(options);
     *httpStatus = worker->m_httpStatus;
-    if (result == 0)
-        reader->addData(worker->m_responseData);
+    if (result == 0) {
+        m_feedScheme = QUrl(worker->m_replyUrl).scheme();
+        if (isWellFormed(worker->m_responseData))
+            reader->addData(worker->m_responseData);
+    } else if (result != QNetworkReply::OperationCanceledError) {
+        // A cancelled request is the teardown's doing, not a failure of the feed.
+        qCWarning(lcIconLib).noquote()
+            << "release feed could not be fetched from" << address.url + QLatin1Char(':')
+            << ReplyFailure::describe(static_cast<QNetworkReply::NetworkError>(result), worker->m_errorString,
+                                      worker->m_sslErrors);
+    }
     worker->deleteLater();
     return result;
 }
@@ -85,21 +120,34 @@ bool UpdateIconDb::readChildren(QXmlStreamReader *reader, const char *name,
     return false;
 }
 
+// Versions count only before the download address; the digest counts anywhere in the entry, so
+// that an entry's integrity check is never lost to the order of its elements.
 bool UpdateIconDb::readSoftware(QXmlStreamReader *reader)
 {
+    QString url;
+    bool hasUrl = false;
+    QString sha256;
     while (reader->readNextStartElement()) {
-        if (isNamed(reader, "version")) {
+        if (isNamed(reader, "sha256")) {
+            sha256 = readText(reader).trimmed();
+        } else if (hasUrl) {
+            reader->skipCurrentElement();
+        } else if (isNamed(reader, "version")) {
             storeVersion(readText(reader), &m_onlineDbVersion, "onlineDbVersion:");
         } else if (isNamed(reader, "styleVersion")) {
             storeVersion(readText(reader), &m_onlineDbStyleVersion, "onlineDbStyleVersion:");
         } else if (isNamed(reader, "downloadURL")) {
-            startAnnouncedDownload(readText(reader));
-            return true;
+            url = readText(reader);
+            hasUrl = true;
+            qCDebug(lcIconLib) << "UpdateIconDb::parseOnlineDbInfo" << "downloadUrl:" << url;
         } else {
             reader->skipCurrentElement();
         }
     }
-    return false;
+    if (!hasUrl)
+        return false;
+    startAnnouncedDownload(url, sha256);
+    return true;
 }
 
 void UpdateIconDb::storeVersion(const QString &text, std::atomic<int> *member, const char *label)
@@ -111,15 +159,54 @@ void UpdateIconDb::storeVersion(const QString &text, std::atomic<int> *member, c
     qCDebug(lcIconLib) << "UpdateIconDb::parseOnlineDbInfo" << label << value;
 }
 
-void UpdateIconDb::startAnnouncedDownload(const QString &url)
+void UpdateIconDb::startAnnouncedDownload(const QString &url, const QString &sha256)
 {
+    if (!isNewerThanInstalled() || !isAcceptedAddress(url))
+        return;
+    if (!sha256.isEmpty() && !FileSha256::isDigest(sha256.toLatin1())) {
+        qCWarning(lcIconLib).noquote() << "database offer refused: its sha256 is not 64 hex digits:" << sha256;
+        return;
+    }
     {
         const std::lock_guard<std::mutex> lock(m_downloadUrlMutex);
         m_downloadUrl = url;
+        m_offeredSha256 = sha256.toLatin1().toLower();
     }
-    qCDebug(lcIconLib) << "UpdateIconDb::parseOnlineDbInfo" << "downloadUrl:" << url;
     m_downloadState.store(Downloading);
     downloadOnlineDb();
+}
+
+bool UpdateIconDb::isNewerThanInstalled() const
+{
+    const int version = m_onlineDbVersion.load();
+    const int styleVersion = m_onlineDbStyleVersion.load();
+    const bool newer = version > m_installedDbVersion || styleVersion > m_installedStyleVersion;
+    qCDebug(lcIconLib).noquote() << QStringLiteral("UpdateIconDb::parseOnlineDbInfo offered version %1 style %2, "
+                                                   "installed version %3 style %4: %5")
+                                        .arg(version)
+                                        .arg(styleVersion)
+                                        .arg(m_installedDbVersion)
+                                        .arg(m_installedStyleVersion)
+                                        .arg(newer ? QStringLiteral("download") : QStringLiteral("not newer, no download"));
+    return newer;
+}
+
+// https is always accepted; a feed fetched over http or read from a file (only where the host configured
+// such a feed, since redirections never lower safety) may also name its own scheme. An empty address
+// goes on to the download, which cannot start and says so.
+bool UpdateIconDb::isAcceptedAddress(const QString &url) const
+{
+    if (url.isEmpty())
+        return true;
+    const QString scheme = QUrl(url, QUrl::TolerantMode).scheme();
+    const bool ownScheme = scheme == m_feedScheme && m_feedScheme != kHttps;
+    if (scheme == kHttps || ownScheme)
+        return true;
+    qCWarning(lcIconLib).noquote() << QStringLiteral("database address refused: %1 (a feed fetched over %2 may name "
+                                                     "only https addresses%3)")
+                                          .arg(url, m_feedScheme,
+                                               m_feedScheme == kHttps ? QString() : QStringLiteral(" or its own scheme"));
+    return false;
 }
 
 void UpdateIconDb::getOnlineDbVersion(int *dbVersion, int *dbStyleVersion) const

@@ -26,7 +26,7 @@ namespace {
 
 const QString kRefusedFeed = QStringLiteral("http://127.0.0.1:9/SoftwareReleaseS.xml");
 
-enum class Offer { Nothing, Database, Html, Truncated, NoIconTables, NoAddress };
+enum class Offer { Nothing, Database, Html, Truncated, NoIconTables, NoAddress, OlderThanAnnounced };
 
 class Scene
 {
@@ -56,7 +56,12 @@ public:
             return kRefusedFeed;
         const QString file = offered + QStringLiteral("/deviceicon_dl.db");
         IconDbContent content = FixtureDb::standard(version, styleVersion);
+        int announced = version;
         switch (kind) {
+        case Offer::OlderThanAnnounced:
+            announced = version + 3;
+            FixtureDb::write(file, content);
+            break;
         case Offer::Database:
         case Offer::NoAddress:
             FixtureDb::write(file, content);
@@ -80,7 +85,7 @@ public:
         }
         const QString address = kind == Offer::NoAddress ? QString() : QUrl::fromLocalFile(file).toString();
         const QString feed = offered + QStringLiteral("/SoftwareReleaseS.xml");
-        FixtureDb::writeFile(feed, FixtureDb::feed(version, styleVersion, address));
+        FixtureDb::writeFile(feed, FixtureDb::feed(announced, styleVersion, address));
         return QUrl::fromLocalFile(feed).toString();
     }
 
@@ -198,13 +203,12 @@ void UpdateCoordinationTest::defaultIconRequest_data()
     QTest::newRow("newer database staged") << Offer::Database << 7 << int(Finished) << "online" << false << false
             << QStringList{"TalCServerIconDB::deleteUpdatIconDb", "Online DB exist!", "query color: #ffffff",
                            "localOnlineDbVersion: 7", "localOnlineDbStyleVersion: 2"};
-    QTest::newRow("older database staged") << Offer::Database << 4 << int(Finished) << "local" << false << false
+    QTest::newRow("older database staged") << Offer::OlderThanAnnounced << 4 << int(Finished) << "local" << false << false
             << QStringList{"TalCServerIconDB::deleteUpdatIconDb", "Online DB exist!", "query color: #ffffff",
                            "localOnlineDbVersion: 4", "localOnlineDbStyleVersion: 2", "Delete Local Online DB!"};
     QTest::newRow("staged page is not a database") << Offer::Html << 7 << int(Finished) << "local" << false << false
-            << QStringList{"TalCServerIconDB::deleteUpdatIconDb",
-                           "TalCServerIconDB::replaceOnlineDb staged database rejected: \"not an SQLite database:"};
-    QTest::newRow("announced equal, no address") << Offer::NoAddress << 5 << int(Downloading) << "local" << false
+            << QStringList{"TalCServerIconDB::deleteUpdatIconDb"};
+    QTest::newRow("announced equal, no address") << Offer::NoAddress << 5 << int(Idle) << "local" << false
             << false << QStringList{};
     QTest::newRow("announced newer, no address") << Offer::NoAddress << 7 << int(Downloading) << "local" << true
             << false << QStringList{"TalCServerIconDB::getIconPngPath updateIconDb->downloadOnlineDb()",
@@ -230,7 +234,7 @@ void UpdateCoordinationTest::defaultIconRequest()
         int version = 0;
         int style = 0;
         worker->getOnlineDbVersion(&version, &style);
-        return worker->downloadState() == awaitState && (offer == Offer::Nothing || version == offeredVersion);
+        return worker->downloadState() == awaitState && (offer == Offer::Nothing || version != 0);
     }));
 
     LogCapture log;
@@ -243,6 +247,8 @@ void UpdateCoordinationTest::defaultIconRequest()
     QCOMPARE(probe.openFile(), opened == QLatin1String("local") ? probe.localDbPath() : probe.onlineDbPath());
     QCOMPARE(probe.downloadRequested(), requested);
     QCOMPARE(probe.defaultIconPending(), pending);
+    if (offer == Offer::Html)
+        QVERIFY(log.hasWarning(QStringLiteral("TalCServerIconDB::replaceOnlineDb staged database rejected: not an SQLite database:")));
     if (awaitState == Finished) {
         QVERIFY(!probe.worker());
         QVERIFY(!QDir(scene.download + QStringLiteral("/tmp")).exists());
@@ -325,7 +331,7 @@ void UpdateCoordinationTest::teardownNeverInstallsABrokenFile()
     QVERIFY(working.open(QIODevice::ReadOnly));
     QCOMPARE(working.readAll(), before);
     QVERIFY(!QDir(scene.download + QStringLiteral("/tmp")).exists());
-    QCOMPARE(log.lines().filter(QStringLiteral("staged database rejected:")).size(), 1);
+    QCOMPARE(log.warnings().filter(QStringLiteral("staged database rejected:")).size(), 1);
 }
 
 QString UpdateCoordinationTest::offerOverHttp(TestUpdateHost &host, const TestUpdateHost::Answer &download)

@@ -59,6 +59,7 @@ private slots:
     void transfers_data();
     void transfers();
     void existingFileIsOverwritten();
+    void failedWriteFailsTheTransfer();
     void stalledTransferEndedByTheCaller_data();
     void stalledTransferEndedByTheCaller();
     void threadQuitEndsTheCallersWaitAndTheManagerCleansUp();
@@ -140,6 +141,8 @@ void DownloadTest::transfers()
 
     const QString file = m_dir->path() + QLatin1Char('/') + fileName;
     QCOMPARE(QFile::exists(file), kept);
+    QCOMPARE(manager.savedFile(), kept ? file : QString());
+    QCOMPARE(manager.failure().isEmpty(), kept);
     if (kept)
         QCOMPARE(readFile(file), body);
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden).size(), kept ? 1 : 0);
@@ -175,6 +178,30 @@ void DownloadTest::existingFileIsOverwritten()
     QVERIFY(manager.startDownload());
     QVERIFY(waitForFinished(&wait));
     QCOMPARE(readFile(file), QByteArray("fresh"));
+}
+
+// The download's file is a link to /dev/full, where every write fails with "No space left on device".
+void DownloadTest::failedWriteFailsTheTransfer()
+{
+    if (!QFile::exists(QStringLiteral("/dev/full")))
+        QSKIP("no /dev/full on this system");
+    const QString file = m_dir->path() + QStringLiteral("/full.db");
+    QVERIFY(QFile::link(QStringLiteral("/dev/full"), file));
+    m_host.setRoute(QStringLiteral("/full.db"), TestUpdateHost::Answer::bytes(payload(50000)));
+
+    DownloadManager manager(nullptr, m_host.url(QStringLiteral("/full.db")), m_dir->path());
+    QSignalSpy finished(&manager, &DownloadManager::finished);
+    EventWait wait;
+    wait.watch(&manager, &DownloadManager::finished);
+    QVERIFY(manager.startDownload());
+    QVERIFY(waitForFinished(&wait));
+    QVERIFY(noFurtherFinished(&manager));
+
+    QCOMPARE(finished.count(), 1);
+    QVERIFY2(manager.failure().startsWith(QStringLiteral("cannot write ") + file), qPrintable(manager.failure()));
+    QVERIFY(manager.savedFile().isEmpty());
+    QVERIFY(!QFileInfo::exists(file) && !QFileInfo(file).isSymLink());
+    QVERIFY(QFile::exists(QStringLiteral("/dev/full")));
 }
 
 void DownloadTest::stalledTransferEndedByTheCaller_data()

@@ -2,11 +2,12 @@
 
 #include "UpdateIconDb.h"
 
-// Opens the worker's feed walk and its test-only feed limit to the tests.
+// Opens the worker's feed walk and its test-only limits to the tests.
 class UpdateIconDbProbe : public UpdateIconDb
 {
 public:
     using UpdateIconDb::UpdateIconDb;
     using UpdateIconDb::parseOnlineDbInfo;
     using UpdateIconDb::setFeedTimeout;
+    using UpdateIconDb::setDownloadLimit;
 };

@@ -13,6 +13,9 @@ WorkerThreadRun::WorkerThreadRun(const QString &targetDir, const QString &feedUr
                      Qt::DirectConnection);
     QObject::connect(m_worker, &UpdateIconDb::downloadFinishedSignal, m_worker, [this] { ++m_finishedSignals; },
                      Qt::DirectConnection);
+    // Emitted last on the worker thread: after a wait, this orders everything the thread did before the
+    // waiting thread's next steps also for ThreadSanitizer, which does not see QThread::wait().
+    QObject::connect(&m_thread, &QThread::finished, [this] { m_threadEnded.store(true, std::memory_order_release); });
 }
 
 WorkerThreadRun::~WorkerThreadRun()
@@ -20,6 +23,7 @@ WorkerThreadRun::~WorkerThreadRun()
     m_thread.quit();
     if (!m_thread.wait(10000))
         qFatal("WorkerThreadRun: the worker thread did not end");
+    m_threadEnded.load(std::memory_order_acquire);
     delete m_worker;
 }
 
@@ -33,5 +37,8 @@ qint64 WorkerThreadRun::quitAndWait(int timeoutMs)
     QElapsedTimer timer;
     timer.start();
     m_thread.quit();
-    return m_thread.wait(timeoutMs) ? timer.elapsed() : -1;
+    if (!m_thread.wait(timeoutMs))
+        return -1;
+    m_threadEnded.load(std::memory_order_acquire);
+    return timer.elapsed();
 }

@@ -35,4 +35,5 @@ private:
     UpdateIconDbProbe *m_worker;
     std::atomic<bool> m_processReturned{false};
     std::atomic<int> m_finishedSignals{0};
+    std::atomic<bool> m_threadEnded{false};
 };

@@ -19,11 +19,25 @@ QString styleVersionLine(int value)
     return QStringLiteral("UpdateIconDb::parseOnlineDbInfo onlineDbStyleVersion: %1").arg(value);
 }
 
-// The lines of a download that cannot start because the worker has no target folder.
-QStringList downloadLines(const QString &url)
+QString urlLine(const QString &url)
 {
-    return {QStringLiteral("UpdateIconDb::parseOnlineDbInfo downloadUrl: \"%1\"").arg(url),
-            QStringLiteral("UpdateIconDb::downloadOnlineDb"), QStringLiteral("DownloadManager::startDownload")};
+    return QStringLiteral("UpdateIconDb::parseOnlineDbInfo downloadUrl: \"%1\"").arg(url);
+}
+
+// The decision against the installed numbers, which are 0 here.
+QString decisionLine(int version, int styleVersion, bool download)
+{
+    return QStringLiteral("UpdateIconDb::parseOnlineDbInfo offered version %1 style %2, installed version 0 style 0: %3")
+        .arg(version)
+        .arg(styleVersion)
+        .arg(download ? QStringLiteral("download") : QStringLiteral("not newer, no download"));
+}
+
+// The lines of a download that cannot start because the worker has no target folder.
+QStringList downloadLines(const QString &url, int version, int styleVersion)
+{
+    return {urlLine(url), decisionLine(version, styleVersion, true), QStringLiteral("UpdateIconDb::downloadOnlineDb"),
+            QStringLiteral("DownloadManager::startDownload")};
 }
 
 QByteArray readFeed(const QString &name)
@@ -40,6 +54,8 @@ class FeedReadingTest : public QObject
 private slots:
     void parseOnlineDbInfo_data();
     void parseOnlineDbInfo();
+    void sha256Element_data();
+    void sha256Element();
     void feedAddress_data();
     void feedAddress();
 };
@@ -54,15 +70,16 @@ void FeedReadingTest::parseOnlineDbInfo_data()
     QTest::addColumn<QStringList>("log");
 
     QTest::newRow("matching block") << "matching.xml" << 12 << 3 << kDbUrl << int(Downloading)
-                                    << QStringList{versionLine(12), styleVersionLine(3)} + downloadLines(kDbUrl);
+                                    << QStringList{versionLine(12), styleVersionLine(3)} + downloadLines(kDbUrl, 12, 3);
     QTest::newRow("name differing in case, then a match")
         << "case_differs.xml" << 5 << 1 << kDbUrl << int(Downloading)
-        << QStringList{versionLine(5), styleVersionLine(1)} + downloadLines(kDbUrl);
+        << QStringList{versionLine(5), styleVersionLine(1)} + downloadLines(kDbUrl, 5, 1);
     QTest::newRow("several platforms and entries")
         << "several_entries.xml" << 8 << 2 << kDbUrl << int(Downloading)
-        << QStringList{versionLine(7), styleVersionLine(2), versionLine(8)} + downloadLines(kDbUrl);
-    QTest::newRow("downloadURL before version") << "url_before_version.xml" << 0 << 0 << kDbUrl << int(Downloading)
-                                                << downloadLines(kDbUrl);
+        << QStringList{versionLine(7), styleVersionLine(2), versionLine(8)} + downloadLines(kDbUrl, 8, 2);
+    // Versions after the address are not taken, so nothing newer is offered.
+    QTest::newRow("downloadURL before version") << "url_before_version.xml" << 0 << 0 << QString() << int(Idle)
+                                                << QStringList{urlLine(kDbUrl), decisionLine(0, 0, false)};
     QTest::newRow("empty version keeps the earlier one")
         << "empty_version.xml" << 4 << 2 << QString() << int(Idle)
         << QStringList{versionLine(4), styleVersionLine(2)};
@@ -70,7 +87,7 @@ void FeedReadingTest::parseOnlineDbInfo_data()
         << "non_numeric_version.xml" << 0 << 0 << QString() << int(Idle)
         << QStringList{versionLine(6), versionLine(0), styleVersionLine(0)};
     QTest::newRow("empty downloadURL") << "empty_download_url.xml" << 12 << 0 << QString() << int(Downloading)
-                                       << QStringList{versionLine(12)} + downloadLines(QString());
+                                       << QStringList{versionLine(12)} + downloadLines(QString(), 12, 0);
     QTest::newRow("version holding an element ends the reading")
         << "version_with_child.xml" << 0 << 3 << QString() << int(Idle) << QStringList{styleVersionLine(3)};
     QTest::newRow("versions outside software") << "version_outside_software.xml" << 0 << 0 << QString()
@@ -111,6 +128,41 @@ void FeedReadingTest::parseOnlineDbInfo()
     QCOMPARE(worker.downloadState(), state);
     QCOMPARE(debugLog.lines(), log);
     QVERIFY(!worker.isDownloadWaiting());
+}
+
+void FeedReadingTest::sha256Element_data()
+{
+    QTest::addColumn<QString>("feed");
+    QTest::addColumn<QByteArray>("sha256");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QString>("warning");
+
+    QTest::newRow("after the address, in capitals") << "sha256_after_url.xml"
+            << QByteArray("9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08") << int(Downloading)
+            << QString();
+    QTest::newRow("only in another entry") << "no_sha256.xml" << QByteArray() << int(Downloading) << QString();
+    QTest::newRow("63 digits") << "sha256_malformed.xml" << QByteArray() << int(Idle)
+                               << "database offer refused: its sha256 is not 64 hex digits";
+}
+
+// The digest belongs to the entry that names the address, wherever it stands in that entry.
+void FeedReadingTest::sha256Element()
+{
+    QFETCH(QString, feed);
+    QFETCH(QByteArray, sha256);
+    QFETCH(int, state);
+    QFETCH(QString, warning);
+
+    UpdateIconDbProbe worker(QString(), QString(), 0);
+    QXmlStreamReader reader(readFeed(feed));
+    LogCapture log(LogCapture::AllThreads);
+    worker.parseOnlineDbInfo(&reader);
+
+    QCOMPARE(worker.offeredSha256(), sha256);
+    QCOMPARE(worker.downloadState(), state);
+    QCOMPARE(worker.downloadUrl(), state == Downloading ? kDbUrl : QString());
+    if (!warning.isEmpty())
+        QVERIFY2(log.hasWarning(warning), qPrintable(log.warnings().join(QLatin1Char('\n'))));
 }
 
 void FeedReadingTest::feedAddress_data()

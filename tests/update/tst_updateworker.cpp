@@ -58,6 +58,8 @@ private slots:
     void concurrentDownloadCallsOnlyLog();
     void quittingTheThreadMidTransferReturnsPromptly();
     void boundedDownloadOnHostThreadEndsAtItsLimit();
+    void oversizedBodiesAreAbortedAtTheirBound_data();
+    void oversizedBodiesAreAbortedAtTheirBound();
 
 private:
     // Serves a feed whose download stalls after its first kilobyte; returns once the worker waits for it.
@@ -278,10 +280,13 @@ void UpdateWorkerTest::downloadThatCannotStartIsNotWaitedFor()
 
     // What follows the process line and the two version lines.
     const QStringList tail = log.lines().mid(3);
-    const QStringList feedStart = onWorkerThread
-                                      ? QStringList{QStringLiteral("UpdateIconDb::parseOnlineDbInfo downloadUrl: \"\"")}
-                                      : QStringList();
+    const QStringList feedStart =
+        onWorkerThread ? QStringList{QStringLiteral("UpdateIconDb::parseOnlineDbInfo downloadUrl: \"\""),
+                                     QStringLiteral("UpdateIconDb::parseOnlineDbInfo offered version 9 style 4, "
+                                                    "installed version 0 style 0: download")}
+                       : QStringList();
     QCOMPARE(tail, feedStart + QStringList({kDownloadLine, kStartLine}));
+    QVERIFY(log.hasWarning(QStringLiteral("database download could not start: no address or no target folder")));
     QCOMPARE(run.worker().downloadState(), int(onWorkerThread ? Downloading : Idle));
     QCOMPARE(run.finishedSignals(), 0);
     QVERIFY(!run.worker().isDownloadWaiting());
@@ -375,6 +380,47 @@ void UpdateWorkerTest::boundedDownloadOnHostThreadEndsAtItsLimit()
     QVERIFY(!run.worker().isDownloadWaiting());
     QVERIFY(!QFile::exists(m_stagingDir + QStringLiteral("deviceicon_dl.db")));
     QCOMPARE(run.worker().downloadState(), int(Finished));
+}
+
+void UpdateWorkerTest::oversizedBodiesAreAbortedAtTheirBound_data()
+{
+    QTest::addColumn<bool>("database");
+    QTest::addColumn<bool>("announced");
+    QTest::newRow("feed with its length") << false << true;
+    QTest::newRow("feed without a length") << false << false;
+    QTest::newRow("database with its length") << true << true;
+    QTest::newRow("database without a length") << true << false;
+}
+
+// Each body stalls after passing its bound, so only an abort at the bound ends the exchange in time.
+void UpdateWorkerTest::oversizedBodiesAreAbortedAtTheirBound()
+{
+    QFETCH(bool, database);
+    QFETCH(bool, announced);
+    const qint64 bound = database ? 64 * 1024 : 1024 * 1024;
+    TestUpdateHost::Answer oversized = TestUpdateHost::Answer::bytes(databaseBytes(int(bound) * 3));
+    oversized.sendContentLength = announced;
+    oversized.stallAfterBytes = bound + 128 * 1024;
+    const QString databasePath = QStringLiteral("/db/deviceicon_dl.db");
+    m_host->setRoute(databasePath, oversized);
+    m_host->setRoute(QStringLiteral("/feed.xml"), database ? TestUpdateHost::Answer::bytes(feedText(9, 4, m_host->url(databasePath)))
+                                                           : oversized);
+
+    LogCapture log(LogCapture::AllThreads);
+    WorkerThreadRun run(m_stagingDir, m_host->url(QStringLiteral("/feed.xml")));
+    run.worker().setDownloadLimit(bound);
+    QElapsedTimer timer;
+    timer.start();
+    run.start();
+    QTRY_VERIFY_WITH_TIMEOUT(run.processReturned(), kWaitMs);
+    QVERIFY2(timer.elapsed() < 2000, qPrintable(QStringLiteral("ended after %1 ms").arg(timer.elapsed())));
+
+    const QString warning = database ? QStringLiteral("database download failed: the file is larger than 65536 bytes")
+                                     : QStringLiteral("the answer is larger than 1048576 bytes");
+    QVERIFY2(log.hasWarning(warning), qPrintable(log.warnings().join(QLatin1Char('\n'))));
+    QCOMPARE(run.worker().downloadState(), int(database ? Finished : Idle));
+    QVERIFY(run.worker().downloadedFilePath().isEmpty());
+    QVERIFY(QDir(m_stagingDir).isEmpty());
 }
 
 ICONLIB_NET_TEST_MAIN(UpdateWorkerTest)

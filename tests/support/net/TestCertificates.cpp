@@ -92,6 +92,12 @@ bool TestCertificates::generate(const QString &folder)
                     QStringLiteral("-CAkey"), QStringLiteral("ca.key"), QStringLiteral("-CAcreateserial"),
                     QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-extfile"),
                     QStringLiteral("server.ext"), QStringLiteral("-out"), QStringLiteral("server.crt")},
+        // Negative days: valid until a day before it was made.
+        QStringList{QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"),
+                    QStringLiteral("server.csr"), QStringLiteral("-CA"), QStringLiteral("ca.crt"),
+                    QStringLiteral("-CAkey"), QStringLiteral("ca.key"), QStringLiteral("-CAcreateserial"),
+                    QStringLiteral("-days"), QStringLiteral("-1"), QStringLiteral("-extfile"),
+                    QStringLiteral("server.ext"), QStringLiteral("-out"), QStringLiteral("expired.crt")},
         QStringList{req, QStringLiteral("-x509")} + ecKey(QStringLiteral("untrusted.key"))
             + QStringList{QStringLiteral("-out"), QStringLiteral("untrusted.crt"), QStringLiteral("-subj"),
                           QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
@@ -109,6 +115,7 @@ bool TestCertificates::generate(const QString &folder)
     serverKey = QSslKey(readFile(dir.filePath(QStringLiteral("server.key"))), QSsl::Ec);
     untrustedCertificate = QSslCertificate(readFile(dir.filePath(QStringLiteral("untrusted.crt"))));
     untrustedKey = QSslKey(readFile(dir.filePath(QStringLiteral("untrusted.key"))), QSsl::Ec);
+    expiredCertificate = QSslCertificate(readFile(dir.filePath(QStringLiteral("expired.crt"))));
     if (!isValid())
         m_problem = QStringLiteral("Qt could not read the generated certificates or keys");
     return isValid();
@@ -117,7 +124,7 @@ bool TestCertificates::generate(const QString &folder)
 bool TestCertificates::isValid() const
 {
     return !caCertificate.isNull() && !serverCertificate.isNull() && !serverKey.isNull()
-           && !untrustedCertificate.isNull() && !untrustedKey.isNull();
+           && !untrustedCertificate.isNull() && !untrustedKey.isNull() && !expiredCertificate.isNull();
 }
 
 QString TestCertificates::problem() const

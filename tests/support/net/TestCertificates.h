@@ -8,7 +8,8 @@
 // in a temporary folder that is removed as soon as they are read:
 //  - a test CA;
 //  - a server certificate for 127.0.0.1 (CN and IP subject alternative name) issued by that CA;
-//  - a self-signed certificate for 127.0.0.1 that nobody trusts.
+//  - a self-signed certificate for 127.0.0.1 that nobody trusts;
+//  - a certificate for 127.0.0.1 with the server's key, issued by the CA, that expired a day ago.
 class TestCertificates
 {
 public:
@@ -27,6 +28,7 @@ public:
     QSslKey serverKey;
     QSslCertificate untrustedCertificate;
     QSslKey untrustedKey;
+    QSslCertificate expiredCertificate;
 
 private:
     TestCertificates();

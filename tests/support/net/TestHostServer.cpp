@@ -58,11 +58,13 @@ void TestHostServer::incomingConnection(qintptr socketDescriptor)
         return;
     }
     const TestCertificates &material = TestCertificates::instance();
-    const bool trusted = security == TestUpdateHost::TrustedTls;
+    const bool untrusted = security == TestUpdateHost::UntrustedTls;
     auto *socket = new QSslSocket;
     socket->setSocketDescriptor(socketDescriptor);
-    socket->setLocalCertificate(trusted ? material.serverCertificate : material.untrustedCertificate);
-    socket->setPrivateKey(trusted ? material.serverKey : material.untrustedKey);
+    socket->setLocalCertificate(untrusted                                  ? material.untrustedCertificate
+                                : security == TestUpdateHost::ExpiredTls ? material.expiredCertificate
+                                                                           : material.serverCertificate);
+    socket->setPrivateKey(untrusted ? material.untrustedKey : material.serverKey);
     socket->setPeerVerifyMode(QSslSocket::VerifyNone);
     new TestHostConnection(m_host, socket, this);
     socket->startServerEncryption();

@@ -64,7 +64,7 @@ bool TestUpdateHost::start()
     if (m_security != Plain) {
         if (!TestCertificates::instance().isValid())
             return false;
-        if (m_security == TrustedTls)
+        if (m_security == TrustedTls || m_security == ExpiredTls)
             TestCertificates::trustTestCa();
     }
     m_thread = new QThread;

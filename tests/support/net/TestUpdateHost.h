@@ -31,14 +31,15 @@ class TestHostServer;
 //
 // TLS: TrustedTls presents a certificate for 127.0.0.1 issued by a throw-away test CA, and start()
 // makes this process (only) trust that CA by adding it to the default TLS configuration.
-// UntrustedTls presents a self-signed certificate for 127.0.0.1 that no client trusts. The
+// UntrustedTls presents a self-signed certificate for 127.0.0.1 that no client trusts. ExpiredTls
+// presents a certificate for 127.0.0.1 from the trusted test CA that expired a day ago. The
 // certificates are generated once per process with the openssl command (see TestCertificates).
 class TestUpdateHost : public QObject
 {
     Q_OBJECT
 
 public:
-    enum Security { Plain, TrustedTls, UntrustedTls };
+    enum Security { Plain, TrustedTls, UntrustedTls, ExpiredTls };
 
     using HeaderList = QList<QPair<QByteArray, QByteArray>>;
 
