@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <initializer_list>
 
 namespace {
 
@@ -48,82 +50,140 @@ std::string folderOf(const char *program)
     return cut == std::string::npos ? std::string(".") + kSeparator : path.substr(0, cut + 1);
 }
 
+// The library in the application folder when it is there, else its bare name, which the system
+// looks up the way it finds any library.
 std::string defaultLibrary(const std::string &appDir)
 {
-#ifdef _WIN32
-    return appDir + "TalServerIconLibDll.dll";
-#else
-    return appDir + "libTalServerIconLibDll.so";
-#endif
+    const std::string inAppDir = appDir + ICONHOST_LIBRARY_NAME;
+    return std::ifstream(inAppDir).good() ? inAppDir : std::string(ICONHOST_LIBRARY_NAME);
 }
 
+bool isOneOf(const std::string &name, std::initializer_list<const char *> names)
+{
+    for (const char *candidate : names) {
+        if (name == candidate)
+            return true;
+    }
+    return false;
+}
+
+bool isFlag(const std::string &name)
+{
+    return isOneOf(name, {"--help", "-h", "--version", "--null-model", "--stable", "--report-teardown", "--strict"});
+}
+
+bool takesValue(const std::string &name)
+{
+    return isOneOf(name, {"--library", "--app", "--download", "--style", "--feed", "--host-type", "--size",
+                          "--threads", "--wait-before", "--wait-after", "--wait-ms"});
+}
+
+}
+
+bool HostOptions::setFlag(const std::string &name)
+{
+    if (name == "--help" || name == "-h")
+        help = true;
+    else if (name == "--version")
+        version = true;
+    else if (name == "--null-model")
+        nullModel = true;
+    else if (name == "--stable")
+        waitStable = true;
+    else if (name == "--report-teardown")
+        reportTeardown = true;
+    else if (name == "--strict")
+        strict = true;
+    else
+        return false;
+    return true;
+}
+
+bool HostOptions::setValue(const std::string &name, const std::string &text, std::string &error)
+{
+    if (name == "--library") {
+        library = text;
+    } else if (name == "--app") {
+        appDir = withTrailingSeparator(text);
+    } else if (name == "--download") {
+        downloadDir = text;
+    } else if (name == "--style") {
+        if (text != "light" && text != "dark") {
+            error = "style must be light or dark";
+            return false;
+        }
+        style = text == "light" ? 1 : 0;
+    } else if (name == "--feed") {
+        feedUrl = text;
+    } else if (name == "--host-type") {
+        if (!parseInt(text.c_str(), hostType)) {
+            error = "host type must be a number";
+            return false;
+        }
+    } else if (name == "--size") {
+        IconSize size;
+        if (!parseSize(text.c_str(), size)) {
+            error = "size must be WIDTHxHEIGHT";
+            return false;
+        }
+        sizes.push_back(size);
+    } else if (name == "--threads") {
+        if (!parseInt(text.c_str(), threads) || threads < 1) {
+            error = "threads must be a positive number";
+            return false;
+        }
+    } else if (name == "--wait-before") {
+        waitBefore = text;
+    } else if (name == "--wait-after") {
+        waitAfter = text;
+    } else if (name == "--wait-ms") {
+        if (!parseInt(text.c_str(), waitMs) || waitMs < 0) {
+            error = "wait-ms must be a number of milliseconds";
+            return false;
+        }
+    }
+    return true;
 }
 
 bool HostOptions::parse(int argc, char **argv, std::string &error)
 {
     appDir = folderOf(argv[0]);
+    bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        auto value = [&]() { return argv[++i]; };
-        if (arg == "--help" || arg == "-h") {
-            help = true;
-        } else if (arg == "--null-model") {
-            nullModel = true;
-        } else if (arg == "--stable") {
-            waitStable = true;
-        } else if (arg == "--report-teardown") {
-            reportTeardown = true;
-        } else if (arg.rfind("--", 0) != 0) {
+        if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
             models.push_back(arg);
-        } else if (!hasValue) {
-            error = "missing value for " + arg;
-            return false;
-        } else if (arg == "--library") {
-            library = value();
-        } else if (arg == "--app") {
-            appDir = withTrailingSeparator(value());
-        } else if (arg == "--download") {
-            downloadDir = value();
-        } else if (arg == "--style") {
-            const std::string name = value();
-            if (name != "light" && name != "dark") {
-                error = "style must be light or dark";
-                return false;
-            }
-            style = name == "light" ? 1 : 0;
-        } else if (arg == "--feed") {
-            feedUrl = value();
-        } else if (arg == "--host-type") {
-            if (!parseInt(value(), hostType)) {
-                error = "host type must be a number";
-                return false;
-            }
-        } else if (arg == "--size") {
-            IconSize size;
-            if (!parseSize(value(), size)) {
-                error = "size must be WIDTHxHEIGHT";
-                return false;
-            }
-            sizes.push_back(size);
-        } else if (arg == "--threads") {
-            if (!parseInt(value(), threads) || threads < 1) {
-                error = "threads must be a positive number";
-                return false;
-            }
-        } else if (arg == "--wait-before") {
-            waitBefore = value();
-        } else if (arg == "--wait-after") {
-            waitAfter = value();
-        } else if (arg == "--wait-ms") {
-            if (!parseInt(value(), waitMs) || waitMs < 0) {
-                error = "wait-ms must be a number of milliseconds";
-                return false;
-            }
-        } else {
-            error = "unknown option " + arg;
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        const std::string::size_type equals = arg.find('=');
+        const std::string name = arg.substr(0, equals);
+        if (!isFlag(name) && !takesValue(name)) {
+            error = "unknown option " + name;
             return false;
         }
+        if (isFlag(name)) {
+            if (equals != std::string::npos) {
+                error = "option " + name + " takes no value";
+                return false;
+            }
+            setFlag(name);
+            continue;
+        }
+        std::string text;
+        if (equals != std::string::npos) {
+            text = arg.substr(equals + 1);
+        } else if (i + 1 < argc) {
+            text = argv[++i];
+        } else {
+            error = "missing value for " + name;
+            return false;
+        }
+        if (!setValue(name, text, error))
+            return false;
     }
     if (library.empty())
         library = defaultLibrary(appDir);
@@ -137,8 +197,14 @@ const char *HostOptions::usage()
     return "usage: iconhost [--app DIR] [--download DIR] [--style light|dark] [--feed URL]\n"
            "                [--host-type N] [--size WxH]... [--threads N] [--library PATH]\n"
            "                [--wait-before FILE] [--wait-after FILE] [--stable] [--wait-ms N]\n"
-           "                [--report-teardown] [--null-model] MODEL...\n"
-           "Prints one line per answer: the model, a tab, the picture's path.\n"
+           "                [--report-teardown] [--null-model] [--strict] [--] MODEL...\n"
+           "       iconhost --help | --version\n"
+           "Prints one line per answer: the model, a tab, the picture's path. Values may also be given\n"
+           "as --option=VALUE; models that start with '-' follow \"--\".\n"
+           "--library defaults to the library in the application folder (default: iconhost's folder),\n"
+           "else the one the system finds.\n"
+           "Exit status: 0 done; 1 the library cannot be loaded or started; 2 a wrong command line;\n"
+           "3 with --strict, some request got the default picture or no answer.\n"
            "--wait-before/--wait-after wait (at most --wait-ms, default 10000) until FILE exists, and with\n"
            "--stable until it has also stopped growing, before the requests or before teardown.\n";
 }

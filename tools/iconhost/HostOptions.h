@@ -12,7 +12,7 @@ struct IconSize
 // Command line of iconhost.
 struct HostOptions
 {
-    std::string library;      // path of the shared library; default: next to the app folder's name
+    std::string library;      // path of the shared library; default: see usage()
     std::string appDir;       // with a trailing separator
     std::string downloadDir;
     int style = 1;            // 1 light, 0 dark
@@ -27,9 +27,17 @@ struct HostOptions
     bool reportTeardown = false;  // print the time UninitialIconLibDll took to stderr
     std::vector<std::string> models;
     bool nullModel = false;   // also ask with a null model pointer
+    bool strict = false;      // exit with a failure when any answer is the default picture or empty
     bool help = false;
+    bool version = false;
 
     // Parses argv; on failure returns false and sets error.
     bool parse(int argc, char **argv, std::string &error);
     static const char *usage();
+
+private:
+    // Sets a flag option; false when name is none.
+    bool setFlag(const std::string &name);
+    // Sets an option that takes a value (name is one); false, with error, for a wrong value.
+    bool setValue(const std::string &name, const std::string &text, std::string &error);
 };
