@@ -178,6 +178,8 @@ void TestIcondbTool::buildRefusesBadInput_data()
     QTest::newRow("missing model list") << none << "--models" << "no-such.tsv" << "cannot read the model list";
     QTest::newRow("negative version") << none << "--version" << "-1" << "--version needs";
     QTest::newRow("version that is no number") << none << "--style-version" << "two" << "--style-version needs";
+    QTest::newRow("dark value that is no colour") << none << "--dark" << "#10101" << "--dark needs a colour";
+    QTest::newRow("dark value that is a word") << none << "--dark" << "darkish" << "--dark needs a colour";
 }
 
 void TestIcondbTool::buildRefusesBadInput()
@@ -208,10 +210,12 @@ void TestIcondbTool::buildRefusesBadInput()
 
 void TestIcondbTool::infoRefusesWhatIsNoDatabase_data()
 {
-    QTest::addColumn<QByteArray>("content");  // empty: no file at all
+    QTest::addColumn<QByteArray>("content");  // null: no file at all; "sqlite": an SQLite file of other tables
     QTest::addColumn<QString>("message");
     QTest::newRow("missing file") << QByteArray() << "does not exist";
     QTest::newRow("not a database") << QByteArray("<html>not a database</html>\n") << "not an icon database";
+    QTest::newRow("empty file") << QByteArray("") << "not an icon database";
+    QTest::newRow("database without icon tables") << QByteArray("sqlite") << "icon tables missing";
 }
 
 void TestIcondbTool::infoRefusesWhatIsNoDatabase()
@@ -219,14 +223,23 @@ void TestIcondbTool::infoRefusesWhatIsNoDatabase()
     QFETCH(QByteArray, content);
     QFETCH(QString, message);
     const QString file = path(QStringLiteral("some.db"));
-    if (!content.isEmpty())
+    if (content == "sqlite") {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+        db.setDatabaseName(file);
+        QVERIFY(db.open());
+        QVERIFY(QSqlQuery(db).exec(QStringLiteral("CREATE TABLE Other (x)")));
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("other"));
+    } else if (!content.isNull()) {
         QVERIFY(FixtureDb::writeFile(file, content));
+    }
 
     const ToolRun run = runTool({QStringLiteral("info"), file});
 
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.errors.contains(message), qPrintable(run.errors));
-    QCOMPARE(QFile::exists(file), !content.isEmpty());
+    QCOMPARE(QFile::exists(file), !content.isNull());
 }
 
 QTEST_GUILESS_MAIN(TestIcondbTool)

@@ -6,6 +6,7 @@
 #include "ModelList.h"
 #include "ToolOutput.h"
 
+#include <QColor>
 #include <QCommandLineParser>
 #include <QSet>
 
@@ -23,6 +24,17 @@ struct BuildOptions
     QString dark;
     QString light;
 };
+
+bool readColour(const QCommandLineParser &parser, const QString &name, QString *value)
+{
+    *value = parser.value(name);
+    if (!QColor::isValidColor(*value)) {
+        ToolOutput::error(QStringLiteral("--%1 needs a colour (#rrggbb or a colour name), not \"%2\"")
+                                  .arg(name, *value));
+        return false;
+    }
+    return true;
+}
 
 bool readNumber(const QCommandLineParser &parser, const QString &name, int *value)
 {
@@ -78,9 +90,9 @@ bool parseOptions(const QStringList &arguments, BuildOptions *options, int *exit
     options->output = positional.at(1);
     options->models = parser.value(QStringLiteral("models"));
     options->icons = parser.value(QStringLiteral("icons"));
-    options->dark = parser.value(QStringLiteral("dark"));
-    options->light = parser.value(QStringLiteral("light"));
-    return readNumber(parser, QStringLiteral("version"), &options->version)
+    return readColour(parser, QStringLiteral("dark"), &options->dark)
+            && readColour(parser, QStringLiteral("light"), &options->light)
+            && readNumber(parser, QStringLiteral("version"), &options->version)
             && readNumber(parser, QStringLiteral("style-version"), &options->styleVersion);
 }
 
