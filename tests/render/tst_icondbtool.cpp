@@ -1,4 +1,5 @@
 // The icondb tool run as a program: the database it builds, what info reports, and the input it refuses.
+#include "AppFolder.h"
 #include "FixtureDb.h"
 
 #include <QDir>
@@ -61,6 +62,11 @@ private slots:
     void buildRefusesBadInput();
     void infoRefusesWhatIsNoDatabase_data();
     void infoRefusesWhatIsNoDatabase();
+    void buildWarnsOfProblems();
+    void checkReportsEachProblem_data();
+    void checkReportsEachProblem();
+    void checkFindsNoProblemInSampleDatabase();
+    void checkReportsModelsAndIconUse();
 
 private:
     QString path(const QString &name) const { return QDir(m_folder->path()).filePath(name); }
@@ -240,6 +246,88 @@ void TestIcondbTool::infoRefusesWhatIsNoDatabase()
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.errors.contains(message), qPrintable(run.errors));
     QCOMPARE(QFile::exists(file), !content.isNull());
+}
+
+void TestIcondbTool::buildWarnsOfProblems()
+{
+    QVERIFY(FixtureDb::writeFile(path(QStringLiteral("icons/ic_one.svg")),
+                                 "<svg xmlns=\"http://www.w3.org/2000/svg\"><path d=\"M0 0h4v4z\"/>"
+                                 "<rect width=\"2\" height=\"2\"/></svg>"));
+
+    const ToolRun run = runTool(buildArguments());
+
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.errors.contains(QStringLiteral("icondb: warning: ic_one: <rect> keeps its own colour")),
+             qPrintable(run.errors));
+    QVERIFY(QFile::exists(path(QStringLiteral("out.db"))));
+}
+
+void TestIcondbTool::checkReportsEachProblem_data()
+{
+    QTest::addColumn<QString>("icon");     // a file of the fixture folder, without .svg
+    QTest::addColumn<QString>("message");  // the one line reported for it; empty: none
+    QTest::newRow("clean") << "clean" << QString();
+    QTest::newRow("not well-formed") << "broken" << "will be blank: not well-formed (line 1";
+    QTest::newRow("nested too deep") << "nested" << "will be blank: nested deeper than 64 elements";
+    QTest::newRow("over the draw budget") << "budget" << "will be blank: draws more than the renderer's budget";
+    QTest::newRow("draws nothing") << "nothing" << "will be blank: draws nothing";
+    QTest::newRow("other shapes") << "shapes" << "<circle> keeps its own colour";
+    QTest::newRow("stroke") << "stroke" << "stroke keeps its own colour (1 element)";
+    QTest::newRow("outline path") << "outline" << "<path> with fill=\"none\" is filled by the recolouring";
+    QTest::newRow("fill in a style attribute") << "stylefill" << "<path> sets fill in a style attribute";
+    QTest::newRow("CSS") << "css" << "<style>: CSS rules are not recoloured";
+    QTest::newRow("gradient") << "gradient" << "gradient keeps its own colours";
+    QTest::newRow("text") << "text" << "<text>: left out in hosts without a Qt GUI application";
+    QTest::newRow("mask") << "mask" << "<mask>: Qt's renderer ignores masks";
+    QTest::newRow("filter") << "filter" << "<filter>: Qt's renderer ignores filters";
+    QTest::newRow("clip-path") << "clippath" << "clip-path outside <defs>";
+}
+
+void TestIcondbTool::checkReportsEachProblem()
+{
+    QFETCH(QString, icon);
+    QFETCH(QString, message);
+
+    const ToolRun run = runTool({QStringLiteral("check"), QStringLiteral(CHECK_ICONS_DIR)});
+
+    QCOMPARE(run.exitCode, 1);
+    QStringList lines = run.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.takeLast(), QStringLiteral("15 icons: 15 problems; icons that will be blank: 4"));
+    const QStringList own = lines.filter(QRegularExpression(QStringLiteral("^%1: ").arg(icon)));
+    if (message.isEmpty()) {
+        QCOMPARE(own, QStringList());
+    } else {
+        QVERIFY2(own.join(QLatin1Char('\n')).contains(message), qPrintable(own.join(QLatin1Char('\n'))));
+        // Shapes are reported per element name; every other fixture shows one problem.
+        QCOMPARE(own.size(), icon == QLatin1String("shapes") ? 2 : 1);
+    }
+}
+
+void TestIcondbTool::checkFindsNoProblemInSampleDatabase()
+{
+    const ToolRun run = runTool({QStringLiteral("check"), AppFolder::builtAppDir() + QStringLiteral("/deviceicon.db")});
+
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(QRegularExpression(QStringLiteral("^\\d+ icons, \\d+ models: no problems\n$")).match(run.output).hasMatch(),
+             qPrintable(run.output));
+}
+
+void TestIcondbTool::checkReportsModelsAndIconUse()
+{
+    IconDbContent content = FixtureDb::standard(2, 5);
+    content.models.append({QStringLiteral("zz-1"), QStringLiteral("ic_missing")});
+    content.models.append({QStringLiteral("zz-2"), QStringLiteral("ic_empty")});
+    content.icons.append({QStringLiteral("ic_empty"), QByteArray("")});
+    content.icons.append({QStringLiteral("ic_unused"), icon("unused")});
+    QVERIFY(FixtureDb::write(path(QStringLiteral("fixture.db")), content));
+
+    const ToolRun run = runTool({QStringLiteral("check"), path(QStringLiteral("fixture.db"))});
+
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.output, QStringLiteral("ic_empty: will be blank: no image\n"
+                                        "ic_unused: no model uses it\n"
+                                        "model zz-1: its icon ic_missing is missing; the model gets the default picture\n"
+                                        "4 icons, 4 models: 3 problems; icons that will be blank: 1\n"));
 }
 
 QTEST_GUILESS_MAIN(TestIcondbTool)

@@ -1,6 +1,7 @@
 #include "BuildCommand.h"
 
 #include "HelpText.h"
+#include "IconDbCheck.h"
 #include "IconDbWriter.h"
 #include "IconFolder.h"
 #include "ModelList.h"
@@ -141,6 +142,8 @@ int BuildCommand::run(const QStringList &arguments)
                       {QStringLiteral("light"), options.light}};
     if (!collectContent(options, &content))
         return 1;
+    for (const QString &line : IconDbCheck::check(content).lines)
+        ToolOutput::error(QStringLiteral("warning: ") + line);
     QString error;
     if (!IconDbWriter::write(options.output, content, &error)) {
         ToolOutput::error(QStringLiteral("cannot write %1: %2").arg(options.output, error));

@@ -5,11 +5,12 @@ namespace HelpText {
 QString description()
 {
     return QStringLiteral(
-            "Builds and inspects icon databases for the device icon library.\n"
+            "Builds, inspects and checks icon databases for the device icon library.\n"
             "\n"
             "  icondb build OUT.db --models MODELS.tsv --icons DIR --version N --style-version M\n"
-            "               [--dark VALUE] [--light VALUE]\n"
+            "               [--dark COLOUR] [--light COLOUR]\n"
             "  icondb info DB\n"
+            "  icondb check DB|DIR\n"
             "\n"
             "Model list (MODELS.tsv): UTF-8 text, one model per line:\n"
             "  MODEL<TAB>ICON\n"
@@ -17,10 +18,19 @@ QString description()
             "blank lines and lines starting with '#' are skipped. Model names are stored in lower case\n"
             "and must be unique in any letter case. One model must be \"default\": its icon is served\n"
             "for models the database does not know, and should be ic_nas_0b_t1.\n"
-            "Only icons named in the list are stored. On any error nothing is written.\n"
+            "Only icons named in the list are stored. On any error nothing is written. COLOUR is #rgb,\n"
+            "#rrggbb or an SVG colour name. Problems that check finds are printed as warnings.\n"
             "\n"
             "info prints the database version, the style version, the style colours, the number of\n"
-            "models and icons, and the models whose icon has no image.");
+            "models and icons, and the models whose icon has no image.\n"
+            "\n"
+            "check reads every icon of a database, or every NAME.svg of a folder, and prints one line per\n"
+            "problem: icons the library will draw blank (not well-formed, over its input limits or draw\n"
+            "budget, or drawing nothing), parts the recolouring does not reach (shapes other than <path>,\n"
+            "strokes, style and CSS fills, gradients, <path> with fill=\"none\"), <text> (left out in hosts\n"
+            "without a Qt GUI application), <mask>, <filter> and clip-path outside <defs> (ignored by Qt's\n"
+            "renderer), models whose icon is missing and icons no model uses; then a summary. It exits\n"
+            "with 1 when an icon will be blank.");
 }
 
 }

@@ -1,5 +1,6 @@
-// icondb: builds and inspects icon databases.
+// icondb: builds, inspects and checks icon databases.
 #include "BuildCommand.h"
+#include "CheckCommand.h"
 #include "HelpText.h"
 #include "InfoCommand.h"
 #include "ToolOutput.h"
@@ -16,7 +17,9 @@ int main(int argc, char **argv)
         return BuildCommand::run(arguments);
     if (command == QLatin1String("info"))
         return InfoCommand::run(arguments);
-    const QString usage = HelpText::description() + QStringLiteral("\n\nSee icondb build --help, icondb info --help.\n");
+    if (command == QLatin1String("check"))
+        return CheckCommand::run(arguments);
+    const QString usage = HelpText::description() + QStringLiteral("\n\nSee icondb COMMAND --help.\n");
     if (command == QLatin1String("--help") || command == QLatin1String("-h")) {
         ToolOutput::print(usage);
         return 0;
