@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -67,6 +68,7 @@ private slots:
     void checkReportsEachProblem();
     void checkFindsNoProblemInSampleDatabase();
     void checkReportsModelsAndIconUse();
+    void sheetShowsEveryModelInBothStyles();
 
 private:
     QString path(const QString &name) const { return QDir(m_folder->path()).filePath(name); }
@@ -274,9 +276,8 @@ void TestIcondbTool::checkReportsEachProblem_data()
     QTest::newRow("other shapes") << "shapes" << "<circle> keeps its own colour";
     QTest::newRow("stroke") << "stroke" << "stroke keeps its own colour (1 element)";
     QTest::newRow("outline path") << "outline" << "<path> with fill=\"none\" is filled by the recolouring";
-    QTest::newRow("fill in a style attribute") << "stylefill" << "<path> sets fill in a style attribute";
-    QTest::newRow("CSS") << "css" << "<style>: CSS rules are not recoloured";
-    QTest::newRow("gradient") << "gradient" << "gradient keeps its own colours";
+    QTest::newRow("CSS") << "css" << "<style>: colours set by its CSS rules stay";
+    QTest::newRow("gradient") << "gradient" << "gradient or pattern paint keeps its own colours";
     QTest::newRow("text") << "text" << "<text>: left out in hosts without a Qt GUI application";
     QTest::newRow("mask") << "mask" << "<mask>: Qt's renderer ignores masks";
     QTest::newRow("filter") << "filter" << "<filter>: Qt's renderer ignores filters";
@@ -292,14 +293,15 @@ void TestIcondbTool::checkReportsEachProblem()
 
     QCOMPARE(run.exitCode, 1);
     QStringList lines = run.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    QCOMPARE(lines.takeLast(), QStringLiteral("15 icons: 15 problems; icons that will be blank: 4"));
+    QCOMPARE(lines.takeLast(), QStringLiteral("14 icons: 15 problems; icons that will be blank: 4"));
     const QStringList own = lines.filter(QRegularExpression(QStringLiteral("^%1: ").arg(icon)));
     if (message.isEmpty()) {
         QCOMPARE(own, QStringList());
     } else {
         QVERIFY2(own.join(QLatin1Char('\n')).contains(message), qPrintable(own.join(QLatin1Char('\n'))));
-        // Shapes are reported per element name; every other fixture shows one problem.
-        QCOMPARE(own.size(), icon == QLatin1String("shapes") ? 2 : 1);
+        // Shapes are reported per element name, a gradient stroke also as a stroke; every other fixture
+        // shows one problem.
+        QCOMPARE(own.size(), icon == QLatin1String("shapes") || icon == QLatin1String("gradient") ? 2 : 1);
     }
 }
 
@@ -328,6 +330,63 @@ void TestIcondbTool::checkReportsModelsAndIconUse()
                                         "ic_unused: no model uses it\n"
                                         "model zz-1: its icon ic_missing is missing; the model gets the default picture\n"
                                         "4 icons, 4 models: 3 problems; icons that will be blank: 1\n"));
+}
+
+namespace {
+
+// Pixels of exactly this colour, fully opaque, in the rectangle.
+int countPixels(const QImage &image, const QRect &area, QRgb colour)
+{
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x)
+            count += image.pixel(x, y) == colour ? 1 : 0;
+    }
+    return count;
+}
+
+}
+
+void TestIcondbTool::sheetShowsEveryModelInBothStyles()
+{
+    const QString sheetPath = path(QStringLiteral("sheet.png"));
+    const QString sampleDb = AppFolder::builtAppDir() + QStringLiteral("/deviceicon.db");
+    QStringList models;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("sample"));
+        db.setDatabaseName(sampleDb);
+        QVERIFY(db.open());
+        QSqlQuery query(QStringLiteral("SELECT ModelName FROM ModelIconTable ORDER BY ModelName"), db);
+        while (query.next())
+            models << query.value(0).toString();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("sample"));
+    const int index = models.indexOf(QStringLiteral("zn-100"));
+    QVERIFY(index >= 0 && models.size() > 4 && models.size() % 4 != 0);
+
+    const ToolRun run = runTool({QStringLiteral("sheet"), sampleDb, sheetPath, QStringLiteral("--size=48"),
+                                 QStringLiteral("--columns"), QStringLiteral("4")});
+
+    QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+    const QImage sheet(sheetPath);
+    QVERIFY(!sheet.isNull());
+    // Cells: 48 + 2 * 4 padding wide, 16 more for the label; a 20-pixel header above each half.
+    const int cellWidth = 56;
+    const int cellHeight = 72;
+    const int rows = (models.size() + 3) / 4;
+    QCOMPARE(sheet.size(), QSize(4 * cellWidth, 2 * (20 + rows * cellHeight)));
+    const int halfHeight = sheet.height() / 2;
+    const QRgb grey = qRgb(0x80, 0x80, 0x80);
+    for (int half = 0; half < 2; ++half) {
+        const QPoint cell((index % 4) * cellWidth, half * halfHeight + 20 + (index / 4) * cellHeight);
+        QCOMPARE(sheet.pixel(cell + QPoint(1, 1)), grey);
+        const QRect iconArea(cell + QPoint(4, 4), QSize(48, 48));
+        const QRgb ink = half == 0 ? qRgb(0xff, 0xff, 0xff) : qRgb(0, 0, 0);
+        QVERIFY2(countPixels(sheet, iconArea, ink) > 48, qPrintable(QString::number(half)));
+        // The last row's cells after the last model are left empty.
+        const QPoint empty(3 * cellWidth, half * halfHeight + 20 + (rows - 1) * cellHeight);
+        QCOMPARE(countPixels(sheet, QRect(empty, QSize(cellWidth, cellHeight)), grey), 0);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestIcondbTool)

@@ -11,6 +11,7 @@ QString description()
             "               [--dark COLOUR] [--light COLOUR]\n"
             "  icondb info DB\n"
             "  icondb check DB|DIR\n"
+            "  icondb sheet DB OUT.png [--size N] [--columns N]\n"
             "\n"
             "Model list (MODELS.tsv): UTF-8 text, one model per line:\n"
             "  MODEL<TAB>ICON\n"
@@ -26,11 +27,16 @@ QString description()
             "\n"
             "check reads every icon of a database, or every NAME.svg of a folder, and prints one line per\n"
             "problem: icons the library will draw blank (not well-formed, over its input limits or draw\n"
-            "budget, or drawing nothing), parts the recolouring does not reach (shapes other than <path>,\n"
-            "strokes, style and CSS fills, gradients, <path> with fill=\"none\"), <text> (left out in hosts\n"
+            "budget, or drawing nothing), parts the recolouring does not reach or changes (shapes other\n"
+            "than <path>, strokes, CSS in <style>, gradient paint, <path> with fill=\"none\"; the fill of a\n"
+            "<path> is replaced whatever sets it), <text> (left out in hosts\n"
             "without a Qt GUI application), <mask>, <filter> and clip-path outside <defs> (ignored by Qt's\n"
             "renderer), models whose icon is missing and icons no model uses; then a summary. It exits\n"
-            "with 1 when an icon will be blank.");
+            "with 1 when an icon will be blank.\n"
+            "\n"
+            "sheet draws every model of DB as the library does, in a light-style half above a dark-style\n"
+            "half: each icon fitted into an N-pixel square (default 64) on a grey cell with the model name\n"
+            "under it, --columns cells per row (default 8). Text in icons is drawn, as in Qt GUI hosts.");
 }
 
 }

@@ -21,7 +21,6 @@ constexpr int kProbeSize = 64;
 // Elements whose own colour the recolouring keeps: it sets fill on <path> only.
 const QStringList kOtherShapes = {QStringLiteral("rect"), QStringLiteral("circle"), QStringLiteral("ellipse"),
                                   QStringLiteral("line"), QStringLiteral("polyline"), QStringLiteral("polygon")};
-const QStringList kGradients = {QStringLiteral("linearGradient"), QStringLiteral("radialGradient")};
 
 // The value the style attribute gives a property; null when it does not set it.
 QString styleValue(const QDomElement &element, const QString &name)
@@ -42,6 +41,11 @@ QString property(const QDomElement &element, const QString &name)
     return fromStyle.isNull() ? element.attribute(name).trimmed() : fromStyle;
 }
 
+bool isPaintServer(const QString &paint)
+{
+    return paint.startsWith(QLatin1String("url("));
+}
+
 // Counts, per kind of finding, the elements of a document.
 class ElementCensus
 {
@@ -51,10 +55,8 @@ public:
         const QString name = SvgNames::localName(element);
         if (kOtherShapes.contains(name))
             ++m_counts[QStringLiteral("<%1> keeps its own colour: only <path> is recoloured").arg(name)];
-        if (kGradients.contains(name))
-            ++m_counts[QStringLiteral("gradient keeps its own colours")];
         if (name == QLatin1String("style"))
-            ++m_counts[QStringLiteral("<style>: CSS rules are not recoloured")];
+            ++m_counts[QStringLiteral("<style>: colours set by its CSS rules stay, except the fill of <path>")];
         if (name == QLatin1String("mask"))
             ++m_counts[QStringLiteral("<mask>: Qt's renderer ignores masks")];
         if (name == QLatin1String("filter"))
@@ -62,14 +64,13 @@ public:
         const QString stroke = property(element, QStringLiteral("stroke"));
         if (!stroke.isEmpty() && stroke != QLatin1String("none"))
             ++m_counts[QStringLiteral("stroke keeps its own colour")];
-        if (name == QLatin1String("path")) {
-            if (!styleValue(element, QStringLiteral("fill")).isNull())
-                ++m_counts[QStringLiteral("<path> sets fill in a style attribute, which the recolouring "
-                                          "does not change")];
-            else if (element.attribute(QStringLiteral("fill")).trimmed() == QLatin1String("none"))
-                ++m_counts[QStringLiteral("<path> with fill=\"none\" is filled by the recolouring: "
-                                          "outlines become solid shapes")];
-        }
+        // The recolouring replaces the fill of <path>, whatever paints it (style, CSS, a gradient).
+        const bool fillKept = name != QLatin1String("path");
+        if ((fillKept && isPaintServer(property(element, QStringLiteral("fill")))) || isPaintServer(stroke))
+            ++m_counts[QStringLiteral("gradient or pattern paint keeps its own colours")];
+        if (name == QLatin1String("path") && property(element, QStringLiteral("fill")) == QLatin1String("none"))
+            ++m_counts[QStringLiteral("<path> with fill=\"none\" is filled by the recolouring: "
+                                      "outlines become solid shapes")];
         if (!inDefs && (name == QLatin1String("clipPath") || !property(element, QStringLiteral("clip-path")).isEmpty()))
             ++m_counts[QStringLiteral("clip-path outside <defs>: Qt's renderer draws it unclipped")];
         const bool childrenInDefs = inDefs || name == QLatin1String("defs");
