@@ -23,8 +23,8 @@ QSize fitted(const QDomDocument &icon, int side)
 }
 
 ContactSheet::ContactSheet(int iconSize, int columns)
-    : m_iconSize(iconSize)
-    , m_columns(columns)
+    : m_iconSize(iconSize),
+      m_columns(columns)
 {
 }
 
