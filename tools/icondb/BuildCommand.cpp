@@ -1,6 +1,6 @@
 #include "BuildCommand.h"
 
-#include "HelpText.h"
+#include "CommandLine.h"
 #include "IconDbCheck.h"
 #include "IconDbWriter.h"
 #include "IconFolder.h"
@@ -51,12 +51,8 @@ bool readNumber(const QCommandLineParser &parser, const QString &name, int *valu
 // False when the command ends here, with *exitCode set (help shown, or a malformed command line).
 bool parseOptions(const QStringList &arguments, BuildOptions *options, int *exitCode)
 {
-    *exitCode = 2;
-    QCommandLineParser parser;
-    parser.setApplicationDescription(HelpText::description());
-    const QCommandLineOption help = parser.addHelpOption();
-    parser.addPositionalArgument(QStringLiteral("build"), QStringLiteral("Build a database."),
-                                 QStringLiteral("build OUT.db"));
+    CommandLine commandLine(QStringLiteral("build"), QStringLiteral("Build a database."), QStringLiteral("build OUT.db"));
+    QCommandLineParser &parser = commandLine.parser();
     parser.addOptions({
             {QStringLiteral("models"), QStringLiteral("Model list file."), QStringLiteral("MODELS.tsv")},
             {QStringLiteral("icons"), QStringLiteral("Folder of SVG icons."), QStringLiteral("DIR")},
@@ -68,27 +64,16 @@ bool parseOptions(const QStringList &arguments, BuildOptions *options, int *exit
             {QStringLiteral("light"), QStringLiteral("Colour value of the light style."),
              QStringLiteral("VALUE"), QStringLiteral("#ffffff")},
     });
-    if (!parser.parse(arguments)) {
-        ToolOutput::error(parser.errorText());
+    if (!commandLine.parse(arguments, 1, QStringLiteral("build needs exactly one output file"), exitCode))
         return false;
-    }
-    if (parser.isSet(help)) {
-        ToolOutput::print(parser.helpText());
-        *exitCode = 0;
-        return false;
-    }
-    const QStringList positional = parser.positionalArguments();
+    *exitCode = 2;
     for (const char *required : {"models", "icons", "version", "style-version"}) {
         if (!parser.isSet(QLatin1String(required))) {
             ToolOutput::error(QStringLiteral("build needs --%1").arg(QLatin1String(required)));
             return false;
         }
     }
-    if (positional.size() != 2) {
-        ToolOutput::error(QStringLiteral("build needs exactly one output file"));
-        return false;
-    }
-    options->output = positional.at(1);
+    options->output = commandLine.values().at(0);
     options->models = parser.value(QStringLiteral("models"));
     options->icons = parser.value(QStringLiteral("icons"));
     return readColour(parser, QStringLiteral("dark"), &options->dark)

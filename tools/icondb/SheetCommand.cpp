@@ -1,17 +1,17 @@
 #include "SheetCommand.h"
 
+#include "CommandLine.h"
 #include "ContactSheet.h"
-#include "HelpText.h"
 #include "IconSetReader.h"
 #include "ToolOutput.h"
 
-#include <QCommandLineParser>
 #include <QHash>
 #include <QSaveFile>
 
 namespace {
 
 constexpr int kMaxIconSize = 1024;
+constexpr int kMaxColumns = 1000;
 
 struct SheetOptions
 {
@@ -37,34 +37,20 @@ bool readNumber(const QCommandLineParser &parser, const QString &name, int max, 
 // False when the command ends here, with *exitCode set (help shown, or a malformed command line).
 bool parseOptions(const QStringList &arguments, SheetOptions *options, int *exitCode)
 {
-    *exitCode = 2;
-    QCommandLineParser parser;
-    parser.setApplicationDescription(HelpText::description());
-    const QCommandLineOption help = parser.addHelpOption();
-    parser.addPositionalArgument(QStringLiteral("sheet"), QStringLiteral("Draw a contact sheet."),
-                                 QStringLiteral("sheet DB OUT.png"));
+    CommandLine commandLine(QStringLiteral("sheet"), QStringLiteral("Draw a contact sheet."),
+                            QStringLiteral("sheet DB OUT.png"));
+    QCommandLineParser &parser = commandLine.parser();
     parser.addOptions({
             {QStringLiteral("size"), QStringLiteral("Icon size in pixels (default 64)."), QStringLiteral("N")},
             {QStringLiteral("columns"), QStringLiteral("Cells per row (default 8)."), QStringLiteral("N")},
     });
-    if (!parser.parse(arguments)) {
-        ToolOutput::error(parser.errorText());
+    if (!commandLine.parse(arguments, 2, QStringLiteral("sheet needs a database file and an output file"), exitCode))
         return false;
-    }
-    if (parser.isSet(help)) {
-        ToolOutput::print(parser.helpText());
-        *exitCode = 0;
-        return false;
-    }
-    const QStringList positional = parser.positionalArguments();
-    if (positional.size() != 3) {
-        ToolOutput::error(QStringLiteral("sheet needs a database file and an output file"));
-        return false;
-    }
-    options->database = positional.at(1);
-    options->output = positional.at(2);
+    *exitCode = 2;
+    options->database = commandLine.values().at(0);
+    options->output = commandLine.values().at(1);
     return readNumber(parser, QStringLiteral("size"), kMaxIconSize, &options->size)
-            && readNumber(parser, QStringLiteral("columns"), 1000, &options->columns);
+            && readNumber(parser, QStringLiteral("columns"), kMaxColumns, &options->columns);
 }
 
 // Every model with the icon the library draws for it: its own, or the default model's when its icon
