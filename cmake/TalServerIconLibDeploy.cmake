@@ -25,7 +25,7 @@ endfunction()
 # itself, the icon library, sqldrivers/ with Qt's SQLite driver, on Windows the Qt libraries, and the
 # shipped icon database file as deviceicon.db when DATABASE is given. On Linux app is given the
 # run-time search path $ORIGIN, so it finds the library beside it. LIBRARY names the library target
-# (default TalServerIconLib::TalServerIconLibDll).
+# (default TalServerIconLib::TalServerIconLibDll). Finds Qt 5 when the project has not.
 function(talservericonlib_deploy)
     cmake_parse_arguments(PARSE_ARGV 0 deploy "" "TARGET;DESTINATION;DATABASE;LIBRARY" "")
     if(NOT deploy_TARGET OR NOT deploy_DESTINATION)
@@ -33,6 +33,9 @@ function(talservericonlib_deploy)
     endif()
     if(NOT deploy_LIBRARY)
         set(deploy_LIBRARY TalServerIconLib::TalServerIconLibDll)
+    endif()
+    if(NOT TARGET Qt5::Sql)
+        find_package(Qt5 5.10 REQUIRED COMPONENTS Core Gui Sql Svg Xml Network)
     endif()
     install(TARGETS ${deploy_TARGET} RUNTIME DESTINATION "${deploy_DESTINATION}")
     if(UNIX AND NOT APPLE)

@@ -2,7 +2,7 @@
 # project with find_package and talservericonlib_deploy; MODE pkg-config: the compiler with
 # pkg-config's flags), lays out its application folder and asks it for a picture.
 # Variables: MODE, BUILD_DIR, WORK_DIR, SOURCE_DIR, LIBDIR, DATABASE, APP_DIR (the build's app folder),
-# GENERATOR, C_COMPILER, PKG_CONFIG, MODEL.
+# GENERATOR, C_COMPILER, PKG_CONFIG, MODEL, VERSION_MAJOR.
 
 function(run)
     execute_process(COMMAND ${ARGN} RESULT_VARIABLE status)
@@ -24,6 +24,10 @@ if(MODE STREQUAL "find_package")
     run("${CMAKE_COMMAND}" --build "${WORK_DIR}/build")
     run("${CMAKE_COMMAND}" --install "${WORK_DIR}/build" --prefix "${WORK_DIR}/host")
     set(app "${WORK_DIR}/host/app")
+    # The deployed library carries the soname of the project's major version.
+    if(NOT EXISTS "${app}/libTalServerIconLibDll.so.${VERSION_MAJOR}" OR NOT EXISTS "${app}/sqldrivers")
+        message(FATAL_ERROR "application folder ${app} lacks libTalServerIconLibDll.so.${VERSION_MAJOR} or sqldrivers/")
+    endif()
 elseif(MODE STREQUAL "pkg-config")
     set(ENV{PKG_CONFIG_PATH} "${prefix}/${LIBDIR}/pkgconfig")
     execute_process(COMMAND "${PKG_CONFIG}" --cflags --libs talservericonlib
