@@ -68,6 +68,7 @@ private slots:
     void checkReportsEachProblem();
     void checkFindsNoProblemInSampleDatabase();
     void checkReportsModelsAndIconUse();
+    void checkFolderAgainstModelList();
     void sheetShowsEveryModelInBothStyles();
 
 private:
@@ -345,6 +346,20 @@ int countPixels(const QImage &image, const QRect &area, QRgb colour)
     return count;
 }
 
+}
+
+void TestIcondbTool::checkFolderAgainstModelList()
+{
+    QVERIFY(FixtureDb::writeFile(path(QStringLiteral("models.tsv")), QByteArray(kModels) + "ef-1\tic_three\n"));
+    QVERIFY(QFile::remove(path(QStringLiteral("icons/ic_broken.svg"))));
+
+    const ToolRun run = runTool({QStringLiteral("check"), path(QStringLiteral("icons")), QStringLiteral("--models"),
+                                 path(QStringLiteral("models.tsv"))});
+
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.output, QStringLiteral("ic_unused: no model uses it\n"
+                                        "model ef-1: its icon ic_three is missing; the model gets the default picture\n"
+                                        "4 icons, 5 models: 2 problems; icons that will be blank: 0\n"));
 }
 
 void TestIcondbTool::sheetShowsEveryModelInBothStyles()
