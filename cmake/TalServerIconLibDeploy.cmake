@@ -22,7 +22,8 @@ endfunction()
 
 # talservericonlib_deploy(TARGET app DESTINATION dir [DATABASE file] [LIBRARY target])
 # Adds install rules that lay out dir as the application folder of the host program app: app
-# itself, the icon library, sqldrivers/ with Qt's SQLite driver, on Windows the Qt libraries, and the
+# itself, the icon library, sqldrivers/ with Qt's SQLite driver, on Windows the Qt libraries (and with
+# MinGW the compiler's run-time libraries), and the
 # shipped icon database file as deviceicon.db when DATABASE is given. On Linux app is given the
 # run-time search path $ORIGIN, so it finds the library beside it. LIBRARY names the library target
 # (default TalServerIconLib::TalServerIconLibDll). Finds Qt 5 when the project has not.
@@ -34,9 +35,12 @@ function(talservericonlib_deploy)
     if(NOT deploy_LIBRARY)
         set(deploy_LIBRARY TalServerIconLib::TalServerIconLibDll)
     endif()
-    if(NOT TARGET Qt5::Sql)
-        find_package(Qt5 5.10 REQUIRED COMPONENTS Core Gui Sql Svg Xml Network)
+    set(qt_modules Core Gui Sql Svg Xml Network)
+    if(WIN32)
+        # Qt's SVG module loads Qt's widgets module.
+        list(APPEND qt_modules Widgets)
     endif()
+    find_package(Qt5 5.10 REQUIRED COMPONENTS ${qt_modules})
     install(TARGETS ${deploy_TARGET} RUNTIME DESTINATION "${deploy_DESTINATION}")
     if(UNIX AND NOT APPLE)
         set_target_properties(${deploy_TARGET} PROPERTIES INSTALL_RPATH "$ORIGIN")
@@ -56,9 +60,19 @@ function(talservericonlib_deploy)
     talservericonlib_sqlite_driver(driver)
     install(FILES "${driver}" DESTINATION "${deploy_DESTINATION}/sqldrivers")
     if(WIN32)
-        foreach(module Core Gui Sql Svg Xml Network)
+        foreach(module ${qt_modules})
             install(FILES "$<TARGET_FILE:Qt5::${module}>" DESTINATION "${deploy_DESTINATION}")
         endforeach()
+        # MinGW builds of the library and of Qt load the compiler's run-time libraries.
+        if(MINGW)
+            foreach(dll libstdc++-6.dll libgcc_s_dw2-1.dll libwinpthread-1.dll)
+                execute_process(COMMAND "${CMAKE_C_COMPILER}" -print-file-name=${dll}
+                                OUTPUT_VARIABLE dll_path OUTPUT_STRIP_TRAILING_WHITESPACE)
+                if(IS_ABSOLUTE "${dll_path}" AND EXISTS "${dll_path}")
+                    install(FILES "${dll_path}" DESTINATION "${deploy_DESTINATION}")
+                endif()
+            endforeach()
+        endif()
     endif()
     if(deploy_DATABASE)
         install(FILES "${deploy_DATABASE}" DESTINATION "${deploy_DESTINATION}" RENAME deviceicon.db)
