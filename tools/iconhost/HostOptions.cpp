@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <initializer_list>
 
 namespace {
 
@@ -58,91 +57,97 @@ std::string defaultLibrary(const std::string &appDir)
     return std::ifstream(inAppDir).good() ? inAppDir : std::string(ICONHOST_LIBRARY_NAME);
 }
 
-bool isOneOf(const std::string &name, std::initializer_list<const char *> names)
+struct Flag
 {
-    for (const char *candidate : names) {
-        if (name == candidate)
-            return true;
-    }
+    const char *name;
+    bool HostOptions::*member;
+};
+
+const Flag kFlags[] = {
+    {"--help", &HostOptions::help},
+    {"-h", &HostOptions::help},
+    {"--version", &HostOptions::version},
+    {"--null-model", &HostOptions::nullModel},
+    {"--stable", &HostOptions::waitStable},
+    {"--report-teardown", &HostOptions::reportTeardown},
+    {"--strict", &HostOptions::strict},
+};
+
+// Sets the option from its value; false, with error, for a wrong value.
+using ValueSetter = bool (*)(HostOptions &options, const std::string &text, std::string &error);
+
+struct ValueOption
+{
+    const char *name;
+    ValueSetter set;
+};
+
+bool fail(std::string &error, const char *message)
+{
+    error = message;
     return false;
 }
 
-bool isFlag(const std::string &name)
-{
-    return isOneOf(name, {"--help", "-h", "--version", "--null-model", "--stable", "--report-teardown", "--strict"});
-}
+const ValueOption kValueOptions[] = {
+    {"--library", [](HostOptions &o, const std::string &text, std::string &) { o.library = text; return true; }},
+    {"--app",
+     [](HostOptions &o, const std::string &text, std::string &) {
+         o.appDir = withTrailingSeparator(text);
+         return true;
+     }},
+    {"--download", [](HostOptions &o, const std::string &text, std::string &) { o.downloadDir = text; return true; }},
+    {"--style",
+     [](HostOptions &o, const std::string &text, std::string &error) {
+         if (text != "light" && text != "dark")
+             return fail(error, "style must be light or dark");
+         o.style = text == "light" ? 1 : 0;
+         return true;
+     }},
+    {"--feed", [](HostOptions &o, const std::string &text, std::string &) { o.feedUrl = text; return true; }},
+    {"--host-type",
+     [](HostOptions &o, const std::string &text, std::string &error) {
+         return parseInt(text.c_str(), o.hostType) || fail(error, "host type must be a number");
+     }},
+    {"--size",
+     [](HostOptions &o, const std::string &text, std::string &error) {
+         IconSize size;
+         if (!parseSize(text.c_str(), size))
+             return fail(error, "size must be WIDTHxHEIGHT");
+         o.sizes.push_back(size);
+         return true;
+     }},
+    {"--threads",
+     [](HostOptions &o, const std::string &text, std::string &error) {
+         return (parseInt(text.c_str(), o.threads) && o.threads >= 1)
+                 || fail(error, "threads must be a positive number");
+     }},
+    {"--wait-before", [](HostOptions &o, const std::string &text, std::string &) { o.waitBefore = text; return true; }},
+    {"--wait-after", [](HostOptions &o, const std::string &text, std::string &) { o.waitAfter = text; return true; }},
+    {"--wait-ms",
+     [](HostOptions &o, const std::string &text, std::string &error) {
+         return (parseInt(text.c_str(), o.waitMs) && o.waitMs >= 0)
+                 || fail(error, "wait-ms must be a number of milliseconds");
+     }},
+};
 
-bool takesValue(const std::string &name)
+const Flag *findFlag(const std::string &name)
 {
-    return isOneOf(name, {"--library", "--app", "--download", "--style", "--feed", "--host-type", "--size",
-                          "--threads", "--wait-before", "--wait-after", "--wait-ms"});
-}
-
-}
-
-bool HostOptions::setFlag(const std::string &name)
-{
-    if (name == "--help" || name == "-h")
-        help = true;
-    else if (name == "--version")
-        version = true;
-    else if (name == "--null-model")
-        nullModel = true;
-    else if (name == "--stable")
-        waitStable = true;
-    else if (name == "--report-teardown")
-        reportTeardown = true;
-    else if (name == "--strict")
-        strict = true;
-    else
-        return false;
-    return true;
-}
-
-bool HostOptions::setValue(const std::string &name, const std::string &text, std::string &error)
-{
-    if (name == "--library") {
-        library = text;
-    } else if (name == "--app") {
-        appDir = withTrailingSeparator(text);
-    } else if (name == "--download") {
-        downloadDir = text;
-    } else if (name == "--style") {
-        if (text != "light" && text != "dark") {
-            error = "style must be light or dark";
-            return false;
-        }
-        style = text == "light" ? 1 : 0;
-    } else if (name == "--feed") {
-        feedUrl = text;
-    } else if (name == "--host-type") {
-        if (!parseInt(text.c_str(), hostType)) {
-            error = "host type must be a number";
-            return false;
-        }
-    } else if (name == "--size") {
-        IconSize size;
-        if (!parseSize(text.c_str(), size)) {
-            error = "size must be WIDTHxHEIGHT";
-            return false;
-        }
-        sizes.push_back(size);
-    } else if (name == "--threads") {
-        if (!parseInt(text.c_str(), threads) || threads < 1) {
-            error = "threads must be a positive number";
-            return false;
-        }
-    } else if (name == "--wait-before") {
-        waitBefore = text;
-    } else if (name == "--wait-after") {
-        waitAfter = text;
-    } else if (name == "--wait-ms") {
-        if (!parseInt(text.c_str(), waitMs) || waitMs < 0) {
-            error = "wait-ms must be a number of milliseconds";
-            return false;
-        }
+    for (const Flag &flag : kFlags) {
+        if (name == flag.name)
+            return &flag;
     }
-    return true;
+    return nullptr;
+}
+
+const ValueOption *findValueOption(const std::string &name)
+{
+    for (const ValueOption &option : kValueOptions) {
+        if (name == option.name)
+            return &option;
+    }
+    return nullptr;
+}
+
 }
 
 bool HostOptions::parse(int argc, char **argv, std::string &error)
@@ -161,17 +166,18 @@ bool HostOptions::parse(int argc, char **argv, std::string &error)
         }
         const std::string::size_type equals = arg.find('=');
         const std::string name = arg.substr(0, equals);
-        if (!isFlag(name) && !takesValue(name)) {
-            error = "unknown option " + name;
-            return false;
-        }
-        if (isFlag(name)) {
+        if (const Flag *flag = findFlag(name)) {
             if (equals != std::string::npos) {
                 error = "option " + name + " takes no value";
                 return false;
             }
-            setFlag(name);
+            this->*flag->member = true;
             continue;
+        }
+        const ValueOption *option = findValueOption(name);
+        if (!option) {
+            error = "unknown option " + name;
+            return false;
         }
         std::string text;
         if (equals != std::string::npos) {
@@ -182,7 +188,7 @@ bool HostOptions::parse(int argc, char **argv, std::string &error)
             error = "missing value for " + name;
             return false;
         }
-        if (!setValue(name, text, error))
+        if (!option->set(*this, text, error))
             return false;
     }
     if (library.empty())

@@ -34,10 +34,4 @@ struct HostOptions
     // Parses argv; on failure returns false and sets error.
     bool parse(int argc, char **argv, std::string &error);
     static const char *usage();
-
-private:
-    // Sets a flag option; false when name is none.
-    bool setFlag(const std::string &name);
-    // Sets an option that takes a value (name is one); false, with error, for a wrong value.
-    bool setValue(const std::string &name, const std::string &text, std::string &error);
 };
