@@ -276,7 +276,9 @@ void TestIcondbTool::checkReportsEachProblem_data()
     QTest::newRow("draws nothing") << "nothing" << "will be blank: draws nothing";
     QTest::newRow("other shapes") << "shapes" << "<circle> keeps its own colour";
     QTest::newRow("stroke") << "stroke" << "stroke keeps its own colour (1 element)";
-    QTest::newRow("outline path") << "outline" << "<path> with fill=\"none\" is filled by the recolouring";
+    QTest::newRow("outline paths, fill inherited") << "outline"
+                                                   << "<path> with fill=\"none\" is filled by the recolouring: "
+                                                      "outlines become solid shapes (2 elements)";
     QTest::newRow("CSS") << "css" << "<style>: colours set by its CSS rules stay";
     QTest::newRow("gradient") << "gradient" << "gradient or pattern paint keeps its own colours";
     QTest::newRow("text") << "text" << "<text>: left out in hosts without a Qt GUI application";

@@ -50,9 +50,12 @@ bool isPaintServer(const QString &paint)
 class ElementCensus
 {
 public:
-    void visit(const QDomElement &element, bool inDefs)
+    // inheritedFill is the fill the element's ancestors give it.
+    void visit(const QDomElement &element, bool inDefs, const QString &inheritedFill)
     {
         const QString name = SvgNames::localName(element);
+        const QString ownFill = property(element, QStringLiteral("fill"));
+        const QString fill = ownFill.isEmpty() ? inheritedFill : ownFill;
         if (kOtherShapes.contains(name))
             ++m_counts[QStringLiteral("<%1> keeps its own colour: only <path> is recoloured").arg(name)];
         if (name == QLatin1String("style"))
@@ -66,16 +69,16 @@ public:
             ++m_counts[QStringLiteral("stroke keeps its own colour")];
         // The recolouring replaces the fill of <path>, whatever paints it (style, CSS, a gradient).
         const bool fillKept = name != QLatin1String("path");
-        if ((fillKept && isPaintServer(property(element, QStringLiteral("fill")))) || isPaintServer(stroke))
+        if ((fillKept && isPaintServer(ownFill)) || isPaintServer(stroke))
             ++m_counts[QStringLiteral("gradient or pattern paint keeps its own colours")];
-        if (name == QLatin1String("path") && property(element, QStringLiteral("fill")) == QLatin1String("none"))
+        if (name == QLatin1String("path") && fill == QLatin1String("none"))
             ++m_counts[QStringLiteral("<path> with fill=\"none\" is filled by the recolouring: "
                                       "outlines become solid shapes")];
         if (!inDefs && (name == QLatin1String("clipPath") || !property(element, QStringLiteral("clip-path")).isEmpty()))
             ++m_counts[QStringLiteral("clip-path outside <defs>: Qt's renderer draws it unclipped")];
         const bool childrenInDefs = inDefs || name == QLatin1String("defs");
         for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement())
-            visit(child, childrenInDefs);
+            visit(child, childrenInDefs, fill);
     }
 
     void addTo(QVector<IconFinding> *findings) const
@@ -157,7 +160,7 @@ QVector<IconFinding> IconCheck::inspect(const QByteArray &svg)
     if (elementCount(SvgRenderFilter::renderable(document, false).documentElement()) != elementCount(withText))
         findings.append({QStringLiteral("<text>: left out in hosts without a Qt GUI application"), false});
     ElementCensus census;
-    census.visit(root, false);
+    census.visit(root, false, QString());
     census.addTo(&findings);
     return findings;
 }
