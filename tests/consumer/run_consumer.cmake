@@ -49,3 +49,9 @@ endif()
 
 run("${CMAKE_COMMAND}" -E env "XDG_DATA_HOME=${WORK_DIR}/data"
     "${app}/consumer" "${app}/" "${WORK_DIR}/download" "${MODEL}")
+
+# The installed tools: iconhost loads the library from the application folder when it is there (the
+# deployed one), else the installed one (the pkg-config host's folder has none).
+run("${CMAKE_COMMAND}" -E env "XDG_DATA_HOME=${WORK_DIR}/data" "${prefix}/bin/iconhost" --strict "--app=${app}/"
+    "--download=${WORK_DIR}/download" --feed http://127.0.0.1:9/SoftwareReleaseS.xml --size 32x24 "${MODEL}")
+run("${prefix}/bin/icondb" check "${app}/deviceicon.db")
