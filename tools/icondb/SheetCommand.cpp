@@ -12,6 +12,9 @@ namespace {
 
 constexpr int kMaxIconSize = 1024;
 constexpr int kMaxColumns = 1000;
+// 256 MiB of 32-bit pixels; a sheet is at least 90 pixels high, so this also keeps its width under
+// libpng's limit of a million pixels.
+constexpr qint64 kMaxSheetPixels = 64 * 1024 * 1024;
 
 struct SheetOptions
 {
@@ -86,9 +89,17 @@ int SheetCommand::run(const QStringList &arguments)
         return 1;
     }
     const QVector<SheetEntry> models = entries(content);
-    const QImage sheet = ContactSheet(options.size, options.columns).draw(models);
+    const ContactSheet layout(options.size, options.columns);
+    const QSize size = layout.size(models.size());
+    if (qint64(size.width()) * size.height() > kMaxSheetPixels) {
+        ToolOutput::error(QStringLiteral("a sheet of %1x%2 pixels is too large; use a smaller --size or other --columns")
+                                  .arg(size.width())
+                                  .arg(size.height()));
+        return 1;
+    }
+    const QImage sheet = layout.draw(models);
     QSaveFile file(options.output);
-    if (sheet.isNull() || !file.open(QIODevice::WriteOnly) || !sheet.save(&file, "PNG") || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || !sheet.save(&file, "PNG") || !file.commit()) {
         ToolOutput::error(QStringLiteral("cannot write %1: %2").arg(options.output, file.errorString()));
         return 1;
     }
