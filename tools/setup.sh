@@ -7,7 +7,7 @@ source_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="${1:-$source_dir/build}"
 shift || true
 
-packages=(cmake g++ ninja-build binutils openssl qtbase5-dev libqt5svg5-dev libqt5sql5-sqlite)
+packages=(cmake g++ ninja-build binutils openssl pkg-config qtbase5-dev libqt5svg5-dev libqt5sql5-sqlite)
 missing=()
 for package in "${packages[@]}"; do
     dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")

@@ -26,15 +26,21 @@ bool canPaint(int width, int height)
 
 bool IconPainter::paintToFile(const QDomDocument &icon, int width, int height, const QString &path)
 {
+    const QImage image = paint(icon, width, height);
+    return !image.isNull() && PngCacheFile::save(image, path);
+}
+
+QImage IconPainter::paint(const QDomDocument &icon, int width, int height)
+{
     if (!canPaint(width, height))
-        return false;
+        return QImage();
     QSvgRenderer renderer(SvgRenderFilter::renderable(icon, processHasFonts()).toByteArray(1));
     QImage image(width, height, QImage::Format_ARGB32);
     if (image.isNull())
-        return false;
+        return image;
     image.fill(Qt::transparent);
     QPainter painter(&image);
     renderer.render(&painter);
     painter.end();
-    return PngCacheFile::save(image, path);
+    return image;
 }

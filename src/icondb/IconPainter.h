@@ -1,6 +1,7 @@
 #pragma once
 
 class QDomDocument;
+class QImage;
 class QString;
 
 // Draws a recoloured icon document into a transparent picture and saves it in the icon cache.
@@ -17,4 +18,6 @@ public:
     // when the process has a QGuiApplication. False, with nothing written, for a size that is not
     // positive or exceeds kMaxPixels, and when saving fails.
     static bool paintToFile(const QDomDocument &icon, int width, int height, const QString &path);
+    // The picture paintToFile saves; a null image where it would write nothing.
+    static QImage paint(const QDomDocument &icon, int width, int height);
 };

@@ -3,11 +3,9 @@
 #include "CachedPicture.h"
 #include "DomAttributeWalk.h"
 #include "IconPainter.h"
-#include "IconStyle.h"
+#include "IconRecolouring.h"
 #include "NativePath.h"
-#include "SvgInputLimits.h"
 
-#include <QDomDocument>
 #include <QDomElement>
 #include <QFile>
 
@@ -28,11 +26,8 @@ bool TalCServerIconDB::getIconPngPath(QString model, int width, int height, QStr
         return false;
 
     const auto draw = [&](const QString &path) {
-        QDomDocument document;
-        document.setContent(SvgInputLimits::accepts(record.image) ? record.image : QByteArray(), false);
-        QDomElement root = document.documentElement();
-        const QString colour = m_iconStyle == Light ? QStringLiteral("white") : QStringLiteral("black");
-        setAttributeRecursive(root, QStringLiteral("path"), QStringLiteral("fill"), colour);
+        const QDomDocument document =
+                IconRecolouring::recoloured(record.image, m_iconStyle == Light ? Light : Dark);
         return IconPainter::paintToFile(document, width, height, path);
     };
 

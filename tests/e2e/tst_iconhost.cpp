@@ -71,6 +71,9 @@ private slots:
     void failedLookupCachesNoPicture_data();
     void failedLookupCachesNoPicture();
     void uncreatableCacheFolderIsWarned();
+    void commandLineAndExitStatus_data();
+    void commandLineAndExitStatus();
+    void versionIsPrinted();
 };
 
 void IconHostTest::cachedFileIsAnsweredAsIs()
@@ -203,6 +206,70 @@ void IconHostTest::uncreatableCacheFolderIsWarned()
     QVERIFY2(run.finished && !run.crashed && run.exitCode == 0, qPrintable(run.errorOutput));
     QVERIFY2(hasWarning(run, QStringLiteral("icon cache folder")), qPrintable(run.errorOutput));
     QVERIFY(!QFileInfo(folder.cacheDir()).exists());
+}
+
+void IconHostTest::commandLineAndExitStatus_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("models");  // the models answered, in order
+    QTest::addColumn<QString>("message");     // expected in the error output
+    const QStringList none;
+
+    QTest::newRow("model") << QStringList{"AB-12"} << 0 << QStringList{"AB-12"} << QString();
+    QTest::newRow("short option that does not exist") << QStringList{"-v", "AB-12"} << 2 << none
+                                                      << "unknown option -v";
+    QTest::newRow("long option that does not exist") << QStringList{"--verbose=1", "AB-12"} << 2 << none
+                                                     << "unknown option --verbose";
+    QTest::newRow("value after =") << QStringList{"--size=16x16", "--style=dark", "AB-12"} << 0
+                                   << QStringList{"AB-12"} << QString();
+    QTest::newRow("wrong value after =") << QStringList{"--size=16", "AB-12"} << 2 << none << "WIDTHxHEIGHT";
+    QTest::newRow("missing value") << QStringList{"AB-12", "--style"} << 2 << none << "missing value for --style";
+    QTest::newRow("value given to a flag") << QStringList{"--strict=yes", "AB-12"} << 2 << none
+                                           << "--strict takes no value";
+    QTest::newRow("model after --") << QStringList{"--", "-v", "AB-12"} << 0 << QStringList{"-v", "AB-12"}
+                                    << QString();
+    QTest::newRow("library that does not load") << QStringList{"--library=/nonexistent/lib.so", "AB-12"} << 1
+                                                << none << "cannot load";
+    QTest::newRow("strict, own pictures") << QStringList{"--strict", "AB-12"} << 0 << QStringList{"AB-12"}
+                                          << QString();
+    QTest::newRow("strict, default picture") << QStringList{"--strict", "AB-12", "ZX-9999"} << 3
+                                             << QStringList{"AB-12", "ZX-9999"} << "1 of 2 requests";
+    QTest::newRow("default picture, not strict") << QStringList{"ZX-9999"} << 0 << QStringList{"ZX-9999"}
+                                                 << QString();
+}
+
+void IconHostTest::commandLineAndExitStatus()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, models);
+    QFETCH(QString, message);
+    AppFolder folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(placeShipped(folder, Db::Standard));
+
+    const IconHostRun run = IconHostRun::run(folder, QStringList{QStringLiteral("--feed"), kNoFeed} + arguments);
+
+    QVERIFY(run.finished && !run.crashed);
+    QVERIFY2(run.exitCode == exitCode, qPrintable(QString::number(run.exitCode) + QLatin1Char(' ') + run.errorOutput));
+    QStringList answered;
+    for (const auto &answer : run.answers)
+        answered << answer.first;
+    QCOMPARE(answered, models);
+    QVERIFY2(run.errorOutput.contains(message), qPrintable(run.errorOutput));
+}
+
+void IconHostTest::versionIsPrinted()
+{
+    AppFolder folder;
+    QVERIFY(folder.isValid());
+
+    const IconHostRun run = IconHostRun::run(folder, {QStringLiteral("--version")});
+
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.answers.size(), 1);
+    QVERIFY2(run.answers[0].first.startsWith(QLatin1String("iconhost 1.")), qPrintable(run.answers[0].first));
 }
 
 QTEST_GUILESS_MAIN(IconHostTest)

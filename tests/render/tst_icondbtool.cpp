@@ -1,9 +1,11 @@
 // The icondb tool run as a program: the database it builds, what info reports, and the input it refuses.
+#include "AppFolder.h"
 #include "FixtureDb.h"
 #include "ToolRun.h"
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -43,6 +45,13 @@ private slots:
     void buildRefusesBadInput();
     void infoRefusesWhatIsNoDatabase_data();
     void infoRefusesWhatIsNoDatabase();
+    void buildWarnsOfProblems();
+    void checkReportsEachProblem_data();
+    void checkReportsEachProblem();
+    void checkFindsNoProblemInSampleDatabase();
+    void checkReportsModelsAndIconUse();
+    void checkFolderAgainstModelList();
+    void sheetShowsEveryModelInBothStyles();
 
 private:
     QString path(const QString &name) const { return QDir(m_folder->path()).filePath(name); }
@@ -160,6 +169,8 @@ void TestIcondbTool::buildRefusesBadInput_data()
     QTest::newRow("missing model list") << none << "--models" << "no-such.tsv" << "cannot read the model list";
     QTest::newRow("negative version") << none << "--version" << "-1" << "--version needs";
     QTest::newRow("version that is no number") << none << "--style-version" << "two" << "--style-version needs";
+    QTest::newRow("dark value that is no colour") << none << "--dark" << "#10101" << "--dark needs a colour";
+    QTest::newRow("dark value that is a word") << none << "--dark" << "darkish" << "--dark needs a colour";
 }
 
 void TestIcondbTool::buildRefusesBadInput()
@@ -190,10 +201,12 @@ void TestIcondbTool::buildRefusesBadInput()
 
 void TestIcondbTool::infoRefusesWhatIsNoDatabase_data()
 {
-    QTest::addColumn<QByteArray>("content");  // empty: no file at all
+    QTest::addColumn<QByteArray>("content");  // null: no file at all; "sqlite": an SQLite file of other tables
     QTest::addColumn<QString>("message");
     QTest::newRow("missing file") << QByteArray() << "does not exist";
     QTest::newRow("not a database") << QByteArray("<html>not a database</html>\n") << "not an icon database";
+    QTest::newRow("empty file") << QByteArray("") << "not an icon database";
+    QTest::newRow("database without icon tables") << QByteArray("sqlite") << "icon tables missing";
 }
 
 void TestIcondbTool::infoRefusesWhatIsNoDatabase()
@@ -201,14 +214,178 @@ void TestIcondbTool::infoRefusesWhatIsNoDatabase()
     QFETCH(QByteArray, content);
     QFETCH(QString, message);
     const QString file = path(QStringLiteral("some.db"));
-    if (!content.isEmpty())
+    if (content == "sqlite") {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+        db.setDatabaseName(file);
+        QVERIFY(db.open());
+        QVERIFY(QSqlQuery(db).exec(QStringLiteral("CREATE TABLE Other (x)")));
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("other"));
+    } else if (!content.isNull()) {
         QVERIFY(FixtureDb::writeFile(file, content));
+    }
 
     const ToolRun run = runTool({QStringLiteral("info"), file});
 
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.errors.contains(message), qPrintable(run.errors));
-    QCOMPARE(QFile::exists(file), !content.isEmpty());
+    QCOMPARE(QFile::exists(file), !content.isNull());
+}
+
+void TestIcondbTool::buildWarnsOfProblems()
+{
+    QVERIFY(FixtureDb::writeFile(path(QStringLiteral("icons/ic_one.svg")),
+                                 "<svg xmlns=\"http://www.w3.org/2000/svg\"><path d=\"M0 0h4v4z\"/>"
+                                 "<rect width=\"2\" height=\"2\"/></svg>"));
+
+    const ToolRun run = runTool(buildArguments());
+
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.errors.contains(QStringLiteral("icondb: warning: ic_one: <rect> keeps its own colour")),
+             qPrintable(run.errors));
+    QVERIFY(QFile::exists(path(QStringLiteral("out.db"))));
+}
+
+void TestIcondbTool::checkReportsEachProblem_data()
+{
+    QTest::addColumn<QString>("icon");     // a file of the fixture folder, without .svg
+    QTest::addColumn<QString>("message");  // the one line reported for it; empty: none
+    QTest::newRow("clean") << "clean" << QString();
+    QTest::newRow("not well-formed") << "broken" << "will be blank: not well-formed (line 1";
+    QTest::newRow("nested too deep") << "nested" << "will be blank: nested deeper than 64 elements";
+    QTest::newRow("over the draw budget") << "budget" << "will be blank: draws more than the renderer's budget";
+    QTest::newRow("draws nothing") << "nothing" << "will be blank: draws nothing";
+    QTest::newRow("other shapes") << "shapes" << "<circle> keeps its own colour";
+    QTest::newRow("stroke") << "stroke" << "stroke keeps its own colour (1 element)";
+    QTest::newRow("outline paths, fill inherited") << "outline"
+                                                   << "<path> with fill=\"none\" is filled by the recolouring: "
+                                                      "outlines become solid shapes (2 elements)";
+    QTest::newRow("CSS") << "css" << "<style>: colours set by its CSS rules stay";
+    QTest::newRow("gradient") << "gradient" << "gradient or pattern paint keeps its own colours";
+    QTest::newRow("text") << "text" << "<text>: left out in hosts without a Qt GUI application";
+    QTest::newRow("mask") << "mask" << "<mask>: Qt's renderer ignores masks";
+    QTest::newRow("filter") << "filter" << "<filter>: Qt's renderer ignores filters";
+    QTest::newRow("clip-path") << "clippath" << "clip-path outside <defs>";
+}
+
+void TestIcondbTool::checkReportsEachProblem()
+{
+    QFETCH(QString, icon);
+    QFETCH(QString, message);
+
+    const ToolRun run = runTool({QStringLiteral("check"), QStringLiteral(CHECK_ICONS_DIR)});
+
+    QCOMPARE(run.exitCode, 1);
+    QStringList lines = run.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.takeLast(), QStringLiteral("14 icons: 15 problems; icons that will be blank: 4"));
+    const QStringList own = lines.filter(QRegularExpression(QStringLiteral("^%1: ").arg(icon)));
+    if (message.isEmpty()) {
+        QCOMPARE(own, QStringList());
+    } else {
+        QVERIFY2(own.join(QLatin1Char('\n')).contains(message), qPrintable(own.join(QLatin1Char('\n'))));
+        // Shapes are reported per element name, a gradient stroke also as a stroke; every other fixture
+        // shows one problem.
+        QCOMPARE(own.size(), icon == QLatin1String("shapes") || icon == QLatin1String("gradient") ? 2 : 1);
+    }
+}
+
+void TestIcondbTool::checkFindsNoProblemInSampleDatabase()
+{
+    const ToolRun run = runTool({QStringLiteral("check"), AppFolder::builtAppDir() + QStringLiteral("/deviceicon.db")});
+
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(QRegularExpression(QStringLiteral("^\\d+ icons, \\d+ models: no problems\n$")).match(run.output).hasMatch(),
+             qPrintable(run.output));
+}
+
+void TestIcondbTool::checkReportsModelsAndIconUse()
+{
+    IconDbContent content = FixtureDb::standard(2, 5);
+    content.models.append({QStringLiteral("zz-1"), QStringLiteral("ic_missing")});
+    content.models.append({QStringLiteral("zz-2"), QStringLiteral("ic_empty")});
+    content.icons.append({QStringLiteral("ic_empty"), QByteArray("")});
+    content.icons.append({QStringLiteral("ic_unused"), icon("unused")});
+    QVERIFY(FixtureDb::write(path(QStringLiteral("fixture.db")), content));
+
+    const ToolRun run = runTool({QStringLiteral("check"), path(QStringLiteral("fixture.db"))});
+
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.output, QStringLiteral("ic_empty: will be blank: no image\n"
+                                        "ic_unused: no model uses it\n"
+                                        "model zz-1: its icon ic_missing is missing; the model gets the default picture\n"
+                                        "4 icons, 4 models: 3 problems; icons that will be blank: 1\n"));
+}
+
+namespace {
+
+// Pixels of exactly this colour, fully opaque, in the rectangle.
+int countPixels(const QImage &image, const QRect &area, QRgb colour)
+{
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x)
+            count += image.pixel(x, y) == colour ? 1 : 0;
+    }
+    return count;
+}
+
+}
+
+void TestIcondbTool::checkFolderAgainstModelList()
+{
+    QVERIFY(FixtureDb::writeFile(path(QStringLiteral("models.tsv")), QByteArray(kModels) + "ef-1\tic_three\n"));
+    QVERIFY(QFile::remove(path(QStringLiteral("icons/ic_broken.svg"))));
+
+    const ToolRun run = runTool({QStringLiteral("check"), path(QStringLiteral("icons")), QStringLiteral("--models"),
+                                 path(QStringLiteral("models.tsv"))});
+
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.output, QStringLiteral("ic_unused: no model uses it\n"
+                                        "model ef-1: its icon ic_three is missing; the model gets the default picture\n"
+                                        "4 icons, 5 models: 2 problems; icons that will be blank: 0\n"));
+}
+
+void TestIcondbTool::sheetShowsEveryModelInBothStyles()
+{
+    const QString sheetPath = path(QStringLiteral("sheet.png"));
+    const QString sampleDb = AppFolder::builtAppDir() + QStringLiteral("/deviceicon.db");
+    QStringList models;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("sample"));
+        db.setDatabaseName(sampleDb);
+        QVERIFY(db.open());
+        QSqlQuery query(QStringLiteral("SELECT ModelName FROM ModelIconTable ORDER BY ModelName"), db);
+        while (query.next())
+            models << query.value(0).toString();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("sample"));
+    const int index = models.indexOf(QStringLiteral("zn-100"));
+    QVERIFY(index >= 0 && models.size() > 4 && models.size() % 4 != 0);
+
+    const ToolRun run = runTool({QStringLiteral("sheet"), sampleDb, sheetPath, QStringLiteral("--size=48"),
+                                 QStringLiteral("--columns"), QStringLiteral("4")});
+
+    QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+    const QImage sheet(sheetPath);
+    QVERIFY(!sheet.isNull());
+    // Cells: 48 + 2 * 4 padding wide, 16 more for the label; a 20-pixel header above each half.
+    const int cellWidth = 56;
+    const int cellHeight = 72;
+    const int rows = (models.size() + 3) / 4;
+    QCOMPARE(sheet.size(), QSize(4 * cellWidth, 2 * (20 + rows * cellHeight)));
+    const int halfHeight = sheet.height() / 2;
+    const QRgb grey = qRgb(0x80, 0x80, 0x80);
+    for (int half = 0; half < 2; ++half) {
+        const QPoint cell((index % 4) * cellWidth, half * halfHeight + 20 + (index / 4) * cellHeight);
+        QCOMPARE(sheet.pixel(cell + QPoint(1, 1)), grey);
+        const QRect iconArea(cell + QPoint(4, 4), QSize(48, 48));
+        const QRgb ink = half == 0 ? qRgb(0xff, 0xff, 0xff) : qRgb(0, 0, 0);
+        QVERIFY2(countPixels(sheet, iconArea, ink) > 48, qPrintable(QString::number(half)));
+        // The last row's cells after the last model are left empty.
+        const QPoint empty(3 * cellWidth, half * halfHeight + 20 + (rows - 1) * cellHeight);
+        QCOMPARE(countPixels(sheet, QRect(empty, QSize(cellWidth, cellHeight)), grey), 0);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestIcondbTool)

@@ -1,11 +1,13 @@
 #include "BuildCommand.h"
 
-#include "HelpText.h"
+#include "CommandLine.h"
+#include "IconDbCheck.h"
 #include "IconDbWriter.h"
 #include "IconFolder.h"
 #include "ModelList.h"
 #include "ToolOutput.h"
 
+#include <QColor>
 #include <QCommandLineParser>
 #include <QSet>
 
@@ -24,6 +26,17 @@ struct BuildOptions
     QString light;
 };
 
+bool readColour(const QCommandLineParser &parser, const QString &name, QString *value)
+{
+    *value = parser.value(name);
+    if (!QColor::isValidColor(*value)) {
+        ToolOutput::error(QStringLiteral("--%1 needs a colour (#rrggbb or a colour name), not \"%2\"")
+                                  .arg(name, *value));
+        return false;
+    }
+    return true;
+}
+
 bool readNumber(const QCommandLineParser &parser, const QString &name, int *value)
 {
     bool ok = false;
@@ -38,12 +51,8 @@ bool readNumber(const QCommandLineParser &parser, const QString &name, int *valu
 // False when the command ends here, with *exitCode set (help shown, or a malformed command line).
 bool parseOptions(const QStringList &arguments, BuildOptions *options, int *exitCode)
 {
-    *exitCode = 2;
-    QCommandLineParser parser;
-    parser.setApplicationDescription(HelpText::description());
-    const QCommandLineOption help = parser.addHelpOption();
-    parser.addPositionalArgument(QStringLiteral("build"), QStringLiteral("Build a database."),
-                                 QStringLiteral("build OUT.db"));
+    CommandLine commandLine(QStringLiteral("build"), QStringLiteral("Build a database."), QStringLiteral("build OUT.db"));
+    QCommandLineParser &parser = commandLine.parser();
     parser.addOptions({
             {QStringLiteral("models"), QStringLiteral("Model list file."), QStringLiteral("MODELS.tsv")},
             {QStringLiteral("icons"), QStringLiteral("Folder of SVG icons."), QStringLiteral("DIR")},
@@ -55,32 +64,21 @@ bool parseOptions(const QStringList &arguments, BuildOptions *options, int *exit
             {QStringLiteral("light"), QStringLiteral("Colour value of the light style."),
              QStringLiteral("VALUE"), QStringLiteral("#ffffff")},
     });
-    if (!parser.parse(arguments)) {
-        ToolOutput::error(parser.errorText());
+    if (!commandLine.parse(arguments, 1, QStringLiteral("build needs exactly one output file"), exitCode))
         return false;
-    }
-    if (parser.isSet(help)) {
-        ToolOutput::print(parser.helpText());
-        *exitCode = 0;
-        return false;
-    }
-    const QStringList positional = parser.positionalArguments();
+    *exitCode = 2;
     for (const char *required : {"models", "icons", "version", "style-version"}) {
         if (!parser.isSet(QLatin1String(required))) {
             ToolOutput::error(QStringLiteral("build needs --%1").arg(QLatin1String(required)));
             return false;
         }
     }
-    if (positional.size() != 2) {
-        ToolOutput::error(QStringLiteral("build needs exactly one output file"));
-        return false;
-    }
-    options->output = positional.at(1);
+    options->output = commandLine.values().at(0);
     options->models = parser.value(QStringLiteral("models"));
     options->icons = parser.value(QStringLiteral("icons"));
-    options->dark = parser.value(QStringLiteral("dark"));
-    options->light = parser.value(QStringLiteral("light"));
-    return readNumber(parser, QStringLiteral("version"), &options->version)
+    return readColour(parser, QStringLiteral("dark"), &options->dark)
+            && readColour(parser, QStringLiteral("light"), &options->light)
+            && readNumber(parser, QStringLiteral("version"), &options->version)
             && readNumber(parser, QStringLiteral("style-version"), &options->styleVersion);
 }
 
@@ -129,6 +127,8 @@ int BuildCommand::run(const QStringList &arguments)
                       {QStringLiteral("light"), options.light}};
     if (!collectContent(options, &content))
         return 1;
+    for (const QString &line : IconDbCheck::check(content).lines)
+        ToolOutput::error(QStringLiteral("warning: ") + line);
     QString error;
     if (!IconDbWriter::write(options.output, content, &error)) {
         ToolOutput::error(QStringLiteral("cannot write %1: %2").arg(options.output, error));

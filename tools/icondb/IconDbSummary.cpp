@@ -1,5 +1,6 @@
 #include "IconDbSummary.h"
 
+#include "IconDbValidator.h"
 #include "SqliteConnection.h"
 
 #include <QFileInfo>
@@ -63,8 +64,12 @@ bool IconDbSummary::read(const QString &path, IconDbSummary *summary, QString *e
         *error = QStringLiteral("%1 does not exist").arg(path);
         return false;
     }
-    SqliteConnection connection(path, SqliteConnection::ReadOnly);
     QString reason;
+    if (!IconDbValidator::isIconDatabase(path, &reason)) {
+        *error = QStringLiteral("not an icon database: %1: %2").arg(path, reason);
+        return false;
+    }
+    SqliteConnection connection(path, SqliteConnection::ReadOnly);
     if (!connection.open(&reason)) {
         *error = QStringLiteral("cannot open %1: %2").arg(path, reason);
         return false;

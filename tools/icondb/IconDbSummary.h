@@ -16,6 +16,6 @@ struct IconDbSummary
     QVector<QPair<QString, QString>> modelsWithoutImage;  // model, icon name; sorted by model
 
     // Reads the file without changing it. Fails with error when the file does not exist or is not an
-    // SQLite database; a missing table reads as empty.
+    // icon database (IconDbValidator); a missing style table reads as empty.
     static bool read(const QString &path, IconDbSummary *summary, QString *error);
 };

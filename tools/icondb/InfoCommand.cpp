@@ -1,10 +1,8 @@
 #include "InfoCommand.h"
 
-#include "HelpText.h"
+#include "CommandLine.h"
 #include "IconDbSummary.h"
 #include "ToolOutput.h"
-
-#include <QCommandLineParser>
 
 namespace {
 
@@ -34,26 +32,13 @@ QString report(const IconDbSummary &summary)
 
 int InfoCommand::run(const QStringList &arguments)
 {
-    QCommandLineParser parser;
-    parser.setApplicationDescription(HelpText::description());
-    const QCommandLineOption help = parser.addHelpOption();
-    parser.addPositionalArgument(QStringLiteral("info"), QStringLiteral("Describe a database."),
-                                 QStringLiteral("info DB"));
-    if (!parser.parse(arguments)) {
-        ToolOutput::error(parser.errorText());
-        return 2;
-    }
-    if (parser.isSet(help)) {
-        ToolOutput::print(parser.helpText());
-        return 0;
-    }
-    if (parser.positionalArguments().size() != 2) {
-        ToolOutput::error(QStringLiteral("info needs exactly one database file"));
-        return 2;
-    }
+    CommandLine commandLine(QStringLiteral("info"), QStringLiteral("Describe a database."), QStringLiteral("info DB"));
+    int exitCode = 0;
+    if (!commandLine.parse(arguments, 1, QStringLiteral("info needs exactly one database file"), &exitCode))
+        return exitCode;
     IconDbSummary summary;
     QString error;
-    if (!IconDbSummary::read(parser.positionalArguments().at(1), &summary, &error)) {
+    if (!IconDbSummary::read(commandLine.values().at(0), &summary, &error)) {
         ToolOutput::error(error);
         return 1;
     }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 
 namespace {
 
@@ -48,13 +49,104 @@ std::string folderOf(const char *program)
     return cut == std::string::npos ? std::string(".") + kSeparator : path.substr(0, cut + 1);
 }
 
+// The library in the application folder when it is there, else its bare name, which the system
+// looks up the way it finds any library.
 std::string defaultLibrary(const std::string &appDir)
 {
-#ifdef _WIN32
-    return appDir + "TalServerIconLibDll.dll";
-#else
-    return appDir + "libTalServerIconLibDll.so";
-#endif
+    const std::string inAppDir = appDir + ICONHOST_LIBRARY_NAME;
+    return std::ifstream(inAppDir).good() ? inAppDir : std::string(ICONHOST_LIBRARY_NAME);
+}
+
+struct Flag
+{
+    const char *name;
+    bool HostOptions::*member;
+};
+
+const Flag kFlags[] = {
+    {"--help", &HostOptions::help},
+    {"-h", &HostOptions::help},
+    {"--version", &HostOptions::version},
+    {"--null-model", &HostOptions::nullModel},
+    {"--null-download", &HostOptions::nullDownload},
+    {"--stable", &HostOptions::waitStable},
+    {"--report-teardown", &HostOptions::reportTeardown},
+    {"--strict", &HostOptions::strict},
+};
+
+// Sets the option from its value; false, with error, for a wrong value.
+using ValueSetter = bool (*)(HostOptions &options, const std::string &text, std::string &error);
+
+struct ValueOption
+{
+    const char *name;
+    ValueSetter set;
+};
+
+bool fail(std::string &error, const char *message)
+{
+    error = message;
+    return false;
+}
+
+const ValueOption kValueOptions[] = {
+    {"--library", [](HostOptions &o, const std::string &text, std::string &) { o.library = text; return true; }},
+    {"--app",
+     [](HostOptions &o, const std::string &text, std::string &) {
+         o.appDir = withTrailingSeparator(text);
+         return true;
+     }},
+    {"--download", [](HostOptions &o, const std::string &text, std::string &) { o.downloadDir = text; return true; }},
+    {"--style",
+     [](HostOptions &o, const std::string &text, std::string &error) {
+         if (text != "light" && text != "dark")
+             return fail(error, "style must be light or dark");
+         o.style = text == "light" ? 1 : 0;
+         return true;
+     }},
+    {"--feed", [](HostOptions &o, const std::string &text, std::string &) { o.feedUrl = text; return true; }},
+    {"--host-type",
+     [](HostOptions &o, const std::string &text, std::string &error) {
+         return parseInt(text.c_str(), o.hostType) || fail(error, "host type must be a number");
+     }},
+    {"--size",
+     [](HostOptions &o, const std::string &text, std::string &error) {
+         IconSize size;
+         if (!parseSize(text.c_str(), size))
+             return fail(error, "size must be WIDTHxHEIGHT");
+         o.sizes.push_back(size);
+         return true;
+     }},
+    {"--threads",
+     [](HostOptions &o, const std::string &text, std::string &error) {
+         return (parseInt(text.c_str(), o.threads) && o.threads >= 1)
+                 || fail(error, "threads must be a positive number");
+     }},
+    {"--wait-before", [](HostOptions &o, const std::string &text, std::string &) { o.waitBefore = text; return true; }},
+    {"--wait-after", [](HostOptions &o, const std::string &text, std::string &) { o.waitAfter = text; return true; }},
+    {"--wait-ms",
+     [](HostOptions &o, const std::string &text, std::string &error) {
+         return (parseInt(text.c_str(), o.waitMs) && o.waitMs >= 0)
+                 || fail(error, "wait-ms must be a number of milliseconds");
+     }},
+};
+
+const Flag *findFlag(const std::string &name)
+{
+    for (const Flag &flag : kFlags) {
+        if (name == flag.name)
+            return &flag;
+    }
+    return nullptr;
+}
+
+const ValueOption *findValueOption(const std::string &name)
+{
+    for (const ValueOption &option : kValueOptions) {
+        if (name == option.name)
+            return &option;
+    }
+    return nullptr;
 }
 
 }
@@ -62,70 +154,43 @@ std::string defaultLibrary(const std::string &appDir)
 bool HostOptions::parse(int argc, char **argv, std::string &error)
 {
     appDir = folderOf(argv[0]);
+    bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        auto value = [&]() { return argv[++i]; };
-        if (arg == "--help" || arg == "-h") {
-            help = true;
-        } else if (arg == "--null-model") {
-            nullModel = true;
-        } else if (arg == "--null-download") {
-            nullDownload = true;
-        } else if (arg == "--stable") {
-            waitStable = true;
-        } else if (arg == "--report-teardown") {
-            reportTeardown = true;
-        } else if (arg.rfind("--", 0) != 0) {
+        if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
             models.push_back(arg);
-        } else if (!hasValue) {
-            error = "missing value for " + arg;
-            return false;
-        } else if (arg == "--library") {
-            library = value();
-        } else if (arg == "--app") {
-            appDir = withTrailingSeparator(value());
-        } else if (arg == "--download") {
-            downloadDir = value();
-        } else if (arg == "--style") {
-            const std::string name = value();
-            if (name != "light" && name != "dark") {
-                error = "style must be light or dark";
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        const std::string::size_type equals = arg.find('=');
+        const std::string name = arg.substr(0, equals);
+        if (const Flag *flag = findFlag(name)) {
+            if (equals != std::string::npos) {
+                error = "option " + name + " takes no value";
                 return false;
             }
-            style = name == "light" ? 1 : 0;
-        } else if (arg == "--feed") {
-            feedUrl = value();
-        } else if (arg == "--host-type") {
-            if (!parseInt(value(), hostType)) {
-                error = "host type must be a number";
-                return false;
-            }
-        } else if (arg == "--size") {
-            IconSize size;
-            if (!parseSize(value(), size)) {
-                error = "size must be WIDTHxHEIGHT";
-                return false;
-            }
-            sizes.push_back(size);
-        } else if (arg == "--threads") {
-            if (!parseInt(value(), threads) || threads < 1) {
-                error = "threads must be a positive number";
-                return false;
-            }
-        } else if (arg == "--wait-before") {
-            waitBefore = value();
-        } else if (arg == "--wait-after") {
-            waitAfter = value();
-        } else if (arg == "--wait-ms") {
-            if (!parseInt(value(), waitMs) || waitMs < 0) {
-                error = "wait-ms must be a number of milliseconds";
-                return false;
-            }
-        } else {
-            error = "unknown option " + arg;
+            this->*flag->member = true;
+            continue;
+        }
+        const ValueOption *option = findValueOption(name);
+        if (!option) {
+            error = "unknown option " + name;
             return false;
         }
+        std::string text;
+        if (equals != std::string::npos) {
+            text = arg.substr(equals + 1);
+        } else if (i + 1 < argc) {
+            text = argv[++i];
+        } else {
+            error = "missing value for " + name;
+            return false;
+        }
+        if (!option->set(*this, text, error))
+            return false;
     }
     if (library.empty())
         library = defaultLibrary(appDir);
@@ -139,8 +204,14 @@ const char *HostOptions::usage()
     return "usage: iconhost [--app DIR] [--download DIR | --null-download] [--style light|dark] [--feed URL]\n"
            "                [--host-type N] [--size WxH]... [--threads N] [--library PATH]\n"
            "                [--wait-before FILE] [--wait-after FILE] [--stable] [--wait-ms N]\n"
-           "                [--report-teardown] [--null-model] MODEL...\n"
-           "Prints one line per answer: the model, a tab, the picture's path.\n"
+           "                [--report-teardown] [--null-model] [--strict] [--] MODEL...\n"
+           "       iconhost --help | --version\n"
+           "Prints one line per answer: the model, a tab, the picture's path. Values may also be given\n"
+           "as --option=VALUE; models that start with '-' follow \"--\".\n"
+           "--library defaults to the library in the application folder (default: iconhost's folder),\n"
+           "else the one the system finds.\n"
+           "Exit status: 0 done; 1 the library cannot be loaded or started; 2 a wrong command line;\n"
+           "3 with --strict, some request got the default picture or no answer.\n"
            "--wait-before/--wait-after wait (at most --wait-ms, default 10000) until FILE exists, and with\n"
            "--stable until it has also stopped growing, before the requests or before teardown.\n";
 }

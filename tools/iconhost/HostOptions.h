@@ -12,7 +12,7 @@ struct IconSize
 // Command line of iconhost.
 struct HostOptions
 {
-    std::string library;      // path of the shared library; default: next to the app folder's name
+    std::string library;      // path of the shared library; default: see usage()
     std::string appDir;       // with a trailing separator
     std::string downloadDir;
     bool nullDownload = false;  // pass a null download folder instead of downloadDir
@@ -28,7 +28,9 @@ struct HostOptions
     bool reportTeardown = false;  // print the time UninitialIconLibDll took to stderr
     std::vector<std::string> models;
     bool nullModel = false;   // also ask with a null model pointer
+    bool strict = false;      // exit with a failure when any answer is the default picture or empty
     bool help = false;
+    bool version = false;
 
     // Parses argv; on failure returns false and sets error.
     bool parse(int argc, char **argv, std::string &error);

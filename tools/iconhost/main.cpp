@@ -14,6 +14,10 @@
 namespace {
 
 constexpr std::size_t kPathBufferSize = 4096;
+constexpr int kExitLibraryFailed = 1;
+constexpr int kExitUsage = 2;
+constexpr int kExitDefaultPicture = 3;
+constexpr const char *kDefaultPicture = "default_nas.png";
 
 struct Answer
 {
@@ -110,6 +114,14 @@ void waitForFile(const std::string &path, bool stable, int timeoutMs)
     }
 }
 
+// An answer a strict run counts as a failure: no path, or the shared picture of unknown models.
+bool isFallback(const Answer &answer)
+{
+    const std::string::size_type cut = answer.path.find_last_of("/\\");
+    const std::string name = cut == std::string::npos ? answer.path : answer.path.substr(cut + 1);
+    return answer.path.empty() || name == kDefaultPicture;
+}
+
 }
 
 int main(int argc, char **argv)
@@ -118,29 +130,40 @@ int main(int argc, char **argv)
     std::string error;
     if (!options.parse(argc, argv, error)) {
         std::fprintf(stderr, "iconhost: %s\n%s", error.c_str(), HostOptions::usage());
-        return 2;
+        return kExitUsage;
     }
     if (options.help) {
         std::printf("%s", HostOptions::usage());
         return 0;
     }
+    if (options.version) {
+        std::printf("iconhost %s\n", ICONHOST_VERSION);
+        return 0;
+    }
     IconLibrary library;
     if (!library.load(options.library, error)) {
         std::fprintf(stderr, "iconhost: %s\n", error.c_str());
-        return 1;
+        return kExitLibraryFailed;
     }
     if (library.simpleTest() != 1) {
         std::fprintf(stderr, "iconhost: SimpleTest did not answer 1\n");
-        return 1;
+        return kExitLibraryFailed;
     }
     TalIconLibHandle handle = library.initial(options.appDir.c_str(),
                                               options.nullDownload ? nullptr : options.downloadDir.c_str(),
                                               options.style, options.feedUrl.c_str(), options.hostType);
+    if (!handle) {
+        std::fprintf(stderr, "iconhost: InitialIconLibDll gave no instance\n");
+        return kExitLibraryFailed;
+    }
     waitForFile(options.waitBefore, options.waitStable, options.waitMs);
     const std::vector<Answer> answers = options.threads == 1 ? askAll(library, handle, options)
                                                              : askFromThreads(library, handle, options);
-    for (const Answer &answer : answers)
+    int fallbacks = 0;
+    for (const Answer &answer : answers) {
         std::printf("%s\t%s\n", answer.model.c_str(), answer.path.c_str());
+        fallbacks += isFallback(answer) ? 1 : 0;
+    }
     std::fflush(stdout);
     waitForFile(options.waitAfter, options.waitStable, options.waitMs);
     const auto teardownStart = std::chrono::steady_clock::now();
@@ -149,6 +172,11 @@ int main(int argc, char **argv)
         const auto elapsed = std::chrono::steady_clock::now() - teardownStart;
         std::fprintf(stderr, "teardown-ms: %lld\n",
                      static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count()));
+    }
+    if (options.strict && fallbacks > 0) {
+        std::fprintf(stderr, "iconhost: %d of %lld requests got the default picture or no answer\n", fallbacks,
+                     static_cast<long long>(answers.size()));
+        return kExitDefaultPicture;
     }
     return 0;
 }

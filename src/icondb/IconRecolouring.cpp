@@ -1,0 +1,16 @@
+#include "IconRecolouring.h"
+
+#include "DomAttributeWalk.h"
+#include "SvgInputLimits.h"
+
+#include <QDomElement>
+
+QDomDocument IconRecolouring::recoloured(const QByteArray &svg, IconStyle style)
+{
+    QDomDocument document;
+    document.setContent(SvgInputLimits::accepts(svg) ? svg : QByteArray(), false);
+    QDomElement root = document.documentElement();
+    const QString colour = style == Light ? QStringLiteral("white") : QStringLiteral("black");
+    DomAttributeWalk::setAttributeRecursive(root, QStringLiteral("path"), QStringLiteral("fill"), colour);
+    return document;
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QByteArray>
+#include <QColor>
+#include <QImage>
+#include <QRect>
+#include <QString>
+#include <QVector>
+
+// One picture of a contact sheet: a model and the SVG bytes the library draws for it.
+struct SheetEntry
+{
+    QString model;
+    QByteArray svg;
+};
+
+// A contact sheet of icons as the library draws them: a light-style half above a dark-style half,
+// each a header line and a grid of cells. A cell is a neutral grey square of the icon size plus a
+// padding, with the icon fitted into the square and the model name below it.
+class ContactSheet
+{
+public:
+    static constexpr int kPadding = 4;
+    static constexpr int kLabelHeight = 16;
+    static constexpr int kHeaderHeight = 20;
+    static QColor background() { return QColor(0xff, 0xff, 0xff); }
+    static QColor cellBackground() { return QColor(0x80, 0x80, 0x80); }
+
+    ContactSheet(int iconSize, int columns);
+
+    QSize size(int entries) const;
+    // The cell of entry index in the light (half 0) or dark (half 1) half; a 1-pixel border of the sheet's
+    // background surrounds its grey square.
+    QRect cell(int half, int index, int entries) const;
+    QImage draw(const QVector<SheetEntry> &entries) const;
+
+private:
+    int rows(int entries) const;
+    void drawCell(QImage &sheet, const QRect &cell, const SheetEntry &entry, int style) const;
+
+    int m_iconSize;
+    int m_columns;
+};

@@ -1,0 +1,112 @@
+#include "SheetCommand.h"
+
+#include "CommandLine.h"
+#include "ContactSheet.h"
+#include "IconSetReader.h"
+#include "ToolOutput.h"
+
+#include <QHash>
+#include <QSaveFile>
+
+namespace {
+
+constexpr int kMaxIconSize = 1024;
+constexpr int kMaxColumns = 1000;
+// 256 MiB of 32-bit pixels; a sheet is at least 90 pixels high, so this also keeps its width under
+// libpng's limit of a million pixels.
+constexpr qint64 kMaxSheetPixels = 64 * 1024 * 1024;
+
+struct SheetOptions
+{
+    QString database;
+    QString output;
+    int size = 64;
+    int columns = 8;
+};
+
+bool readNumber(const QCommandLineParser &parser, const QString &name, int max, int *value)
+{
+    if (!parser.isSet(name))
+        return true;
+    bool ok = false;
+    *value = parser.value(name).toInt(&ok);
+    if (!ok || *value < 1 || *value > max) {
+        ToolOutput::error(QStringLiteral("--%1 needs a whole number from 1 to %2").arg(name).arg(max));
+        return false;
+    }
+    return true;
+}
+
+// False when the command ends here, with *exitCode set (help shown, or a malformed command line).
+bool parseOptions(const QStringList &arguments, SheetOptions *options, int *exitCode)
+{
+    CommandLine commandLine(QStringLiteral("sheet"), QStringLiteral("Draw a contact sheet."),
+                            QStringLiteral("sheet DB OUT.png"));
+    QCommandLineParser &parser = commandLine.parser();
+    parser.addOptions({
+            {QStringLiteral("size"), QStringLiteral("Icon size in pixels (default 64)."), QStringLiteral("N")},
+            {QStringLiteral("columns"), QStringLiteral("Cells per row (default 8)."), QStringLiteral("N")},
+    });
+    if (!commandLine.parse(arguments, 2, QStringLiteral("sheet needs a database file and an output file"), exitCode))
+        return false;
+    *exitCode = 2;
+    options->database = commandLine.values().at(0);
+    options->output = commandLine.values().at(1);
+    return readNumber(parser, QStringLiteral("size"), kMaxIconSize, &options->size)
+            && readNumber(parser, QStringLiteral("columns"), kMaxColumns, &options->columns);
+}
+
+// Every model with the icon the library draws for it: its own, or the default model's when its icon
+// is missing.
+QVector<SheetEntry> entries(const IconDbContent &content)
+{
+    QHash<QString, QByteArray> icons;
+    for (const auto &icon : content.icons)
+        icons.insert(icon.first, icon.second);
+    QString defaultIcon;
+    for (const auto &model : content.models) {
+        if (model.first == QLatin1String("default"))
+            defaultIcon = model.second;
+    }
+    QVector<SheetEntry> result;
+    for (const auto &model : content.models)
+        result.append({model.first, icons.value(model.second, icons.value(defaultIcon))});
+    return result;
+}
+
+}
+
+int SheetCommand::run(const QStringList &arguments)
+{
+    SheetOptions options;
+    int exitCode = 0;
+    if (!parseOptions(arguments, &options, &exitCode))
+        return exitCode;
+    IconDbContent content;
+    QString error;
+    if (!IconSetReader::readDatabase(options.database, &content, &error)) {
+        ToolOutput::error(error);
+        return 1;
+    }
+    const QVector<SheetEntry> models = entries(content);
+    const ContactSheet layout(options.size, options.columns);
+    const QSize size = layout.size(models.size());
+    if (qint64(size.width()) * size.height() > kMaxSheetPixels) {
+        ToolOutput::error(QStringLiteral("a sheet of %1x%2 pixels is too large; use a smaller --size or other --columns")
+                                  .arg(size.width())
+                                  .arg(size.height()));
+        return 1;
+    }
+    const QImage sheet = layout.draw(models);
+    QSaveFile file(options.output);
+    if (!file.open(QIODevice::WriteOnly) || !sheet.save(&file, "PNG") || !file.commit()) {
+        ToolOutput::error(QStringLiteral("cannot write %1: %2").arg(options.output, file.errorString()));
+        return 1;
+    }
+    ToolOutput::print(QStringLiteral("%1: %2 models, %3x%4 pixels\n")
+                              .arg(options.output)
+                              .arg(models.size())
+                              .arg(sheet.width())
+                              .arg(sheet.height()));
+    return 0;
+}
