@@ -85,10 +85,15 @@ TalIconLibHandle InitialIconLibDll(const char *appDir, const char *downloadDir, 
                                    const char *updateUrl, int updateHostType)
 {
     LibraryApplication::acquire();
-    QCoreApplication::setLibraryPaths(PluginPaths::forAppDir(appDir ? appDir : ""));
+    // A host's application object has its own plug-in folders; the library's defaults are not the host's.
+    const QStringList hostPaths = LibraryApplication::ownsApplication() ? QStringList() : QCoreApplication::libraryPaths();
+    QCoreApplication::setLibraryPaths(PluginPaths::forAppDir(fromUtf8OrEmpty(appDir), hostPaths));
     setUpIconDir();
-    auto *instance = new TalCServerIconDB(fromUtf8OrEmpty(appDir), fromUtf8OrEmpty(downloadDir), iconStyle,
-                                          fromUtf8OrEmpty(updateUrl), updateHostType);
+    TalCServerIconDB *instance = nullptr;
+    LibraryApplication::run([&] {
+        instance = new TalCServerIconDB(fromUtf8OrEmpty(appDir), fromUtf8OrEmpty(downloadDir), iconStyle,
+                                        fromUtf8OrEmpty(updateUrl), updateHostType);
+    });
     return reinterpret_cast<TalIconLibHandle>(instance);
 }
 
@@ -112,7 +117,7 @@ void UninitialIconLibDll(TalIconLibHandle handle)
 {
     if (!handle)
         return;
-    delete instanceOf(handle);
+    LibraryApplication::run([handle] { delete instanceOf(handle); });
     LibraryApplication::release();
 }
 

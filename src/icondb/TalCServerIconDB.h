@@ -45,6 +45,7 @@ private slots:
 private:
     friend class TalCServerIconDBProbe;
 
+    void registerConnection();
     void openDb(const QString &path);
     int queryDbVersion();
     int queryStyleVersion();
@@ -70,6 +71,7 @@ private:
         const char *signal;
         QObject *receiver;
         const char *slot;
+        Qt::ConnectionType type = Qt::AutoConnection;
     };
     QVector<Wiring> workerWiring() const;
 

@@ -37,7 +37,9 @@ QVector<TalCServerIconDB::Wiring> TalCServerIconDB::workerWiring() const
     QObject *instance = const_cast<TalCServerIconDB *>(this);
     return {
         {m_updateThread, SIGNAL(started()), m_updateIconDb, SLOT(process())},
-        {m_updateIconDb, SIGNAL(downloadFinishedSignal()), m_updateThread, SLOT(quit())},
+        // Direct: quit() is thread-safe, and no queued call may target the thread object, which a
+        // request thread may destroy.
+        {m_updateIconDb, SIGNAL(downloadFinishedSignal()), m_updateThread, SLOT(quit()), Qt::DirectConnection},
         {m_updateIconDb, SIGNAL(downloadFinishedSignal()), instance, SLOT(downloadDbFinished())},
         {m_updateIconDb, SIGNAL(getOnlineDbVersionSignal(int, int)), instance, SLOT(getOnlineDbVersionSlot(int, int))},
         {m_updateThread, SIGNAL(finished()), instance, SLOT(deleteUpdatIconDb())},
@@ -47,7 +49,7 @@ QVector<TalCServerIconDB::Wiring> TalCServerIconDB::workerWiring() const
 void TalCServerIconDB::connectWorker()
 {
     for (const Wiring &w : workerWiring())
-        connect(w.sender, w.signal, w.receiver, w.slot);
+        connect(w.sender, w.signal, w.receiver, w.slot, w.type);
 }
 
 void TalCServerIconDB::disconnectWorker()
@@ -211,15 +213,13 @@ TalCServerIconDB::~TalCServerIconDB()
     releaseConnection();
 }
 
-// Unregisters the connection unless a newer instance has taken its name over.
+// The connection's name is this instance's own, so no other instance can be using it.
 void TalCServerIconDB::releaseConnection()
 {
     delete m_query;
     m_query = nullptr;
     const QString name = m_db.connectionName();
-    const bool stillOurs = QSqlDatabase::database(name, false).driver() == m_db.driver();
     m_db.close();
     m_db = QSqlDatabase();
-    if (stillOurs && !name.isEmpty())
-        QSqlDatabase::removeDatabase(name);
+    QSqlDatabase::removeDatabase(name);
 }

@@ -12,6 +12,7 @@
 #include <QThread>
 #include <QtTest>
 
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -23,6 +24,8 @@ private slots:
     void createsOneOnlyWhenNoneExists();
     void neverTouchesAHostApplication();
     void countsUsersAcrossThreads();
+    void startAndEndOnThreadsThatComeAndGo();
+    void tasksRunOnTheApplicationThread();
     void waitsWithoutAnyApplicationReturnAtOnce();
 };
 
@@ -33,7 +36,8 @@ void LibraryApplicationTest::createsOneOnlyWhenNoneExists()
     QCoreApplication *made = QCoreApplication::instance();
     QVERIFY(made != nullptr);
     QVERIFY(LibraryApplication::ownsApplication());
-    QCOMPARE(made->thread(), QThread::currentThread());
+    // Made on the library's own thread, where it is also destroyed.
+    QVERIFY(made->thread() != QThread::currentThread());
 
     LibraryApplication::acquire();
     QCOMPARE(QCoreApplication::instance(), made);
@@ -86,6 +90,41 @@ void LibraryApplicationTest::countsUsersAcrossThreads()
     QVERIFY(QCoreApplication::instance() == nullptr);
 }
 
+// A host may start on a thread that has ended by the time another thread ends the library's use.
+void LibraryApplicationTest::startAndEndOnThreadsThatComeAndGo()
+{
+    for (int round = 0; round < 3; ++round) {
+        std::thread([] { LibraryApplication::acquire(); }).join();
+        QVERIFY(QCoreApplication::instance() != nullptr);
+        std::thread([] { LibraryApplication::release(); }).join();
+        QVERIFY(QCoreApplication::instance() == nullptr);
+    }
+}
+
+void LibraryApplicationTest::tasksRunOnTheApplicationThread()
+{
+    LibraryApplication::acquire();
+    QThread *applicationThread = QCoreApplication::instance()->thread();
+    std::vector<std::thread> callers;
+    std::atomic<int> onApplicationThread{0};
+    for (int i = 0; i < 4; ++i) {
+        callers.emplace_back([&] {
+            for (int round = 0; round < 50; ++round) {
+                LibraryApplication::run([&] {
+                    if (QThread::currentThread() == applicationThread)
+                        ++onApplicationThread;
+                    // Nested use from the library thread runs at once instead of waiting for itself.
+                    LibraryApplication::run([] {});
+                });
+            }
+        });
+    }
+    for (std::thread &caller : callers)
+        caller.join();
+    QCOMPARE(onApplicationThread.load(), 200);
+    LibraryApplication::release();
+}
+
 void LibraryApplicationTest::waitsWithoutAnyApplicationReturnAtOnce()
 {
     QVERIFY(QCoreApplication::instance() == nullptr);
@@ -102,5 +141,13 @@ void LibraryApplicationTest::waitsWithoutAnyApplicationReturnAtOnce()
     QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
 }
 
-QTEST_APPLESS_MAIN(LibraryApplicationTest)
+int main(int argc, char **argv)
+{
+    // As in a host without Qt, the library's thread is the first to use Qt, and so becomes Qt's main
+    // thread, on which every application object the library makes is made.
+    LibraryApplication::acquire();
+    LibraryApplication::release();
+    LibraryApplicationTest test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_libraryapplication.moc"
