@@ -29,7 +29,7 @@ QStringList driverFolders()
 {
     QStringList folders;
     for (const QString &root : QCoreApplication::libraryPaths())
-        folders << root + QStringLiteral("/sqldrivers");
+        folders << QDir::cleanPath(root + QStringLiteral("/sqldrivers"));
     return folders;
 }
 }

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLibrary>
 #include <QSqlDatabase>
 #include <QtTest>
@@ -42,7 +43,7 @@ private slots:
 
 private:
     TalIconLibHandle start(const AppFolder &folder) const;
-    // The file name of the answer for AB-12 at a size no earlier request asked for.
+    // The answer for AB-12 at a size no earlier request asked for.
     QString answerForNewSize(TalIconLibHandle handle);
 
     int m_nextSize = 100;
@@ -174,11 +175,26 @@ QString QtHostTest::answerForNewSize(TalIconLibHandle handle)
     const int size = m_nextSize++;
     char buffer[4096];
     m_getImagePath(handle, "AB-12", size, size, buffer);
-    return QFileInfo(QString::fromUtf8(buffer)).fileName();
+    return QString::fromUtf8(buffer);
 }
 
 namespace {
 enum Where { Here, EndedThread, OtherThread };
+
+// The model's own picture, drawn from the database rather than left blank.
+bool isDrawnOwnPicture(const QString &answer)
+{
+    if (!QFileInfo(answer).fileName().startsWith(QLatin1String("AB-12_")))
+        return false;
+    const QImage image(answer);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(image.pixel(x, y)) == 255)
+                return true;
+        }
+    }
+    return false;
+}
 }
 
 void QtHostTest::startAndEndOnAnyThread_data()
@@ -217,7 +233,7 @@ void QtHostTest::startAndEndOnAnyThread()
     }
     QString answer;
     std::thread([&] { answer = answerForNewSize(handle); }).join();
-    QVERIFY2(answer.startsWith(QLatin1String("AB-12_")), qPrintable(answer));
+    QVERIFY2(isDrawnOwnPicture(answer), qPrintable(answer));
 
     if (endOn == Here)
         m_uninitial(handle);
@@ -243,12 +259,12 @@ void QtHostTest::instancesAliveTogetherEachAnswer()
     for (int round = 0; round < 2; ++round) {
         for (TalIconLibHandle handle : {first, second}) {
             const QString answer = answerForNewSize(handle);
-            QVERIFY2(answer.startsWith(QLatin1String("AB-12_")), qPrintable(answer));
+            QVERIFY2(isDrawnOwnPicture(answer), qPrintable(answer));
         }
     }
     m_uninitial(first);
     const QString answer = answerForNewSize(second);
-    QVERIFY2(answer.startsWith(QLatin1String("AB-12_")), qPrintable(answer));
+    QVERIFY2(isDrawnOwnPicture(answer), qPrintable(answer));
     m_uninitial(second);
     QVERIFY2(log.otherWarnings().isEmpty(), qPrintable(log.otherWarnings().join(QLatin1Char('\n'))));
 }
