@@ -13,6 +13,10 @@ QMutex g_iconDirMutex;
 void setIconDir(const QString &folder)
 {
     QMutexLocker locker(&g_iconDirMutex);
+    // Usually the folder is already set: leaving it untouched lets a new instance start while
+    // requests of another one read it.
+    if (g_iconDir == folder)
+        return;
     g_iconDir = folder;
     g_iconDirSet.store(!g_iconDir.isEmpty(), std::memory_order_release);
 }

@@ -9,6 +9,7 @@
 #include <QVector>
 
 #include <atomic>
+#include <mutex>
 
 class QDomElement;
 class QSqlQuery;
@@ -75,6 +76,8 @@ private:
     };
     QVector<Wiring> workerWiring() const;
 
+    // Takes m_workerLock unless another thread or a request on this one holds it.
+    bool tryLockWorker();
     void checkNewDbUpdate();
     void connectWorker();
     void disconnectWorker();
@@ -118,8 +121,9 @@ private:
     // How long a request may wait for a download it started itself; tests shorten it.
     int m_requestDownloadLimitMs = kRequestDownloadLimitMs;
     // Serialises every use of the worker from request threads with its destruction on the
-    // instance's thread; never held by the worker thread.
-    QMutex m_workerLock;
+    // instance's thread; never held by the worker thread. A standard mutex, whose ordering
+    // ThreadSanitizer sees.
+    std::mutex m_workerLock;
     // The finished thread asked for the worker's destruction while a request was using the worker
     // (a request's download runs an event loop, possibly on the instance's own thread).
     std::atomic<bool> m_workerDeletePending{false};

@@ -15,6 +15,17 @@
 
 #include <algorithm>
 
+namespace {
+// The instance whose worker lock a request on this thread holds. A slot that the request's event
+// loop runs on the same thread must not try that lock again (a standard mutex allows no such try).
+thread_local const TalCServerIconDB *t_workerLockHolder = nullptr;
+}
+
+bool TalCServerIconDB::tryLockWorker()
+{
+    return t_workerLockHolder != this && m_workerLock.try_lock();
+}
+
 void TalCServerIconDB::checkNewDbUpdate()
 {
     if (m_updateIconDb) {
@@ -22,7 +33,7 @@ void TalCServerIconDB::checkNewDbUpdate()
         return;
     }
     QMutexLocker locker(&m_mutex);
-    QMutexLocker workerLocker(&m_workerLock);
+    const std::lock_guard<std::mutex> workerLocker(m_workerLock);
     m_updateThread = new QThread;
     if (!QDir(m_downloadOnlineTmpDbPath).exists())
         QDir().mkdir(m_downloadOnlineTmpDbPath);
@@ -60,7 +71,9 @@ void TalCServerIconDB::disconnectWorker()
 
 void TalCServerIconDB::checkDefaultIconUpdate()
 {
-    QMutexLocker workerLocker(&m_workerLock);
+    const std::lock_guard<std::mutex> workerLocker(m_workerLock);
+    const TalCServerIconDB *const previousHolder = t_workerLockHolder;
+    t_workerLockHolder = this;
     deletePendingWorker();
     const int localMax = std::max(m_localDbVersion, m_localOnlineDbVersion);
     if (!m_onlineDbExists)
@@ -72,6 +85,7 @@ void TalCServerIconDB::checkDefaultIconUpdate()
     else if (m_onlineDbVersion > localMax && m_updateIconDb)
         requestNewerDb("TalCServerIconDB::getIconPngPath");
     deletePendingWorker();
+    t_workerLockHolder = previousHolder;
 }
 
 void TalCServerIconDB::takeOverFinishedDownload()
@@ -146,7 +160,7 @@ void TalCServerIconDB::deleteUpdatIconDb()
 {
     // A request that holds the lock may be running this very slot from its download's event loop;
     // it destroys the worker itself once it is done with it.
-    if (!m_workerLock.tryLock()) {
+    if (!tryLockWorker()) {
         m_workerDeletePending = true;
         return;
     }
@@ -189,7 +203,7 @@ void TalCServerIconDB::getOnlineDbVersionSlot(int dbVersion, int dbStyleVersion)
     qCDebug(lcIconLib) << "TalCServerIconDB::getOnlineDbVersionSlot" << "dbVersion:" << dbVersion << "dbStyleVersion"
              << dbStyleVersion;
     // Skipped while a request uses the worker, for the same reason as in deleteUpdatIconDb().
-    if (!m_workerLock.tryLock())
+    if (!tryLockWorker())
         return;
     m_onlineDbVersion = dbVersion;
     m_onlineDbStyleVersion = dbStyleVersion;
@@ -203,7 +217,7 @@ void TalCServerIconDB::getOnlineDbVersionSlot(int dbVersion, int dbStyleVersion)
 TalCServerIconDB::~TalCServerIconDB()
 {
     qCDebug(lcIconLib) << "TalCServerIconDB::~TalCServerIconDB";
-    QMutexLocker workerLocker(&m_workerLock);
+    const std::lock_guard<std::mutex> workerLocker(m_workerLock);
     const bool downloadEnded = !m_updateIconDb || m_updateIconDb->downloadState() == Finished;
     if (downloadEnded && QFile::exists(stagedDbPath()))
         installStagedDb("TalCServerIconDB::~TalCServerIconDB");

@@ -84,7 +84,13 @@ void twoInstancesAliveAtOnce(Host &host)
 {
     TalIconLibHandle first = nullptr;
     onThread([&] { first = host.start(); });
+    // The second starts while the first answers on another thread.
+    std::thread asking([&] {
+        for (int request = 0; request < 4; ++request)
+            host.ask(first);
+    });
     TalIconLibHandle second = host.start();
+    asking.join();
     for (int round = 0; round < 2; ++round) {
         onThread([&] { host.ask(first); });
         host.ask(second);

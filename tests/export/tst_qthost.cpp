@@ -2,6 +2,7 @@
 #include "AppFolder.h"
 #include "FixtureDb.h"
 #include "LogCapture.h"
+#include "PixelCensus.h"
 #include "TalServerIconLib.h"
 
 #include <QCoreApplication>
@@ -184,16 +185,8 @@ enum Where { Here, EndedThread, OtherThread };
 // The model's own picture, drawn from the database rather than left blank.
 bool isDrawnOwnPicture(const QString &answer)
 {
-    if (!QFileInfo(answer).fileName().startsWith(QLatin1String("AB-12_")))
-        return false;
-    const QImage image(answer);
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            if (qAlpha(image.pixel(x, y)) == 255)
-                return true;
-        }
-    }
-    return false;
+    return QFileInfo(answer).fileName().startsWith(QLatin1String("AB-12_"))
+            && PixelCensus::of(QImage(answer), qRgb(255, 255, 255)).opaque > 0;
 }
 }
 

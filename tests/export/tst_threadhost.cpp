@@ -4,6 +4,7 @@
 // pictures.
 #include "AppFolder.h"
 #include "FixtureDb.h"
+#include "PixelCensus.h"
 
 #include <QImage>
 #include <QProcess>
@@ -58,12 +59,7 @@ void ThreadHostTest::hostThreadsAndReloads()
     for (const QString &answer : answers) {
         const QImage image(answer);
         QVERIFY2(!image.isNull(), qPrintable(answer));
-        bool opaque = false;
-        for (int y = 0; y < image.height() && !opaque; ++y) {
-            for (int x = 0; x < image.width() && !opaque; ++x)
-                opaque = qAlpha(image.pixel(x, y)) == 255;
-        }
-        QVERIFY2(opaque, qPrintable(answer));
+        QVERIFY2(PixelCensus::of(image, qRgb(255, 255, 255)).opaque > 0, qPrintable(answer));
     }
 }
 
