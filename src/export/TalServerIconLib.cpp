@@ -85,7 +85,8 @@ TalIconLibHandle InitialIconLibDll(const char *appDir, const char *downloadDir, 
                                    const char *updateUrl, int updateHostType)
 {
     LibraryApplication::acquire();
-    // A host's application object has its own plug-in folders; the library's defaults are not the host's.
+    // Only a host with an application object of its own has plug-in folders of its own; without
+    // one, the search path holds Qt's defaults, which are not the host's.
     const QStringList hostPaths = LibraryApplication::ownsApplication() ? QStringList() : QCoreApplication::libraryPaths();
     QCoreApplication::setLibraryPaths(PluginPaths::forAppDir(fromUtf8OrEmpty(appDir), hostPaths));
     setUpIconDir();

@@ -3,12 +3,11 @@
 #include "IconDbType.h"
 #include "IconLibLog.h"
 
+#include <QAtomicInt>
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
-
-#include <QAtomicInt>
-#include <QCoreApplication>
 #include <QSqlDatabase>
 
 namespace {
