@@ -4,6 +4,7 @@
 #include "EventWait.h"
 #include "HttpRequestOptions.h"
 #include "LibraryApplication.h"
+#include "ProcessCpuTime.h"
 #include "TestUpdateHost.h"
 
 #include <QCoreApplication>
@@ -26,6 +27,7 @@ private slots:
     void countsUsersAcrossThreads();
     void startAndEndOnThreadsThatComeAndGo();
     void tasksRunOnTheApplicationThread();
+    void libraryThreadIdles();
     void waitsWithoutAnyApplicationReturnAtOnce();
 };
 
@@ -123,6 +125,22 @@ void LibraryApplicationTest::tasksRunOnTheApplicationThread()
         caller.join();
     QCOMPARE(onApplicationThread.load(), 200);
     LibraryApplication::release();
+}
+
+// A loop that spins uses about the whole period; an idle process a few milliseconds.
+void LibraryApplicationTest::libraryThreadIdles()
+{
+    const double limitMs = 100.0;
+    const int periodMs = 1000;
+    LibraryApplication::acquire();
+    LibraryApplication::run([] {});
+    const double servingMs = ProcessCpuTime::usedMsWhileSleeping(periodMs);
+    LibraryApplication::release();
+    const double asleepMs = ProcessCpuTime::usedMsWhileSleeping(periodMs);
+    qInfo("process CPU over %d ms: %.1f ms with the application object, %.1f ms after it", periodMs, servingMs,
+          asleepMs);
+    QVERIFY2(servingMs < limitMs, qPrintable(QString::number(servingMs)));
+    QVERIFY2(asleepMs < limitMs, qPrintable(QString::number(asleepMs)));
 }
 
 void LibraryApplicationTest::waitsWithoutAnyApplicationReturnAtOnce()
