@@ -7,8 +7,14 @@
  * for the same model and size from that folder. In the background it checks a release feed and
  * downloads a newer icon database, which the next instance opens.
  *
- * Hosts with a Qt application object must create it before InitialIconLibDll; the library then
- * uses it and never creates, replaces or destroys an application object of its own.
+ * Hosts with a Qt application object must create it before the first InitialIconLibDll and destroy
+ * it only after the last UninitialIconLibDll; the library then uses it and never creates, replaces or
+ * destroys an application object of its own.
+ *
+ * Threads: every function may be called on any thread. An instance may be created on one thread and
+ * destroyed on another, also after the creating thread has ended, and several instances may be
+ * alive at once. An instance must not be destroyed while a GetImagePath call on it runs, and its
+ * handle must not be used afterwards.
  */
 #ifndef TALSERVERICONLIB_H
 #define TALSERVERICONLIB_H
@@ -33,9 +39,9 @@ typedef struct TalIconLibInstance *TalIconLibHandle;
 /*
  * Creates the library instance and returns its handle (never null).
  *   appDir          the host's application folder, with a trailing separator; holds the shipped
- *                   deviceicon.db and Qt's plug-ins (sqldrivers/ beside the library). The plug-in
- *                   search path of the whole process is replaced by appDir, appDir"plugins" and
- *                   appDir"sqldrivers".
+ *                   deviceicon.db and Qt's plug-ins (sqldrivers/ beside the library). appDir,
+ *                   appDir"plugins" and appDir"sqldrivers" are put first in the plug-in search path
+ *                   of the whole process; a Qt host's own plug-in folders stay after them.
  *   downloadDir     folder of the downloaded deviceicon_dl.db and its staging folder tmp/.
  *   iconStyle       0 = dark (black pictures), 1 = light (white pictures).
  *   updateUrl       address of the release feed; null or "" selects the built-in update host.

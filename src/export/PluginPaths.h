@@ -6,7 +6,8 @@
 class PluginPaths
 {
 public:
-    // appDir is read as Latin-1 with backslashes turned into slashes; the roots are the folder
-    // itself, then "<folder>plugins" and "<folder>sqldrivers" (no separator inserted).
-    static QStringList forAppDir(const char *appDir);
+    // appDir with backslashes turned into slashes; the roots are the folder itself, then
+    // "<folder>plugins" and "<folder>sqldrivers" (no separator inserted), followed by those of
+    // keptPaths that are not among them, in their order.
+    static QStringList forAppDir(const QString &appDir, const QStringList &keptPaths = {});
 };

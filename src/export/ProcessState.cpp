@@ -30,6 +30,8 @@ void publish()
 void setIconDir(const QString &folder)
 {
     QMutexLocker locker(&g_iconDirMutex);
+    // Usually the folder is already set: leaving it untouched lets a new instance start while
+    // requests of another one read it.
     if (g_iconDir == folder)
         return;
     g_iconDir = folder;

@@ -10,8 +10,8 @@ extern QString g_iconDir;
 // Serialises every render call of GetImagePath across the whole process.
 extern QMutex g_iconMutex;
 
-// Sets g_iconDir; called by InitialIconLibDll. Setting the folder it already holds changes nothing,
-// so that a second instance does not disturb requests that read it.
+// Sets g_iconDir; called by InitialIconLibDll. A change of the folder (the per-user data location
+// moved) must not meet a running request; setting the same folder again writes nothing.
 void setIconDir(const QString &folder);
 // Fills g_iconDir with fallback() when no instance has set it yet. Race-free for concurrent
 // requests, and costs one atomic load once the folder is known.

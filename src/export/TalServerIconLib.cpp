@@ -87,10 +87,16 @@ TalIconLibHandle InitialIconLibDll(const char *appDir, const char *downloadDir, 
                                    const char *updateUrl, int updateHostType)
 {
     LibraryApplication::acquire();
-    QCoreApplication::setLibraryPaths(PluginPaths::forAppDir(appDir ? appDir : ""));
+    // Only a host with an application object of its own has plug-in folders of its own; without
+    // one, the search path holds Qt's defaults, which are not the host's.
+    const QStringList hostPaths = LibraryApplication::ownsApplication() ? QStringList() : QCoreApplication::libraryPaths();
+    QCoreApplication::setLibraryPaths(PluginPaths::forAppDir(fromUtf8OrEmpty(appDir), hostPaths));
     setUpIconDir();
-    auto *instance = new TalCServerIconDB(fromUtf8OrEmpty(appDir), fromUtf8OrEmpty(downloadDir), iconStyle,
-                                          fromUtf8OrEmpty(updateUrl), updateHostType);
+    TalCServerIconDB *instance = nullptr;
+    LibraryApplication::run([&] {
+        instance = new TalCServerIconDB(fromUtf8OrEmpty(appDir), fromUtf8OrEmpty(downloadDir), iconStyle,
+                                        fromUtf8OrEmpty(updateUrl), updateHostType);
+    });
     return reinterpret_cast<TalIconLibHandle>(instance);
 }
 
@@ -119,7 +125,7 @@ void UninitialIconLibDll(TalIconLibHandle handle)
 {
     if (!handle)
         return;
-    delete instanceOf(handle);
+    LibraryApplication::run([handle] { delete instanceOf(handle); });
     LibraryApplication::release();
 }
 

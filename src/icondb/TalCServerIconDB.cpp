@@ -4,13 +4,35 @@
 #include "IconLibLog.h"
 #include "NativePath.h"
 
+#include <QAtomicInt>
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDatabase>
 
 namespace {
 const char *const kConnectionName = "ServerIconDB_Connection";
+
+// Each instance has a connection of its own, so instances alive at the same time never take over
+// each other's: the first instance of the process uses the plain name, later ones add a number.
+QString uniqueConnectionName()
+{
+    static QAtomicInt counter;
+    const int number = counter.fetchAndAddRelaxed(1);
+    const QString name = QString::fromLatin1(kConnectionName);
+    return number == 0 ? name : QStringLiteral("%1_%2").arg(name).arg(number);
+}
+
+// Qt looks for database drivers in the "sqldrivers" folder of every plug-in root.
+QStringList driverFolders()
+{
+    QStringList folders;
+    for (const QString &root : QCoreApplication::libraryPaths())
+        folders << QDir::cleanPath(root + QStringLiteral("/sqldrivers"));
+    return folders;
+}
 }
 
 TalCServerIconDB::TalCServerIconDB(const QString &appDir, const QString &downloadDir, int iconStyle,
@@ -28,7 +50,7 @@ TalCServerIconDB::TalCServerIconDB(const QString &appDir, const QString &downloa
     m_localDbExists = QFile::exists(m_localDbPath);
     qCDebug(lcIconLib) << (m_localDbExists ? "Local DB exist!" : "Local DB not exist!");
 
-    m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QString::fromLatin1(kConnectionName));
+    registerConnection();
 
     readLocalDbVersions();
     readOnlineDbVersions();
@@ -66,6 +88,16 @@ void TalCServerIconDB::setUpDownloadPaths(const QString &downloadDir)
     m_downloadOnlineTmpDbPath = downloadDir + QDir::toNativeSeparators(QStringLiteral("/tmp/"));
     m_onlineDbPath = downloadDir + QDir::toNativeSeparators(QStringLiteral("/deviceicon_dl.db"));
     m_staging = StagingFolder(m_downloadOnlineTmpDbPath);
+}
+
+void TalCServerIconDB::registerConnection()
+{
+    const QString driver = QStringLiteral("QSQLITE");
+    if (!QSqlDatabase::isDriverAvailable(driver)) {
+        qCWarning(lcIconLib).noquote() << "SQLite driver not found; no icon database can be opened. Folders searched:"
+                                       << driverFolders().join(QStringLiteral(", "));
+    }
+    m_db = QSqlDatabase::addDatabase(driver, uniqueConnectionName());
 }
 
 void TalCServerIconDB::logPaths() const

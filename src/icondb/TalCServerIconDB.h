@@ -10,6 +10,7 @@
 #include <QVector>
 
 #include <atomic>
+#include <mutex>
 
 class QDomElement;
 class QSqlQuery;
@@ -46,6 +47,7 @@ private slots:
 private:
     friend class TalCServerIconDBProbe;
 
+    void registerConnection();
     void openDb(const QString &path);
     int queryDbVersion();
     int queryStyleVersion();
@@ -73,9 +75,12 @@ private:
         const char *signal;
         QObject *receiver;
         const char *slot;
+        Qt::ConnectionType type = Qt::AutoConnection;
     };
     QVector<Wiring> workerWiring() const;
 
+    // Takes m_workerLock unless another thread or a request on this one holds it.
+    bool tryLockWorker();
     void checkNewDbUpdate();
     void connectWorker();
     void disconnectWorker();
@@ -127,8 +132,9 @@ private:
     // How long a request may wait for a download it started itself; tests shorten it.
     int m_requestDownloadLimitMs = kRequestDownloadLimitMs;
     // Serialises every use of the worker from request threads with its destruction on the
-    // instance's thread; never held by the worker thread.
-    QMutex m_workerLock;
+    // instance's thread; never held by the worker thread. A standard mutex, whose ordering
+    // ThreadSanitizer sees.
+    std::mutex m_workerLock;
     // The finished thread asked for the worker's destruction while a request was using the worker
     // (a request's download runs an event loop, possibly on the instance's own thread).
     std::atomic<bool> m_workerDeletePending{false};

@@ -16,6 +16,17 @@
 
 #include <algorithm>
 
+namespace {
+// The instance whose worker lock a request on this thread holds. A slot that the request's event
+// loop runs on the same thread must not try that lock again (a standard mutex allows no such try).
+thread_local const TalCServerIconDB *t_workerLockHolder = nullptr;
+}
+
+bool TalCServerIconDB::tryLockWorker()
+{
+    return t_workerLockHolder != this && m_workerLock.try_lock();
+}
+
 void TalCServerIconDB::checkNewDbUpdate()
 {
     if (m_updateIconDb) {
@@ -31,7 +42,7 @@ void TalCServerIconDB::checkNewDbUpdate()
         return;
     }
     QMutexLocker locker(&m_mutex);
-    QMutexLocker workerLocker(&m_workerLock);
+    const std::lock_guard<std::mutex> workerLocker(m_workerLock);
     m_updateThread = new QThread;
     m_updateIconDb = new UpdateIconDb(m_downloadOnlineTmpDbPath, m_updateUrl, m_updateHostType);
     // A downloaded file that is gone (dropped as stale) has no numbers.
@@ -48,7 +59,9 @@ QVector<TalCServerIconDB::Wiring> TalCServerIconDB::workerWiring() const
     QObject *instance = const_cast<TalCServerIconDB *>(this);
     return {
         {m_updateThread, SIGNAL(started()), m_updateIconDb, SLOT(process())},
-        {m_updateIconDb, SIGNAL(downloadFinishedSignal()), m_updateThread, SLOT(quit())},
+        // Direct: quit() is thread-safe, and no queued call may target the thread object, which a
+        // request thread may destroy.
+        {m_updateIconDb, SIGNAL(downloadFinishedSignal()), m_updateThread, SLOT(quit()), Qt::DirectConnection},
         {m_updateIconDb, SIGNAL(downloadFinishedSignal()), instance, SLOT(downloadDbFinished())},
         {m_updateIconDb, SIGNAL(getOnlineDbVersionSignal(int, int)), instance, SLOT(getOnlineDbVersionSlot(int, int))},
         {m_updateThread, SIGNAL(finished()), instance, SLOT(deleteUpdatIconDb())},
@@ -58,7 +71,7 @@ QVector<TalCServerIconDB::Wiring> TalCServerIconDB::workerWiring() const
 void TalCServerIconDB::connectWorker()
 {
     for (const Wiring &w : workerWiring())
-        connect(w.sender, w.signal, w.receiver, w.slot);
+        connect(w.sender, w.signal, w.receiver, w.slot, w.type);
 }
 
 void TalCServerIconDB::disconnectWorker()
@@ -69,7 +82,9 @@ void TalCServerIconDB::disconnectWorker()
 
 void TalCServerIconDB::checkDefaultIconUpdate()
 {
-    QMutexLocker workerLocker(&m_workerLock);
+    const std::lock_guard<std::mutex> workerLocker(m_workerLock);
+    const TalCServerIconDB *const previousHolder = t_workerLockHolder;
+    t_workerLockHolder = this;
     deletePendingWorker();
     const int localMax = std::max(m_localDbVersion, m_localOnlineDbVersion);
     if (!m_onlineDbExists)
@@ -81,6 +96,7 @@ void TalCServerIconDB::checkDefaultIconUpdate()
     else if (m_onlineDbVersion > localMax && m_updateIconDb)
         requestNewerDb("TalCServerIconDB::getIconPngPath");
     deletePendingWorker();
+    t_workerLockHolder = previousHolder;
 }
 
 void TalCServerIconDB::takeOverFinishedDownload()
@@ -172,7 +188,7 @@ void TalCServerIconDB::deleteUpdatIconDb()
 {
     // A request that holds the lock may be running this very slot from its download's event loop;
     // it destroys the worker itself once it is done with it.
-    if (!m_workerLock.tryLock()) {
+    if (!tryLockWorker()) {
         m_workerDeletePending = true;
         return;
     }
@@ -217,7 +233,7 @@ void TalCServerIconDB::getOnlineDbVersionSlot(int dbVersion, int dbStyleVersion)
     qCDebug(lcIconLib) << "TalCServerIconDB::getOnlineDbVersionSlot" << "dbVersion:" << dbVersion << "dbStyleVersion"
              << dbStyleVersion;
     // Skipped while a request uses the worker, for the same reason as in deleteUpdatIconDb().
-    if (!m_workerLock.tryLock())
+    if (!tryLockWorker())
         return;
     m_onlineDbVersion = dbVersion;
     m_onlineDbStyleVersion = dbStyleVersion;
@@ -231,7 +247,7 @@ void TalCServerIconDB::getOnlineDbVersionSlot(int dbVersion, int dbStyleVersion)
 TalCServerIconDB::~TalCServerIconDB()
 {
     qCDebug(lcIconLib) << "TalCServerIconDB::~TalCServerIconDB";
-    QMutexLocker workerLocker(&m_workerLock);
+    const std::lock_guard<std::mutex> workerLocker(m_workerLock);
     const bool downloadEnded = !m_updateIconDb || m_updateIconDb->downloadState() == Finished;
     if (m_staging.isPrepared() && downloadEnded && QFile::exists(stagedDbPath()))
         installStagedDb("TalCServerIconDB::~TalCServerIconDB");
@@ -242,15 +258,13 @@ TalCServerIconDB::~TalCServerIconDB()
     releaseConnection();
 }
 
-// Unregisters the connection unless a newer instance has taken its name over.
+// The connection's name is this instance's own, so no other instance can be using it.
 void TalCServerIconDB::releaseConnection()
 {
     delete m_query;
     m_query = nullptr;
     const QString name = m_db.connectionName();
-    const bool stillOurs = QSqlDatabase::database(name, false).driver() == m_db.driver();
     m_db.close();
     m_db = QSqlDatabase();
-    if (stillOurs && !name.isEmpty())
-        QSqlDatabase::removeDatabase(name);
+    QSqlDatabase::removeDatabase(name);
 }

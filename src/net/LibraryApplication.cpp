@@ -1,40 +1,185 @@
 #include "LibraryApplication.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
+#include <QEventLoop>
 
+#include <condition_variable>
+#include <deque>
 #include <mutex>
+#include <thread>
 
 namespace {
+
+// The library thread. Made once and kept for the life of the process (the library is never
+// unloaded): an application object made again on the thread that made the first one is made on
+// Qt's main thread, which a new thread would no longer be. Between begin() and end() it holds the
+// application object (if the process has no other) and runs an event loop; otherwise it sleeps.
+class LibraryThread
+{
+public:
+    LibraryThread();
+    LibraryThread(const LibraryThread &) = delete;
+    LibraryThread &operator=(const LibraryThread &) = delete;
+
+    // Both return once the thread has made the change; never called on the thread itself.
+    void begin();
+    void end();
+
+    void run(const std::function<void()> &function);
+    bool ownsApplication() const { return m_ownsApplication; }
+
+private:
+    struct Task
+    {
+        const std::function<void()> *function;
+        bool done;
+    };
+
+    void main();
+    void serve();
+    // Runs the queued tasks; false once the thread is told to end serving.
+    bool runTasks();
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<Task *> m_tasks;
+    bool m_wanted = false;
+    bool m_serving = false;
+    // Written by the thread before it reports serving, read-only until it has stopped.
+    QAbstractEventDispatcher *m_dispatcher = nullptr;
+    bool m_ownsApplication = false;
+    // QCoreApplication keeps a reference to its argument count for its whole life.
+    int m_argc = 0;
+    std::thread::id m_threadId;
+};
+
+LibraryThread::LibraryThread()
+{
+    std::thread thread(&LibraryThread::main, this);
+    m_threadId = thread.get_id();
+    thread.detach();
+}
+
+void LibraryThread::begin()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_wanted = true;
+    m_changed.notify_all();
+    m_changed.wait(lock, [this] { return m_serving; });
+}
+
+void LibraryThread::end()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_wanted = false;
+    m_dispatcher->wakeUp();
+    m_changed.wait(lock, [this] { return !m_serving; });
+}
+
+void LibraryThread::main()
+{
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_changed.wait(lock, [this] { return m_wanted; });
+        }
+        serve();
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_serving = false;
+        m_changed.notify_all();
+    }
+}
+
+void LibraryThread::serve()
+{
+    QCoreApplication *application = nullptr;
+    if (QCoreApplication::instance() == nullptr)
+        application = new QCoreApplication(m_argc, nullptr);
+    {
+        // Making the loop gives the thread its event dispatcher.
+        QEventLoop loop;
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_dispatcher = QAbstractEventDispatcher::instance();
+            m_ownsApplication = application != nullptr;
+            m_serving = true;
+        }
+        m_changed.notify_all();
+        while (runTasks())
+            loop.processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    delete application;
+}
+
+bool LibraryThread::runTasks()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    while (!m_tasks.empty()) {
+        Task *task = m_tasks.front();
+        m_tasks.pop_front();
+        lock.unlock();
+        (*task->function)();
+        lock.lock();
+        task->done = true;
+        m_changed.notify_all();
+    }
+    return m_wanted;
+}
+
+void LibraryThread::run(const std::function<void()> &function)
+{
+    if (std::this_thread::get_id() == m_threadId) {
+        function();
+        return;
+    }
+    Task task{&function, false};
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_tasks.push_back(&task);
+    // Ends the thread's wait for events; a wake-up that comes before the wait is not lost.
+    m_dispatcher->wakeUp();
+    m_changed.wait(lock, [&task] { return task.done; });
+}
+
 std::mutex g_applicationMutex;
 int g_applicationUsers = 0;
-// QCoreApplication keeps a reference to its argument count for its whole life.
-int g_applicationArgc = 0;
-QCoreApplication *g_libraryApplication = nullptr;
+// Made by the first acquire() and never destroyed.
+LibraryThread *g_libraryThread = nullptr;
+
 }
 
 void LibraryApplication::acquire()
 {
     const std::lock_guard<std::mutex> lock(g_applicationMutex);
-    ++g_applicationUsers;
-    if (g_libraryApplication == nullptr && QCoreApplication::instance() == nullptr) {
-        g_applicationArgc = 0;
-        g_libraryApplication = new QCoreApplication(g_applicationArgc, nullptr);
-    }
+    if (g_libraryThread == nullptr)
+        g_libraryThread = new LibraryThread;
+    if (g_applicationUsers++ == 0)
+        g_libraryThread->begin();
 }
 
 void LibraryApplication::release()
 {
+    // Held until the thread has destroyed its application object, which a new begin() must not meet.
     const std::lock_guard<std::mutex> lock(g_applicationMutex);
     if (g_applicationUsers == 0)
         return;
-    if (--g_applicationUsers == 0) {
-        delete g_libraryApplication;
-        g_libraryApplication = nullptr;
-    }
+    if (--g_applicationUsers == 0)
+        g_libraryThread->end();
 }
 
 bool LibraryApplication::ownsApplication()
 {
     const std::lock_guard<std::mutex> lock(g_applicationMutex);
-    return g_libraryApplication != nullptr;
+    return g_applicationUsers > 0 && g_libraryThread->ownsApplication();
+}
+
+void LibraryApplication::run(const std::function<void()> &task)
+{
+    LibraryThread *thread = nullptr;
+    {
+        const std::lock_guard<std::mutex> lock(g_applicationMutex);
+        thread = g_libraryThread;
+    }
+    // The caller holds a reference, so the thread outlives the task.
+    thread->run(task);
 }

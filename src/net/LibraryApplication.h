@@ -1,17 +1,24 @@
 #pragma once
 
-// Keeps a Qt application object alive for as long as the library is in use.
+#include <functional>
+
+// The library's own thread, and for a host without Qt the application object that lives on it, for
+// as long as the library is in use.
 //
 // Qt delivers no event (timer, socket notification, queued call) to a thread when the process has
 // no application object: every network wait of the library would block for ever. A host that is a
-// plain C program has none, so the library makes one itself. It must outlive every wait: an
-// application object created and destroyed on a thread takes that thread's event dispatcher with it,
-// and the thread's own event loop spins at a full core afterwards. Hence one object for the life of
-// the library instance instead of one per wait.
+// plain C program has none, so the library makes one itself. An application object must be made and
+// destroyed on one thread, and that thread must outlive it; a host thread may end at any time, and
+// the host may tear down on another thread than it started on. So the library keeps a thread of its
+// own: it makes the application object (only when the process has none), runs an event loop, and
+// destroys the object when the last user releases it. Library instances live on that thread too,
+// so that their queued slots are delivered and they are destroyed where they belong, whichever host
+// threads create and destroy them.
 //
-// acquire() and release() are reference-counted and may be called from any thread. The first
-// acquire() creates a QCoreApplication on the calling thread only when the process has none; the
-// release() that balances the last acquire() destroys it, and only when acquire() made it. An
+// acquire() and release() are reference-counted and may be called from any thread but the library
+// thread. The first acquire() starts the thread's service (the thread itself is made once per
+// process); the release() that balances the last acquire() returns once the thread has left its
+// event loop and destroyed the application object it made, and leaves the thread asleep. An
 // application object owned by the host is never created, replaced or destroyed here.
 class LibraryApplication
 {
@@ -21,6 +28,11 @@ public:
 
     // True while an application object made by acquire() exists.
     static bool ownsApplication();
+
+    // Runs task on the library thread, between two events of its outermost loop (never inside a
+    // slot of an object that lives there), and returns when it has run. Only between acquire() and
+    // release(); called on the library thread itself, it runs the task at once.
+    static void run(const std::function<void()> &task);
 
     LibraryApplication() = delete;
 };

@@ -163,7 +163,7 @@ QString DownloadFolderTest::runInThisQtHost(const AppFolder &folder, Given given
     qputenv("XDG_DATA_HOME", QFile::encodeName(folder.dataHome()));
     const QByteArray relative = kRelativeFolder.toUtf8();
     const char *downloadDir = given == Given::Null ? nullptr : given == Given::Empty ? "" : relative.constData();
-    LogCapture log;
+    LogCapture log(LogCapture::AllThreads);
     TalIconLibHandle handle = m_initial(QFile::encodeName(folder.appDir()).constData(), downloadDir, 1,
                                         feedUrl().toUtf8().constData(), 0);
     char path[4096] = {};

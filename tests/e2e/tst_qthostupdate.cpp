@@ -1,5 +1,6 @@
 // The update in a Qt host whose thread processes events: the queued hand-over runs on the
-// instance's thread, teardown stays bounded, and request threads meet the worker safely.
+// instance's thread (the library's own), teardown stays bounded, and request threads meet the
+// worker safely.
 #include "AppFolder.h"
 #include "FixtureDb.h"
 #include "LogCapture.h"
@@ -89,7 +90,7 @@ void QtHostUpdateTest::finishedDownloadIsHandedOverAndInstalled()
 
     LogCapture log(LogCapture::AllThreads);
     TalIconLibHandle handle = start(folder);
-    // While this thread processes events, the finished worker's thread ends and the worker is destroyed.
+    // On the library's thread, the finished worker's thread ends and the worker is destroyed.
     QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("TalCServerIconDB::deleteUpdatIconDb")), 10000);
     QVERIFY(log.contains(QStringLiteral("UpdateIconDb::downloadFinished")));
     m_uninitial(handle);

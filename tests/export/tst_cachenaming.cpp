@@ -90,26 +90,36 @@ void CacheNamingTest::hitPathNamesLikeTheRule()
 
 void CacheNamingTest::pluginPaths_data()
 {
-    QTest::addColumn<QByteArray>("appDir");
+    QTest::addColumn<QString>("appDir");
+    QTest::addColumn<QStringList>("keptPaths");
     QTest::addColumn<QStringList>("expected");
 
-    QTest::newRow("windows folder") << QByteArray("C:\\App\\")
+    QTest::newRow("windows folder") << "C:\\App\\" << QStringList()
                                     << QStringList{"C:/App/", "C:/App/plugins", "C:/App/sqldrivers"};
-    QTest::newRow("unix folder") << QByteArray("/opt/app/")
+    QTest::newRow("unix folder") << "/opt/app/" << QStringList()
                                  << QStringList{"/opt/app/", "/opt/app/plugins", "/opt/app/sqldrivers"};
-    QTest::newRow("no trailing separator") << QByteArray("/opt/app")
+    QTest::newRow("no trailing separator") << "/opt/app" << QStringList()
                                            << QStringList{"/opt/app", "/opt/appplugins", "/opt/appsqldrivers"};
-    QTest::newRow("latin-1 bytes") << QByteArray("/opt/\xe9t\xe9/")
-                                   << QStringList{QString::fromUtf8("/opt/été/"), QString::fromUtf8("/opt/été/plugins"),
-                                                  QString::fromUtf8("/opt/été/sqldrivers")};
-    QTest::newRow("empty") << QByteArray("") << QStringList{"", "plugins", "sqldrivers"};
+    QTest::newRow("non-ascii") << QString::fromUtf8("/opt/Prüfung App/") << QStringList()
+                               << QStringList{QString::fromUtf8("/opt/Prüfung App/"),
+                                              QString::fromUtf8("/opt/Prüfung App/plugins"),
+                                              QString::fromUtf8("/opt/Prüfung App/sqldrivers")};
+    QTest::newRow("empty") << "" << QStringList() << QStringList{"", "plugins", "sqldrivers"};
+    QTest::newRow("host folders after") << "/opt/app/" << QStringList{"/usr/lib/qt5/plugins", "/opt/host"}
+                                        << QStringList{"/opt/app/", "/opt/app/plugins", "/opt/app/sqldrivers",
+                                                       "/usr/lib/qt5/plugins", "/opt/host"};
+    QTest::newRow("own folders once") << "/opt/app/"
+                                      << QStringList{"/opt/app/", "/usr/lib/qt5/plugins", "/opt/app/sqldrivers"}
+                                      << QStringList{"/opt/app/", "/opt/app/plugins", "/opt/app/sqldrivers",
+                                                     "/usr/lib/qt5/plugins"};
 }
 
 void CacheNamingTest::pluginPaths()
 {
-    QFETCH(QByteArray, appDir);
+    QFETCH(QString, appDir);
+    QFETCH(QStringList, keptPaths);
     QFETCH(QStringList, expected);
-    QCOMPARE(PluginPaths::forAppDir(appDir.constData()), expected);
+    QCOMPARE(PluginPaths::forAppDir(appDir, keptPaths), expected);
 }
 
 namespace {

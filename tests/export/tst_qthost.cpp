@@ -10,9 +10,12 @@
 #include <QFile>
 #include <QImage>
 #include <QLibrary>
+#include <QSqlDatabase>
 #include <QtTest>
 
 #include <cstring>
+#include <future>
+#include <thread>
 
 namespace {
 // A Qt host's per-user data folder includes its application name.
@@ -36,8 +39,16 @@ private slots:
     void failedLookupCachesNoPicture();
     void unsafeModelNamesStayInTheCacheFolder_data();
     void unsafeModelNamesStayInTheCacheFolder();
+    void startAndEndOnAnyThread_data();
+    void startAndEndOnAnyThread();
+    void instancesAliveTogetherEachAnswer();
 
 private:
+    TalIconLibHandle start(const AppFolder &folder) const;
+    // The answer for AB-12 at a size no earlier request asked for.
+    QString answerForNewSize(TalIconLibHandle handle);
+
+    int m_nextSize = 100;
     QLibrary m_library;
     InitialIconLibDllFn m_initial = nullptr;
     GetImagePathFn m_getImagePath = nullptr;
@@ -86,7 +97,7 @@ void QtHostTest::keepsTheHostApplicationAndSetsPluginRoots()
     QCOMPARE(QCoreApplication::instance(), hostApp);
     const QString root = m_folder.appDir();
     QCOMPARE(QCoreApplication::libraryPaths(),
-             (QStringList{root, root + QStringLiteral("plugins"), root + QStringLiteral("sqldrivers")}));
+             QStringList({root, root + QStringLiteral("plugins"), root + QStringLiteral("sqldrivers")}) + hostPaths);
     QVERIFY(QDir(cacheDir()).exists());
     m_uninitial(handle);
     QCOMPARE(QCoreApplication::instance(), hostApp);
@@ -135,7 +146,7 @@ void QtHostTest::failedLookupCachesNoPicture()
     const QString own = cacheDir() + QStringLiteral("/AB-12_33x31.png");
     char buffer[4096];
     {
-        LogCapture log;
+        LogCapture log(LogCapture::AllThreads);
         TalIconLibHandle handle = m_initial(appDir.constData(), downloadDir.constData(), 1, nullptr, 0);
         m_getImagePath(handle, "AB-12", 33, 31, buffer);
         m_uninitial(handle);
@@ -179,6 +190,105 @@ void QtHostTest::unsafeModelNamesStayInTheCacheFolder()
     QVERIFY2(answer.fileName() == safeName || answer.fileName() == QLatin1String("default_nas.png"),
              qPrintable(answer.fileName()));
     m_uninitial(handle);
+}
+
+TalIconLibHandle QtHostTest::start(const AppFolder &folder) const
+{
+    return m_initial(QFile::encodeName(folder.appDir()).constData(), QFile::encodeName(folder.downloadDir()).constData(),
+                     1, "http://127.0.0.1:9/SoftwareReleaseS.xml", 0);
+}
+
+QString QtHostTest::answerForNewSize(TalIconLibHandle handle)
+{
+    const int size = m_nextSize++;
+    char buffer[4096];
+    m_getImagePath(handle, "AB-12", size, size, buffer);
+    return QString::fromUtf8(buffer);
+}
+
+namespace {
+enum Where { Here, EndedThread, OtherThread };
+
+// The model's own picture, drawn from the database rather than left blank.
+bool isDrawnOwnPicture(const QString &answer)
+{
+    return QFileInfo(answer).fileName().startsWith(QLatin1String("AB-12_"))
+            && PixelCensus::of(QImage(answer), qRgb(255, 255, 255)).opaque > 0;
+}
+}
+
+void QtHostTest::startAndEndOnAnyThread_data()
+{
+    QTest::addColumn<int>("startOn");
+    QTest::addColumn<int>("endOn");
+    QTest::newRow("start on a thread that ended, end here") << int(EndedThread) << int(Here);
+    QTest::newRow("start here, end on another thread") << int(Here) << int(OtherThread);
+    QTest::newRow("start on a live thread, end on another") << int(OtherThread) << int(OtherThread);
+}
+
+// Hosts start on one thread and end on another; the starting thread may have ended or still run.
+void QtHostTest::startAndEndOnAnyThread()
+{
+    QFETCH(int, startOn);
+    QFETCH(int, endOn);
+    const QStringList connections = QSqlDatabase::connectionNames();
+    LogCapture log(LogCapture::AllThreads);
+
+    TalIconLibHandle handle = nullptr;
+    std::promise<void> ended;
+    std::thread starter;
+    if (startOn == Here) {
+        handle = start(m_folder);
+    } else {
+        std::promise<void> started;
+        starter = std::thread([&] {
+            handle = start(m_folder);
+            started.set_value();
+            if (startOn == OtherThread)
+                ended.get_future().wait();
+        });
+        started.get_future().wait();
+        if (startOn == EndedThread)
+            starter.join();
+    }
+    QString answer;
+    std::thread([&] { answer = answerForNewSize(handle); }).join();
+    QVERIFY2(isDrawnOwnPicture(answer), qPrintable(answer));
+
+    if (endOn == Here)
+        m_uninitial(handle);
+    else
+        std::thread([&] { m_uninitial(handle); }).join();
+    if (startOn == OtherThread) {
+        ended.set_value();
+        starter.join();
+    }
+    QCOMPARE(QSqlDatabase::connectionNames(), connections);
+    QVERIFY2(log.otherWarnings().isEmpty(), qPrintable(log.otherWarnings().join(QLatin1Char('\n'))));
+    // The library's own warnings may only tell that the test's feed address is refused.
+    const QStringList unexpected = log.warnings().filter(QRegularExpression(QStringLiteral("^(?!release feed could not be fetched)")));
+    QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected.join(QLatin1Char('\n'))));
+}
+
+void QtHostTest::instancesAliveTogetherEachAnswer()
+{
+    AppFolder other;
+    QVERIFY(other.isValid());
+    QVERIFY(FixtureDb::write(other.shippedDbPath(), FixtureDb::standard(6, 2)));
+    LogCapture log(LogCapture::AllThreads);
+    TalIconLibHandle first = start(m_folder);
+    TalIconLibHandle second = start(other);
+    for (int round = 0; round < 2; ++round) {
+        for (TalIconLibHandle handle : {first, second}) {
+            const QString answer = answerForNewSize(handle);
+            QVERIFY2(isDrawnOwnPicture(answer), qPrintable(answer));
+        }
+    }
+    m_uninitial(first);
+    const QString answer = answerForNewSize(second);
+    QVERIFY2(isDrawnOwnPicture(answer), qPrintable(answer));
+    m_uninitial(second);
+    QVERIFY2(log.otherWarnings().isEmpty(), qPrintable(log.otherWarnings().join(QLatin1Char('\n'))));
 }
 
 QTEST_GUILESS_MAIN(QtHostTest)

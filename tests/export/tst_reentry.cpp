@@ -4,6 +4,7 @@
 #include "AppFolder.h"
 #include "DownloadState.h"
 #include "FixtureDb.h"
+#include "LibraryApplication.h"
 #include "TalCServerIconDB.h"
 #include "TalCServerIconDBProbe.h"
 #include "TalServerIconLib.h"
@@ -14,6 +15,33 @@
 #include <QFileInfo>
 #include <QTimer>
 #include <QtTest>
+
+#include <future>
+#include <thread>
+
+namespace {
+// Keeps the library thread busy with a task from the moment it is made until end().
+class LibraryThreadHold
+{
+public:
+    LibraryThreadHold()
+        : m_holder([this] { LibraryApplication::run([this] { m_release.get_future().wait(); }); })
+    {
+    }
+    ~LibraryThreadHold() { end(); }
+    void end()
+    {
+        if (!m_holder.joinable())
+            return;
+        m_release.set_value();
+        m_holder.join();
+    }
+
+private:
+    std::promise<void> m_release;
+    std::thread m_holder;
+};
+}
 
 class ReentryTest : public QObject
 {
@@ -34,14 +62,19 @@ void ReentryTest::requestFromAnEventHandlerDuringADownload()
     QVERIFY(FixtureDb::write(folder.downloadedDbPath(), FixtureDb::standard(6, 2)));
     const QByteArray newer = FixtureDb::databaseBytes(FixtureDb::standard(7, 2));
     host.setRoute(QStringLiteral("/db/deviceicon_dl.db"), TestUpdateHost::Answer::bytes(newer));
-    host.setRoute(QStringLiteral("/SoftwareReleaseS.xml"),
-                  TestUpdateHost::Answer::bytes(FixtureDb::feed(7, 2, host.url(QStringLiteral("/db/deviceicon_dl.db")))));
+    // The feed answers late, so that the library thread is held (below) before the worker ends.
+    TestUpdateHost::Answer feed =
+            TestUpdateHost::Answer::bytes(FixtureDb::feed(7, 2, host.url(QStringLiteral("/db/deviceicon_dl.db"))));
+    feed.delayMs = 300;
+    host.setRoute(QStringLiteral("/SoftwareReleaseS.xml"), feed);
 
     TalIconLibHandle handle = InitialIconLibDll(QFile::encodeName(folder.appDir()).constData(),
                                                 QFile::encodeName(folder.downloadDir()).constData(), 1,
                                                 host.url(QStringLiteral("/SoftwareReleaseS.xml")).toUtf8().constData(), 0);
     TalCServerIconDBProbe probe(*reinterpret_cast<TalCServerIconDB *>(handle));
-    // The worker's own download ends; no event is processed here, so the worker stays.
+    // The library thread, where the instance lives, is kept busy: the ended worker's queued request
+    // to destroy it waits, and the worker stays.
+    LibraryThreadHold hold;
     QVERIFY(waitWithoutEvents(
             [&] { return probe.worker()->downloadState() == Finished && !probe.worker()->isDownloadWaiting(); }));
 
@@ -69,6 +102,7 @@ void ReentryTest::requestFromAnEventHandlerDuringADownload()
     QVERIFY(innerDuringOuter);
     QCOMPARE(QFileInfo(inner).fileName(), QStringLiteral("default_nas.png"));
     QCOMPARE(QFileInfo(QString::fromUtf8(buffer)).fileName(), QStringLiteral("default_nas.png"));
+    hold.end();
     UninitialIconLibDll(handle);
 }
 

@@ -210,21 +210,23 @@ void DbSelectionTest::pathsAreLoggedAndJoinedNatively()
 
 void DbSelectionTest::connectionIsUnregisteredWithItsInstance()
 {
-    const QString name = QStringLiteral("ServerIconDB_Connection");
     QTemporaryDir app;
     QTemporaryDir download;
     QVERIFY(place(app.filePath(QStringLiteral("deviceicon.db")), 5, 2));
+    const QStringList before = QSqlDatabase::connectionNames();
     {
         TalCServerIconDB db(app.path(), download.path(), Dark, kNoFeed, 0);
-        QVERIFY(QSqlDatabase::contains(name));
+        QCOMPARE(QSqlDatabase::connectionNames().size(), before.size() + 1);
     }
-    QVERIFY(!QSqlDatabase::contains(name));
+    QCOMPARE(QSqlDatabase::connectionNames(), before);
 
-    // A newer instance that took the name over keeps its connection when the older one ends.
+    // Instances alive at the same time each keep a connection of their own, whichever ends first.
     auto older = std::make_unique<TalCServerIconDB>(app.path(), download.path(), Dark, kNoFeed, 0);
     TalCServerIconDB newer(app.path(), download.path(), Dark, kNoFeed, 0);
+    QCOMPARE(QSqlDatabase::connectionNames().size(), before.size() + 2);
+    QCOMPARE(TalCServerIconDBProbe(*older).queryIcon(QStringLiteral("ab-12")).iconName, QStringLiteral("ic_ab12"));
     older.reset();
-    QVERIFY(QSqlDatabase::contains(name));
+    QCOMPARE(QSqlDatabase::connectionNames().size(), before.size() + 1);
     QVERIFY(TalCServerIconDBProbe(newer).isOpen());
     QCOMPARE(TalCServerIconDBProbe(newer).queryIcon(QStringLiteral("ab-12")).iconName, QStringLiteral("ic_ab12"));
 }

@@ -4,6 +4,7 @@
 #include "EventWait.h"
 #include "HttpRequestOptions.h"
 #include "LibraryApplication.h"
+#include "ProcessCpuTime.h"
 #include "TestUpdateHost.h"
 
 #include <QCoreApplication>
@@ -12,6 +13,7 @@
 #include <QThread>
 #include <QtTest>
 
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -23,6 +25,9 @@ private slots:
     void createsOneOnlyWhenNoneExists();
     void neverTouchesAHostApplication();
     void countsUsersAcrossThreads();
+    void startAndEndOnThreadsThatComeAndGo();
+    void tasksRunOnTheApplicationThread();
+    void libraryThreadIdles();
     void waitsWithoutAnyApplicationReturnAtOnce();
 };
 
@@ -33,7 +38,8 @@ void LibraryApplicationTest::createsOneOnlyWhenNoneExists()
     QCoreApplication *made = QCoreApplication::instance();
     QVERIFY(made != nullptr);
     QVERIFY(LibraryApplication::ownsApplication());
-    QCOMPARE(made->thread(), QThread::currentThread());
+    // Made on the library's own thread, where it is also destroyed.
+    QVERIFY(made->thread() != QThread::currentThread());
 
     LibraryApplication::acquire();
     QCOMPARE(QCoreApplication::instance(), made);
@@ -86,6 +92,57 @@ void LibraryApplicationTest::countsUsersAcrossThreads()
     QVERIFY(QCoreApplication::instance() == nullptr);
 }
 
+// A host may start on a thread that has ended by the time another thread ends the library's use.
+void LibraryApplicationTest::startAndEndOnThreadsThatComeAndGo()
+{
+    for (int round = 0; round < 3; ++round) {
+        std::thread([] { LibraryApplication::acquire(); }).join();
+        QVERIFY(QCoreApplication::instance() != nullptr);
+        std::thread([] { LibraryApplication::release(); }).join();
+        QVERIFY(QCoreApplication::instance() == nullptr);
+    }
+}
+
+void LibraryApplicationTest::tasksRunOnTheApplicationThread()
+{
+    LibraryApplication::acquire();
+    QThread *applicationThread = QCoreApplication::instance()->thread();
+    std::vector<std::thread> callers;
+    std::atomic<int> onApplicationThread{0};
+    for (int i = 0; i < 4; ++i) {
+        callers.emplace_back([&] {
+            for (int round = 0; round < 50; ++round) {
+                LibraryApplication::run([&] {
+                    if (QThread::currentThread() == applicationThread)
+                        ++onApplicationThread;
+                    // Nested use from the library thread runs at once instead of waiting for itself.
+                    LibraryApplication::run([] {});
+                });
+            }
+        });
+    }
+    for (std::thread &caller : callers)
+        caller.join();
+    QCOMPARE(onApplicationThread.load(), 200);
+    LibraryApplication::release();
+}
+
+// A loop that spins uses about the whole period; an idle process a few milliseconds.
+void LibraryApplicationTest::libraryThreadIdles()
+{
+    const double limitMs = 100.0;
+    const int periodMs = 1000;
+    LibraryApplication::acquire();
+    LibraryApplication::run([] {});
+    const double servingMs = ProcessCpuTime::usedMsWhileSleeping(periodMs);
+    LibraryApplication::release();
+    const double asleepMs = ProcessCpuTime::usedMsWhileSleeping(periodMs);
+    qInfo("process CPU over %d ms: %.1f ms with the application object, %.1f ms after it", periodMs, servingMs,
+          asleepMs);
+    QVERIFY2(servingMs < limitMs, qPrintable(QString::number(servingMs)));
+    QVERIFY2(asleepMs < limitMs, qPrintable(QString::number(asleepMs)));
+}
+
 void LibraryApplicationTest::waitsWithoutAnyApplicationReturnAtOnce()
 {
     QVERIFY(QCoreApplication::instance() == nullptr);
@@ -102,5 +159,13 @@ void LibraryApplicationTest::waitsWithoutAnyApplicationReturnAtOnce()
     QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
 }
 
-QTEST_APPLESS_MAIN(LibraryApplicationTest)
+int main(int argc, char **argv)
+{
+    // As in a host without Qt, the library's thread is the first to use Qt, and so becomes Qt's main
+    // thread, on which every application object the library makes is made.
+    LibraryApplication::acquire();
+    LibraryApplication::release();
+    LibraryApplicationTest test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_libraryapplication.moc"

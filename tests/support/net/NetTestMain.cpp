@@ -3,6 +3,7 @@
 #include "LibraryApplication.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QTest>
 
 #include <cstdio>
@@ -30,6 +31,10 @@ int runNetTest(const std::function<std::unique_ptr<QObject>()> &makeTest, int ar
         std::fprintf(stderr, "LibraryApplication made no application object\n");
         return 1;
     }
+    // The application object lives on the library's thread; the test thread processes events as a
+    // host thread may, and Qt gives a thread other than the application's an event dispatcher only
+    // when it makes an event loop there.
+    QEventLoop dispatcherMaker;
     const int result = QTest::qExec(makeTest().get(), argc, argv);
     LibraryApplication::release();
     return result;
