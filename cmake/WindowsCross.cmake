@@ -53,14 +53,15 @@ add_custom_target(windows-app-folder ALL
 
 if(CMAKE_CROSSCOMPILING AND ICONLIB_WINE)
     # Programs outside the application folder (tests, icondb.exe) find the DLLs through WINEPATH:
-    # the Qt kit's own bin folder, so Qt also finds its plug-ins beside it, and the runtime folders.
+    # the Qt kit's own bin folder, so Qt also finds its plug-ins beside it, the runtime folders, and
+    # the application folder for programs linked against the library.
     get_target_property(qtcore_dll Qt5::Core IMPORTED_LOCATION_RELEASE)
     if(NOT qtcore_dll)
         get_target_property(qtcore_dll Qt5::Core LOCATION)
     endif()
     get_filename_component(qt_bin_dir "${qtcore_dll}" DIRECTORY)
     set(wine_path "")
-    foreach(dir "${qt_bin_dir}" ${ICONLIB_COMPILER_RUNTIME_DIRS})
+    foreach(dir "${qt_bin_dir}" ${ICONLIB_COMPILER_RUNTIME_DIRS} "${ICONLIB_APP_DIR}")
         string(REPLACE "/" "\\" dir "Z:${dir}")
         list(APPEND wine_path "${dir}")
     endforeach()

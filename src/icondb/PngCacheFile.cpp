@@ -14,5 +14,7 @@ bool PngCacheFile::save(const QImage &image, const QString &path)
     const QByteArray format = QFileInfo(path).suffix().toLower().toLatin1();
     if (!image.save(&file, format.constData()))
         return false;
-    return file.commit();
+    // Another writer may have put its complete picture under path first. Windows refuses to rename
+    // over a file while a reader holds it open; that picture is as good as this one.
+    return file.commit() || QFileInfo::exists(path);
 }

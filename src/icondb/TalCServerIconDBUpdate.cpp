@@ -205,9 +205,11 @@ TalCServerIconDB::~TalCServerIconDB()
     const bool downloadEnded = !m_updateIconDb || m_updateIconDb->downloadState() == Finished;
     if (downloadEnded && QFile::exists(stagedDbPath()))
         installStagedDb("TalCServerIconDB::~TalCServerIconDB");
+    // The worker goes first: an abandoned download keeps its file in the staging folder open until
+    // then, and Windows deletes no open file.
+    deleteWorker();
     removeStagingFolder();
     removeSvgFiles();
-    deleteWorker();
     releaseConnection();
 }
 

@@ -21,7 +21,8 @@ struct ToolRun
 ToolRun runTool(const QStringList &arguments)
 {
     QProcess tool;
-    tool.start(QStringLiteral(ICONDB_TOOL), arguments);
+    // Text mode: Windows line ends arrive as "\n".
+    tool.start(QStringLiteral(ICONDB_TOOL), arguments, QIODevice::ReadOnly | QIODevice::Text);
     ToolRun run;
     if (!tool.waitForFinished(20000)) {
         tool.kill();

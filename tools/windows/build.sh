@@ -29,6 +29,10 @@ export WINEDEBUG=-all
 if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
     echo "Creating the Wine prefix $WINEPREFIX"
     WINEARCH=win32 wineboot -i >/dev/null 2>&1
+    # Programs find their per-user data (QStandardPaths::AppDataLocation) under %XDG_DATA_HOME%,
+    # which the build's Wine wrapper always sets: tests redirect it as on Linux.
+    wine reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\User Shell Folders' \
+        /v AppData /t REG_EXPAND_SZ /d '%XDG_DATA_HOME%' /f >/dev/null
     wineserver -w
 fi
 
