@@ -13,6 +13,8 @@ shift || true
 mkdir -p "$build_dir"
 build_dir="$(cd "$build_dir" && pwd)"
 
+"$source_dir/tools/windows/setup.sh"
+
 qt_dir="${QT_WIN32_DIR:-}"
 if [[ -z "$qt_dir" ]]; then
     archive="${QT_WIN32_ARCHIVE:-$source_dir/../shared/toolchains/qt-5.15.8-win32-mingw.tar.xz}"
