@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets everything up, builds, and runs every test: the normal build, then the
-# ThreadSanitizer build of the threaded parts.
+# ThreadSanitizer build of the threaded parts, then the Windows build under Wine.
 # Usage: tools/run-tests.sh [BUILD_DIR]
 set -euo pipefail
 
@@ -11,3 +11,4 @@ build_dir="${1:-$source_dir/build}"
 jobs="$(nproc 2>/dev/null || echo 2)"
 ctest --test-dir "$build_dir" --output-on-failure -j "$jobs" --timeout 300
 "$source_dir/.ci/tsan" "$build_dir-tsan"
+"$source_dir/.ci/windows" "$build_dir-windows"

@@ -20,9 +20,10 @@
 
 namespace {
 
+// Qt writes its paths with forward slashes; a Windows host gets backslashes throughout.
 QString dataLocation()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    return QDir::toNativeSeparators(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
 }
 
 QString fromUtf8OrEmpty(const char *text)

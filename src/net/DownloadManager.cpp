@@ -5,7 +5,6 @@
 #include "SafeRedirects.h"
 
 #include <QDebug>
-#include <QFileInfo>
 #include <QNetworkRequest>
 #include <QUrl>
 
@@ -135,7 +134,10 @@ void DownloadManager::abort()
 
 QString DownloadManager::fileNameFromUrl(const QUrl &url)
 {
-    return QFileInfo(url.path(QUrl::FullyDecoded)).fileName();
+    // Split at "/" only: QFileInfo would also split at a decoded backslash on Windows and take a
+    // name the address does not end in.
+    const QString path = url.path(QUrl::FullyDecoded);
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
 void DownloadManager::downloadProgress(qint64 bytesReceived, qint64 bytesTotal)

@@ -92,7 +92,8 @@ void IconHostTest::cachedFileIsAnsweredAsIs()
                                                       QStringLiteral("64x48"), QStringLiteral("AB-12")});
     QVERIFY2(run.finished && !run.crashed && run.exitCode == 0, qPrintable(run.errorOutput));
     QCOMPARE(run.answers.size(), 1);
-    QCOMPARE(run.answers[0].second, cached);
+    // Native separators throughout: backslashes only, on Windows.
+    QCOMPARE(run.answers[0].second, QDir::toNativeSeparators(cached));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("cached earlier"));
 }

@@ -120,7 +120,7 @@ void QtHostTest::cachedFileIsAnsweredWithoutDatabase()
 
     char buffer[4096];
     m_getImagePath(handle, "Cached-1", 64, 48, buffer);
-    QCOMPARE(QString::fromUtf8(buffer), cached);
+    QCOMPARE(QString::fromUtf8(buffer), QDir::toNativeSeparators(cached));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("not drawn by the library"));
     m_uninitial(handle);

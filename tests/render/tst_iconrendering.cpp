@@ -3,6 +3,7 @@
 #include "IconPainter.h"
 #include "LogCapture.h"
 #include "PixelCensus.h"
+#include "PngCacheFile.h"
 #include "TalCServerIconDB.h"
 #include "TalCServerIconDBProbe.h"
 
@@ -90,6 +91,7 @@ private slots:
     void existingFileIsTheAnswer();
     void emptyFileIsDrawnAgain();
     void failedSaveLeavesNoFile();
+    void pictureHeldOpenByAReaderStaysAnAnswer();
     void renderPathLogsNothing();
     void textIsLeftOutWithoutGuiApplication();
     void readersNeverSeeAPartialPicture();
@@ -301,6 +303,26 @@ void TestIconRendering::failedSaveLeavesNoFile()
 
     QVERIFY(!QFile::exists(missing));
     QVERIFY(QDir(m_cacheDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+}
+
+// Another writer placed the picture first and a host reads it: Windows refuses to rename over the
+// open file, and the picture under the final name is still a complete answer.
+void TestIconRendering::pictureHeldOpenByAReaderStaysAnAnswer()
+{
+    const QString path = cachePath(QStringLiteral("ab-12_8x8.png"));
+    QImage first(8, 8, QImage::Format_ARGB32);
+    first.fill(Qt::white);
+    QVERIFY(PngCacheFile::save(first, path));
+    QFile reader(path);
+    QVERIFY(reader.open(QIODevice::ReadOnly));
+
+    QImage second(8, 8, QImage::Format_ARGB32);
+    second.fill(Qt::black);
+    QVERIFY(PngCacheFile::save(second, path));
+    reader.close();
+    const QImage onDisk(path);
+    QVERIFY(onDisk == first.convertToFormat(onDisk.format()) || onDisk == second.convertToFormat(onDisk.format()));
+    QCOMPARE(QDir(m_cacheDir).entryList(QDir::Files), QStringList{QStringLiteral("ab-12_8x8.png")});
 }
 
 void TestIconRendering::renderPathLogsNothing()

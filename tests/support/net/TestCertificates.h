@@ -4,8 +4,8 @@
 #include <QSslKey>
 #include <QString>
 
-// Throw-away TLS material for the test update host, made once per process with the openssl command
-// in a temporary folder that is removed as soon as they are read:
+// Throw-away TLS material for the test update host, made by the build (make_certificates.cmake)
+// and read once per process:
 //  - a test CA;
 //  - a server certificate for 127.0.0.1 (CN and IP subject alternative name) issued by that CA;
 //  - a self-signed certificate for 127.0.0.1 that nobody trusts;
@@ -13,7 +13,7 @@
 class TestCertificates
 {
 public:
-    // The material of this process; isValid() is false when openssl failed or is missing.
+    // The material of this process; isValid() is false when the build's files are missing or unreadable.
     static const TestCertificates &instance();
 
     // Adds the test CA to this process's default TLS configuration (idempotent).
@@ -32,7 +32,6 @@ public:
 
 private:
     TestCertificates();
-    bool generate(const QString &folder);
 
     QString m_problem;
 };

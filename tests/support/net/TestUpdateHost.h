@@ -95,6 +95,10 @@ public:
     void stop();
     bool isRunning() const;
 
+    // False under Wine (the build's Wine wrapper sets ICONLIB_UNDER_WINE), whose Windows TLS stack
+    // ends every handshake this host serves; TLS cases skip there.
+    static bool canServeTls();
+
     quint16 port() const;
     // "http://127.0.0.1:PORT" or "https://127.0.0.1:PORT" followed by pathAndQuery.
     QString url(const QString &pathAndQuery) const;

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Cross-builds the 32-bit Windows DLL, iconhost.exe, icondb.exe and the tests with mingw-w64 and lays
+# out the Windows application folder (BUILD_DIR/app) as a deployed host has it.
+# Qt for Windows: QT_WIN32_DIR (an unpacked Qt 5 kit for i686-w64-mingw32), or else the archive
+# QT_WIN32_ARCHIVE (default: ../shared/toolchains/qt-5.15.8-win32-mingw.tar.xz beside the
+# repository), unpacked into BUILD_DIR/qt5-win32.
+# Usage: tools/windows/build.sh [BUILD_DIR] [extra cmake arguments...]
+set -euo pipefail
+
+source_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+build_dir="${1:-$source_dir/build-windows}"
+shift || true
+mkdir -p "$build_dir"
+build_dir="$(cd "$build_dir" && pwd)"
+
+"$source_dir/tools/windows/setup.sh"
+
+qt_dir="${QT_WIN32_DIR:-}"
+if [[ -z "$qt_dir" ]]; then
+    archive="${QT_WIN32_ARCHIVE:-$source_dir/../shared/toolchains/qt-5.15.8-win32-mingw.tar.xz}"
+    qt_dir="$build_dir/qt5-win32"
+    if [[ ! -f "$qt_dir/lib/cmake/Qt5/Qt5Config.cmake" ]]; then
+        echo "Unpacking $archive"
+        tar -xf "$archive" -C "$build_dir"
+    fi
+fi
+
+# Wine keeps its Windows folders (and the per-user data of the programs it runs) in the build tree.
+export WINEPREFIX="$build_dir/wine"
+export WINEDEBUG=-all
+if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
+    echo "Creating the Wine prefix $WINEPREFIX"
+    WINEARCH=win32 wineboot -i >/dev/null 2>&1
+    # Programs find their per-user data (QStandardPaths::AppDataLocation) under %XDG_DATA_HOME%,
+    # which the build's Wine wrapper always sets: tests redirect it as on Linux.
+    wine reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\User Shell Folders' \
+        /v AppData /t REG_EXPAND_SZ /d '%XDG_DATA_HOME%' /f >/dev/null
+    wineserver -w
+fi
+
+jobs="${JOBS:-$(nproc 2>/dev/null || echo 2)}"
+cmake -S "$source_dir" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/toolchains/i686-w64-mingw32.cmake" \
+      -DCMAKE_PREFIX_PATH="$qt_dir" "$@"
+cmake --build "$build_dir" -j "$jobs"
