@@ -76,7 +76,12 @@ QString FuzzFolder::downloadDir() const
 QString FuzzFolder::cacheDir() const
 {
     // Asked at each call: a Qt host's application name adds a level to the per-user data folder.
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/Zandrel/NASIcon");
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+            + QStringLiteral("/Zandrel/NASIcon");
+    // The targets remove what they find there.
+    if (!folder.startsWith(m_root.path() + QLatin1Char('/')))
+        fail("cache folder outside the temporary folder", folder);
+    return folder;
 }
 
 QString FuzzFolder::unreachableFeed() const

@@ -19,7 +19,7 @@ public:
     // The application folder with a trailing separator, as hosts pass it.
     QString appDir() const;
     QString downloadDir() const;
-    // The icon cache folder the library uses in this process.
+    // The icon cache folder the library uses in this process; aborts when it lies outside the root.
     QString cacheDir() const;
     // A file:// release feed address that names no file: the update check fails at once, offline.
     QString unreachableFeed() const;
