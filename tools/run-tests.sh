@@ -11,4 +11,6 @@ build_dir="${1:-$source_dir/build}"
 jobs="$(nproc 2>/dev/null || echo 2)"
 ctest --test-dir "$build_dir" --output-on-failure -j "$jobs" --timeout 300
 "$source_dir/.ci/tsan" "$build_dir-tsan"
+"$source_dir/.ci/asan" "$build_dir-asan"
+"$source_dir/.ci/fuzz" "$build_dir-fuzz"
 "$source_dir/.ci/windows" "$build_dir-windows"

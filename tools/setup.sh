@@ -8,6 +8,8 @@ build_dir="${1:-$source_dir/build}"
 shift || true
 
 packages=(cmake g++ ninja-build binutils openssl pkg-config qtbase5-dev libqt5svg5-dev libqt5sql5-sqlite)
+# clang with its sanitizer and libFuzzer runtimes, and llvm-symbolizer for readable reports (.ci/fuzz).
+packages+=(clang libclang-rt-14-dev llvm)
 missing=()
 for package in "${packages[@]}"; do
     dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")

@@ -16,7 +16,6 @@
 #include <QStandardPaths>
 
 #include <cstring>
-#include <string>
 
 namespace {
 
@@ -57,8 +56,10 @@ void copyAnswer(const QString &answer, char *pathOut)
 {
     if (!pathOut)
         return;
-    const std::string bytes = answer.toStdString();
-    std::memcpy(pathOut, bytes.c_str(), bytes.size() + 1);
+    // QByteArray rather than std::string: a build that does not inline std::string's constructor
+    // (sanitizer builds, -O1) would otherwise export its template instance from the library.
+    const QByteArray bytes = answer.toUtf8();
+    std::memcpy(pathOut, bytes.constData(), static_cast<size_t>(bytes.size()) + 1);
 }
 
 TalCServerIconDB *instanceOf(TalIconLibHandle handle)
