@@ -24,7 +24,7 @@ bool TalCServerIconDB::getIconPngPath(QString model, int width, int height, QStr
 
     const auto draw = [&](const QString &path) {
         QDomDocument document;
-        document.setContent(SvgInputLimits::accepts(record.image) ? record.image : QByteArray(), false);
+        document.setContent(SvgInputLimits::parseable(record.image), false);
         QDomElement root = document.documentElement();
         const QString colour = m_iconStyle == Light ? QStringLiteral("white") : QStringLiteral("black");
         setAttributeRecursive(root, QStringLiteral("path"), QStringLiteral("fill"), colour);

@@ -1,0 +1,227 @@
+#include "SvgDrawCost.h"
+
+#include <QImage>
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPainterPath>
+#include <QSvgRenderer>
+
+#include <cmath>
+
+namespace {
+
+// Cost units per shape and per path element handed to the engine, and per pixel covered by brush
+// (measured on the raster engine at 16x16 to 1024x1024: about 0.5-1 ns per pixel for solid colour,
+// 2 for a linear gradient or any translucency, 5-7 for a radial gradient, 3 for strokes).
+constexpr double kPerShape = 4000;
+constexpr double kPerPathElement = 50;
+constexpr double kPerTextItem = 20000;
+constexpr double kPerSourcePixel = 1;
+constexpr double kSolid = 1;
+constexpr double kLinearGradient = 2.5;
+constexpr double kRadialGradient = 6;
+constexpr double kTexture = 4;
+constexpr double kTranslucent = 2;
+constexpr double kStroke = 3;
+constexpr double kPerOutlinePixel = 10;
+
+// Length in pixels of the lines through a path's points, curves' control points included: the
+// rasteriser's work grows with it.
+double outlineLength(const QPainterPath &path)
+{
+    double length = 0;
+    for (int i = 1; i < path.elementCount(); ++i) {
+        const QPainterPath::Element element = path.elementAt(i);
+        if (!element.isMoveTo())
+            length += std::hypot(element.x - path.elementAt(i - 1).x, element.y - path.elementAt(i - 1).y);
+    }
+    return length;
+}
+
+double brushWeight(const QBrush &brush)
+{
+    switch (brush.style()) {
+    case Qt::NoBrush:
+        return 0;
+    case Qt::LinearGradientPattern:
+        return kLinearGradient;
+    case Qt::RadialGradientPattern:
+    case Qt::ConicalGradientPattern:
+        return kRadialGradient;
+    case Qt::TexturePattern:
+        return kTexture;
+    default:
+        return brush.color().alpha() < 255 ? kSolid + kTranslucent : kSolid;
+    }
+}
+
+// Sees every shape the renderer draws, in the painter's state at that moment, and adds up its cost.
+// It claims every feature so that the painter hands over shapes and state as they are instead of
+// emulating gradients or opacity by drawing into pictures of its own.
+class CostEngine : public QPaintEngine
+{
+public:
+    explicit CostEngine(const QSize &size) : QPaintEngine(AllFeatures), m_canvas(QPointF(0, 0), QSizeF(size)) {}
+
+    SvgDrawCost::Estimate estimate() const { return m_estimate; }
+
+    bool begin(QPaintDevice *) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState &) override {}
+    Type type() const override { return User; }
+
+    void drawPath(const QPainterPath &path) override
+    {
+        const QPainterPath mapped = painter()->transform().map(path);
+        m_estimate.shapes += kPerShape + kPerPathElement * path.elementCount();
+        const double outline = outlineLength(mapped);
+        m_estimate.outlines += kPerOutlinePixel * outline;
+        const double area = coveredArea(mapped.controlPointRect());
+        m_estimate.pixels += area * withOpacity(brushWeight(painter()->brush()));
+        const QPen pen = painter()->pen();
+        if (pen.style() == Qt::NoPen || pen.brush().style() == Qt::NoBrush)
+            return;
+        const double width = pen.isCosmetic() ? qMax(1.0, pen.widthF()) : qMax(1.0, pen.widthF() * scaleOf());
+        const QRectF bounds = mapped.controlPointRect().adjusted(-width, -width, width, width);
+        m_estimate.shapes += kPerPathElement * path.elementCount();
+        m_estimate.pixels += qMin(coveredArea(bounds), mapped.length() * width) * withOpacity(kStroke);
+    }
+
+    void drawPolygon(const QPointF *points, int count, PolygonDrawMode mode) override
+    {
+        QPainterPath path;
+        path.addPolygon(QPolygonF(QVector<QPointF>(points, points + count)));
+        if (mode != PolylineMode)
+            path.closeSubpath();
+        drawPath(path);
+    }
+
+    void drawRects(const QRectF *rects, int count) override
+    {
+        for (int i = 0; i < count; ++i) {
+            QPainterPath path;
+            path.addRect(rects[i]);
+            drawPath(path);
+        }
+    }
+
+    void drawImage(const QRectF &target, const QImage &image, const QRectF &, Qt::ImageConversionFlags) override
+    {
+        drawPicture(target, image.size());
+    }
+
+    void drawPixmap(const QRectF &target, const QPixmap &pixmap, const QRectF &) override
+    {
+        drawPicture(target, pixmap.size());
+    }
+
+    void drawTiledPixmap(const QRectF &target, const QPixmap &pixmap, const QPointF &) override
+    {
+        drawPicture(target, pixmap.size());
+    }
+
+    void drawTextItem(const QPointF &origin, const QTextItem &item) override
+    {
+        const QRectF box(origin.x(), origin.y() - item.ascent(), item.width(), item.ascent() + item.descent());
+        m_estimate.shapes += kPerTextItem;
+        m_estimate.pixels += coveredArea(painter()->transform().mapRect(box)) * withOpacity(kStroke);
+    }
+
+private:
+    void drawPicture(const QRectF &target, const QSize &source)
+    {
+        m_estimate.shapes += kPerShape + kPerSourcePixel * source.width() * source.height();
+        m_estimate.pixels += coveredArea(painter()->transform().mapRect(target)) * withOpacity(kTexture);
+    }
+
+    double coveredArea(const QRectF &deviceRect) const
+    {
+        const QRectF covered = deviceRect.intersected(m_canvas);
+        return covered.width() * covered.height();
+    }
+
+    double withOpacity(double weight) const
+    {
+        return weight > 0 && painter()->opacity() < 1 ? weight + kTranslucent : weight;
+    }
+
+    double scaleOf() const { return std::sqrt(std::abs(painter()->transform().determinant())); }
+
+    QRectF m_canvas;
+    SvgDrawCost::Estimate m_estimate;
+};
+
+// A canvas with the metrics of a picture of the same size, so the renderer lays the document out as it
+// would there, and with no pixels.
+class CostDevice : public QPaintDevice
+{
+public:
+    explicit CostDevice(const QSize &size) : m_size(size), m_engine(size), m_like(1, 1, QImage::Format_ARGB32) {}
+
+    QPaintEngine *paintEngine() const override { return &m_engine; }
+    SvgDrawCost::Estimate estimate() const { return m_engine.estimate(); }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth:
+            return m_size.width();
+        case PdmHeight:
+            return m_size.height();
+        case PdmWidthMM:
+            return qRound(m_size.width() * 25.4 / m_like.logicalDpiX());
+        case PdmHeightMM:
+            return qRound(m_size.height() * 25.4 / m_like.logicalDpiY());
+        case PdmNumColors:
+            return m_like.colorCount();
+        case PdmDepth:
+            return m_like.depth();
+        case PdmDpiX:
+            return m_like.logicalDpiX();
+        case PdmDpiY:
+            return m_like.logicalDpiY();
+        case PdmPhysicalDpiX:
+            return m_like.physicalDpiX();
+        case PdmPhysicalDpiY:
+            return m_like.physicalDpiY();
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
+        }
+        return 0;
+    }
+
+private:
+    QSize m_size;
+    mutable CostEngine m_engine;
+    QImage m_like;
+};
+
+}
+
+SvgDrawCost::Estimate SvgDrawCost::of(QSvgRenderer &renderer, const QSize &size)
+{
+    CostDevice device(size);
+    QPainter painter(&device);
+    renderer.render(&painter);
+    painter.end();
+    return device.estimate();
+}
+
+// At scale s the estimate is shapes + s * outlines + s * s * pixels; the largest s within the budget is
+// the positive root of that quadratic.
+double SvgDrawCost::fittingScale(const Estimate &estimate)
+{
+    if (estimate.total() <= kBudget)
+        return 1;
+    if (estimate.shapes >= kBudget)
+        return 0;
+    const double room = kBudget - estimate.shapes;
+    if (estimate.pixels <= 0)
+        return room / estimate.outlines;
+    const double b = estimate.outlines;
+    return (std::sqrt(b * b + 4 * estimate.pixels * room) - b) / (2 * estimate.pixels);
+}
