@@ -23,13 +23,21 @@ bool canPaint(int width, int height)
     return width > 0 && height > 0 && qint64(width) * height <= IconPainter::kMaxPixels;
 }
 
-// Draws the whole document over a transparent picture of size; a null picture when none can be allocated.
-QImage drawn(QSvgRenderer &renderer, const QSize &size)
+// A null picture when none can be allocated.
+QImage transparentPicture(const QSize &size)
 {
     QImage image(size, QImage::Format_ARGB32);
+    if (!image.isNull())
+        image.fill(Qt::transparent);
+    return image;
+}
+
+// Draws the whole document over a transparent picture of size.
+QImage drawn(QSvgRenderer &renderer, const QSize &size)
+{
+    QImage image = transparentPicture(size);
     if (image.isNull())
         return image;
-    image.fill(Qt::transparent);
     QPainter painter(&image);
     renderer.render(&painter);
     painter.end();
@@ -42,11 +50,8 @@ QImage drawnWithinBudget(QSvgRenderer &renderer, const QSize &size)
     const double scale = SvgDrawCost::fittingScale(SvgDrawCost::of(renderer, size));
     if (scale >= 1)
         return drawn(renderer, size);
-    if (scale <= 0) {
-        QImage blank(size, QImage::Format_ARGB32);
-        blank.fill(Qt::transparent);
-        return blank;
-    }
+    if (scale <= 0)
+        return transparentPicture(size);
     const QSize reduced(qMax(1, int(size.width() * scale)), qMax(1, int(size.height() * scale)));
     const QImage small = drawn(renderer, reduced);
     return small.isNull() ? small : small.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

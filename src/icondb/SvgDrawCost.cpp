@@ -25,16 +25,40 @@ constexpr double kTexture = 4;
 constexpr double kTranslucent = 2;
 constexpr double kStroke = 3;
 constexpr double kPerOutlinePixel = 10;
+constexpr double kPerOutlinePixelSquared = 0.04;
 
-// Length in pixels of the lines through a path's points, curves' control points included: the
-// rasteriser's work grows with it.
-double outlineLength(const QPainterPath &path)
+// Length of the part of the line from a to b inside the canvas (Liang-Barsky clipping).
+double lengthInside(const QPointF &a, const QPointF &b, const QRectF &canvas)
+{
+    const QPointF d = b - a;
+    double enter = 0;
+    double leave = 1;
+    const double p[4] = {-d.x(), d.x(), -d.y(), d.y()};
+    const double q[4] = {a.x() - canvas.left(), canvas.right() - a.x(), a.y() - canvas.top(), canvas.bottom() - a.y()};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0)
+                return 0;
+        } else if (p[i] < 0) {
+            enter = qMax(enter, q[i] / p[i]);
+        } else {
+            leave = qMin(leave, q[i] / p[i]);
+        }
+    }
+    return leave > enter ? (leave - enter) * std::hypot(d.x(), d.y()) : 0;
+}
+
+// Length in pixels, within the canvas, of the lines through a path's points, curves' control points
+// included. The rasteriser's work grows with it, and faster than linearly once its cells no longer
+// fit its memory pool and it goes over the whole path again for each band of scan lines (measured:
+// 50 paths of 200 edges across the canvas took 5.6 s at 256x256, 80 s at 1024x1024).
+double outlineLength(const QPainterPath &path, const QRectF &canvas)
 {
     double length = 0;
     for (int i = 1; i < path.elementCount(); ++i) {
         const QPainterPath::Element element = path.elementAt(i);
         if (!element.isMoveTo())
-            length += std::hypot(element.x - path.elementAt(i - 1).x, element.y - path.elementAt(i - 1).y);
+            length += lengthInside(path.elementAt(i - 1), element, canvas);
     }
     return length;
 }
@@ -75,8 +99,9 @@ public:
     {
         const QPainterPath mapped = painter()->transform().map(path);
         m_estimate.shapes += kPerShape + kPerPathElement * path.elementCount();
-        const double outline = outlineLength(mapped);
+        const double outline = outlineLength(mapped, m_canvas);
         m_estimate.outlines += kPerOutlinePixel * outline;
+        m_estimate.pixels += kPerOutlinePixelSquared * outline * outline;
         const double area = coveredArea(mapped.controlPointRect());
         m_estimate.pixels += area * withOpacity(brushWeight(painter()->brush()));
         const QPen pen = painter()->pen();
@@ -85,7 +110,7 @@ public:
         const double width = pen.isCosmetic() ? qMax(1.0, pen.widthF()) : qMax(1.0, pen.widthF() * scaleOf());
         const QRectF bounds = mapped.controlPointRect().adjusted(-width, -width, width, width);
         m_estimate.shapes += kPerPathElement * path.elementCount();
-        m_estimate.pixels += qMin(coveredArea(bounds), mapped.length() * width) * withOpacity(kStroke);
+        m_estimate.pixels += qMin(coveredArea(bounds), outline * width) * withOpacity(kStroke);
     }
 
     void drawPolygon(const QPointF *points, int count, PolygonDrawMode mode) override

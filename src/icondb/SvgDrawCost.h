@@ -12,8 +12,8 @@ class QSvgRenderer;
 class SvgDrawCost
 {
 public:
-    // Drawing one picture may take this much (about 0.1 s). Real icons cost a few percent of it at
-    // 1024x1024.
+    // Drawing one picture may take this much (about 0.1 s). Of the 450 largest icons of three common
+    // icon themes, the costliest is estimated at three quarters of it at 1024x1024 (and took 46 ms).
     static constexpr double kBudget = 100e6;
 
     struct Estimate

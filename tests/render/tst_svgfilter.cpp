@@ -61,6 +61,15 @@ QByteArray embeddedSvg()
             + svg("<path d=\"M0 0h16v16H0z\"/>").toBase64() + "\"/>";
 }
 
+// count paths of 200 edges, each from the top of the 16x16 canvas to its bottom and back.
+QByteArray zigzags(int count, const QByteArray &transform = QByteArray())
+{
+    QByteArray path = "<path transform=\"" + transform + "\" d=\"M0 0";
+    for (int i = 1; i <= 200; ++i)
+        path += " L" + QByteArray::number(i * 0.08) + (i % 2 ? " 16" : " 0");
+    return svg(repeated(path + "\"/>", count));
+}
+
 // A path and count references, each to the one before.
 QByteArray referenceChain(int count)
 {
@@ -201,6 +210,9 @@ void TestSvgFilter::drawCost_data()
     QTest::newRow("ten gradient layers at 1024") << CostlyIcon::gradientLayers(10) << 1024 << true;
     QTest::newRow("ten thousand small shapes")
             << svg(repeated("<path fill=\"red\" opacity=\"0.5\" d=\"M0 0h1v1H0z\"/>", 9990)) << 256 << true;
+    QTest::newRow("long edges mostly outside the canvas")
+            << zigzags(50, "scale(100 1)") << 1024 << true;
+    QTest::newRow("many edges across the canvas") << zigzags(50) << 256 << false;
     QTest::newRow("9000 gradient layers at 64") << CostlyIcon::gradientLayers(9000) << 64 << false;
     QTest::newRow("9000 gradient layers at 256") << CostlyIcon::gradientLayers(9000) << 256 << false;
     QTest::newRow("9000 gradient layers, largest picture") << CostlyIcon::gradientLayers(9000) << 4096 << false;
