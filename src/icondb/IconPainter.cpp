@@ -47,7 +47,7 @@ QImage drawn(QSvgRenderer &renderer, const QSize &size)
 // The picture within the drawing budget: drawn at size, or smaller and scaled up to size.
 QImage drawnWithinBudget(QSvgRenderer &renderer, const QSize &size)
 {
-    const double scale = SvgDrawCost::fittingScale(SvgDrawCost::of(renderer, size));
+    const double scale = SvgDrawCost::fittingScale(SvgDrawCost::of(renderer, size), size);
     if (scale >= 1)
         return drawn(renderer, size);
     if (scale <= 0)

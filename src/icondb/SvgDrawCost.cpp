@@ -236,15 +236,21 @@ SvgDrawCost::Estimate SvgDrawCost::of(QSvgRenderer &renderer, const QSize &size)
     return device.estimate();
 }
 
+double SvgDrawCost::budget(const QSize &size)
+{
+    return kBudget + kPerPicturePixel * size.width() * size.height();
+}
+
 // At scale s the estimate is shapes + s * outlines + s * s * pixels; the largest s within the budget is
 // the positive root of that quadratic.
-double SvgDrawCost::fittingScale(const Estimate &estimate)
+double SvgDrawCost::fittingScale(const Estimate &estimate, const QSize &size)
 {
-    if (estimate.total() <= kBudget)
+    const double limit = budget(size);
+    if (estimate.total() <= limit)
         return 1;
-    if (estimate.shapes >= kBudget)
+    if (estimate.shapes >= limit)
         return 0;
-    const double room = kBudget - estimate.shapes;
+    const double room = limit - estimate.shapes;
     if (estimate.pixels <= 0)
         return room / estimate.outlines;
     const double b = estimate.outlines;

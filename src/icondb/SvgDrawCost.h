@@ -12,9 +12,12 @@ class QSvgRenderer;
 class SvgDrawCost
 {
 public:
-    // Drawing one picture may take this much (about 0.1 s). Of the 450 largest icons of three common
-    // icon themes, the costliest is estimated at three quarters of it at 1024x1024 (and took 46 ms).
+    // Drawing one picture may take this much (about 0.1 s), and kPerPicturePixel more for each pixel
+    // of the picture: about half of what saving it as PNG takes anyway (measured: 43 ns per pixel,
+    // 0.7 s at 4096x4096). Of the 450 largest icons of three common icon themes, the costliest is
+    // estimated at under two thirds of the budget at 1024x1024 (it took 0.21 s).
     static constexpr double kBudget = 100e6;
+    static constexpr double kPerPicturePixel = 25;
 
     struct Estimate
     {
@@ -22,7 +25,8 @@ public:
         double shapes = 0;
         // What grows with the sides of the picture: the outlines the rasteriser follows.
         double outlines = 0;
-        // What grows with the picture's area: the pixels the shapes cover.
+        // What grows with the picture's area: the pixels the shapes cover, and the rasteriser's
+        // repeated passes over long outlines.
         double pixels = 0;
 
         double total() const { return shapes + outlines + pixels; }
@@ -32,8 +36,11 @@ public:
     // document once, as it does to draw it.
     static Estimate of(QSvgRenderer &renderer, const QSize &size);
 
-    // The largest factor, at most 1, by which both sides of the picture an estimate was made for can
-    // be multiplied so that drawing at that size stays within kBudget; 0 when even the shapes alone
-    // exceed it.
-    static double fittingScale(const Estimate &estimate);
+    // What drawing a picture of size may cost.
+    static double budget(const QSize &size);
+
+    // The largest factor, at most 1, by which both sides of size can be multiplied so that drawing at
+    // that size stays within the budget of size, given the estimate for size; 0 when even the shapes
+    // alone exceed it.
+    static double fittingScale(const Estimate &estimate, const QSize &size);
 };

@@ -227,13 +227,14 @@ void TestSvgFilter::drawCost()
     QSvgRenderer renderer(bytes);
     QVERIFY(renderer.isValid());
 
-    const double scale = SvgDrawCost::fittingScale(SvgDrawCost::of(renderer, QSize(side, side)));
+    const QSize size(side, side);
+    const double scale = SvgDrawCost::fittingScale(SvgDrawCost::of(renderer, size), size);
 
     QCOMPARE(scale == 1, withinBudget);
     QVERIFY(scale > 0 && scale <= 1);
     const int reduced = int(side * scale);
     const SvgDrawCost::Estimate atReduced = SvgDrawCost::of(renderer, QSize(reduced, reduced));
-    QVERIFY(atReduced.total() <= SvgDrawCost::kBudget);
+    QVERIFY(atReduced.total() <= SvgDrawCost::budget(size));
 }
 
 void TestSvgFilter::renderable_data()
