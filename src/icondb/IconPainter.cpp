@@ -1,6 +1,7 @@
 #include "IconPainter.h"
 
 #include "PngCacheFile.h"
+#include "SvgDrawCost.h"
 #include "SvgRenderFilter.h"
 
 #include <QCoreApplication>
@@ -22,6 +23,40 @@ bool canPaint(int width, int height)
     return width > 0 && height > 0 && qint64(width) * height <= IconPainter::kMaxPixels;
 }
 
+// A null picture when none can be allocated.
+QImage transparentPicture(const QSize &size)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    if (!image.isNull())
+        image.fill(Qt::transparent);
+    return image;
+}
+
+// Draws the whole document over a transparent picture of size.
+QImage drawn(QSvgRenderer &renderer, const QSize &size)
+{
+    QImage image = transparentPicture(size);
+    if (image.isNull())
+        return image;
+    QPainter painter(&image);
+    renderer.render(&painter);
+    painter.end();
+    return image;
+}
+
+// The picture within the drawing budget: drawn at size, or smaller and scaled up to size.
+QImage drawnWithinBudget(QSvgRenderer &renderer, const QSize &size)
+{
+    const double scale = SvgDrawCost::fittingScale(SvgDrawCost::of(renderer, size), size);
+    if (scale >= 1)
+        return drawn(renderer, size);
+    if (scale <= 0)
+        return transparentPicture(size);
+    const QSize reduced(qMax(1, int(size.width() * scale)), qMax(1, int(size.height() * scale)));
+    const QImage small = drawn(renderer, reduced);
+    return small.isNull() ? small : small.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
 }
 
 bool IconPainter::paintToFile(const QDomDocument &icon, int width, int height, const QString &path)
@@ -35,12 +70,5 @@ QImage IconPainter::paint(const QDomDocument &icon, int width, int height)
     if (!canPaint(width, height))
         return QImage();
     QSvgRenderer renderer(SvgRenderFilter::renderable(icon, processHasFonts()).toByteArray(1));
-    QImage image(width, height, QImage::Format_ARGB32);
-    if (image.isNull())
-        return image;
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    renderer.render(&painter);
-    painter.end();
-    return image;
+    return drawnWithinBudget(renderer, QSize(width, height));
 }

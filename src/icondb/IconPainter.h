@@ -8,14 +8,17 @@ class QString;
 class IconPainter
 {
 public:
-    // Largest picture drawn, in pixels (4 MiB of 32-bit pixels, e.g. 1024x1024). Larger requests are
-    // treated like sizes for which no image can be allocated: a 32-bit host cannot allocate them
-    // reliably, and a 64-bit one would hand gigabytes to a single icon.
-    static constexpr int kMaxPixels = 1024 * 1024;
+    // Largest picture drawn, in pixels: 4096x4096, 64 MiB of 32-bit pixels, and as much again at most
+    // for a picture drawn smaller and scaled up. Larger requests are treated like sizes for which no
+    // image can be allocated: a 32-bit host cannot allocate them reliably, and a 64-bit one would hand
+    // gigabytes to a single icon.
+    static constexpr int kMaxPixels = 4096 * 4096;
 
     // Renders the document, as SvgRenderFilter leaves it, over the whole of a width x height
     // ARGB32 picture cleared to transparent, and saves it to path (PngCacheFile). Text is drawn only
-    // when the process has a QGuiApplication. False, with nothing written, for a size that is not
+    // when the process has a QGuiApplication. A document that SvgDrawCost finds too expensive at that
+    // size is drawn at the largest size within its budget and scaled up smoothly (transparent when
+    // even its shapes alone exceed the budget). False, with nothing written, for a size that is not
     // positive or exceeds kMaxPixels, and when saving fails.
     static bool paintToFile(const QDomDocument &icon, int width, int height, const QString &path);
     // The picture paintToFile saves; a null image where it would write nothing.

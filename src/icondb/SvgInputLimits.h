@@ -19,4 +19,11 @@ public:
     // kMaxDepth deep (the root element is level 1). Entities are expanded within the stream reader's
     // own expansion limit; a document that exceeds it is not well-formed.
     static bool accepts(const QByteArray &svg);
+
+    // The bytes to parse: svg when accepted; otherwise, for UTF-8 text of at most kMaxBytes whose root
+    // element ends before the bytes do, the bytes up to the end of the root element when those are
+    // accepted; otherwise nothing. Stored icons carry such leftovers (NUL padding, text, a second
+    // document after "</svg>"), and the document parser would keep the root's whole tree anyway; what
+    // comes before the root's end must still be well-formed and within the limits.
+    static QByteArray parseable(const QByteArray &svg);
 };

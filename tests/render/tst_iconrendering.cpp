@@ -1,4 +1,5 @@
 // getIconPngPath on an instance over a fixture database, in a process without a QGuiApplication.
+#include "CostlyIcon.h"
 #include "FixtureDb.h"
 #include "IconPainter.h"
 #include "LogCapture.h"
@@ -8,6 +9,7 @@
 #include "TalCServerIconDBProbe.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
@@ -63,6 +65,15 @@ IconDbContent renderingDb(bool withDefault = true)
     return content;
 }
 
+// The rendering database with one more model, ab-20, whose icon is svg.
+IconDbContent withIcon(const QByteArray &svg)
+{
+    IconDbContent content = renderingDb();
+    content.models.append({QStringLiteral("ab-20"), QStringLiteral("ic_extra")});
+    content.icons.append({QStringLiteral("ic_extra"), svg});
+    return content;
+}
+
 QString pictureName(const QString &model, int width, int height)
 {
     return QStringLiteral("%1_%2x%3.png").arg(model).arg(width).arg(height);
@@ -87,7 +98,11 @@ private slots:
     void emptyIconGivesTransparentPicture();
     void sizesThatCannotBeDrawn_data();
     void sizesThatCannotBeDrawn();
+    void largestPictureIsDrawn_data();
     void largestPictureIsDrawn();
+    void faultsAfterTheRootElement_data();
+    void faultsAfterTheRootElement();
+    void costlyIconIsDrawnWithinBudget();
     void existingFileIsTheAnswer();
     void emptyFileIsDrawnAgain();
     void failedSaveLeavesNoFile();
@@ -241,6 +256,7 @@ void TestIconRendering::sizesThatCannotBeDrawn_data()
     QTest::newRow("zero height") << QStringLiteral("ab-12") << 64 << 0;
     QTest::newRow("negative width") << QStringLiteral("ab-12") << -64 << 48;
     QTest::newRow("one pixel over the limit") << QStringLiteral("ab-12") << IconPainter::kMaxPixels + 1 << 1;
+    QTest::newRow("4097x4096") << QStringLiteral("ab-12") << 4097 << 4096;
     QTest::newRow("100000x100000") << QStringLiteral("ab-12") << 100000 << 100000;
     QTest::newRow("product overflows int") << QStringLiteral("ab-12") << 65536 << 65536;
     QTest::newRow("default icon, zero width") << QStringLiteral("zz-1") << 0 << 48;
@@ -258,13 +274,69 @@ void TestIconRendering::sizesThatCannotBeDrawn()
     QVERIFY(QDir(m_cacheDir).entryList(QDir::Files).isEmpty());
 }
 
+void TestIconRendering::largestPictureIsDrawn_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("1024x1024") << QSize(1024, 1024);
+    QTest::newRow("2048x2048") << QSize(2048, 2048);
+    QTest::newRow("4096x4096") << QSize(4096, 4096);
+}
+
 void TestIconRendering::largestPictureIsDrawn()
 {
+    QFETCH(QSize, size);
     openInstance(renderingDb(), 1);
 
-    QVERIFY(render(QStringLiteral("ab-12"), 1024, 1024));
+    QVERIFY(render(QStringLiteral("ab-12"), size.width(), size.height()));
 
-    QCOMPARE(QImageReader(cachePath(pictureName(QStringLiteral("ab-12"), 1024, 1024))).size(), QSize(1024, 1024));
+    QCOMPARE(QImageReader(cachePath(pictureName(QStringLiteral("ab-12"), size.width(), size.height()))).size(), size);
+}
+
+// Leftovers after the root element leave the icon as it is; faults before its end still make it blank.
+void TestIconRendering::faultsAfterTheRootElement_data()
+{
+    QTest::addColumn<QByteArray>("svg");
+    QTest::addColumn<int>("opaque");
+    QTest::newRow("NUL padding") << boxIcon() + QByteArray(64, '\0') << kBoxPixels;
+    QTest::newRow("text after the end tag") << boxIcon() + "\r\nsaved by the editor\r\n" << kBoxPixels;
+    QTest::newRow("a second end tag") << boxIcon() + "</svg>" << kBoxPixels;
+    QTest::newRow("a second document") << boxIcon() + fullIcon() << kBoxPixels;
+    QTest::newRow("root element never ends") << boxIcon().chopped(6) + QByteArray(8, '\0') << 0;
+    QTest::newRow("undeclared entity inside") << boxIcon().replace("<g>", "<g>&x;") + QByteArray(8, '\0') << 0;
+}
+
+void TestIconRendering::faultsAfterTheRootElement()
+{
+    QFETCH(QByteArray, svg);
+    QFETCH(int, opaque);
+    openInstance(withIcon(svg), 1);
+
+    QVERIFY(render(QStringLiteral("ab-20"), 64, 48));
+
+    const PixelCensus census = PixelCensus::of(QImage(cachePath(pictureName(QStringLiteral("ab-20"), 64, 48))), kWhite);
+    QCOMPARE(census.opaque, opaque);
+    QCOMPARE(census.transparent, 64 * 48 - opaque);
+}
+
+// An icon that passes every input limit but would take seconds to draw (9000 layers that each cover the
+// canvas with a translucent gradient: drawn in full, 1024x1024 took 120 times as long as 64x64) is drawn
+// smaller and scaled up: a whole picture of the size asked, for about the cost of a small one.
+void TestIconRendering::costlyIconIsDrawnWithinBudget()
+{
+    openInstance(withIcon(CostlyIcon::gradientLayers(9000)), 1);
+    QElapsedTimer timer;
+
+    timer.start();
+    QVERIFY(render(QStringLiteral("ab-20"), 64, 64));
+    const qint64 small = timer.nsecsElapsed();
+    timer.restart();
+    QVERIFY(render(QStringLiteral("ab-20"), 1024, 1024));
+    const qint64 large = timer.nsecsElapsed();
+
+    QVERIFY2(large < 8 * small, qPrintable(QStringLiteral("%1 ns for 1024x1024, %2 ns for 64x64").arg(large).arg(small)));
+    const QImage picture(cachePath(pictureName(QStringLiteral("ab-20"), 1024, 1024)));
+    QCOMPARE(picture.size(), QSize(1024, 1024));
+    QCOMPARE(PixelCensus::of(picture, kWhite).transparent, 0);
 }
 
 void TestIconRendering::existingFileIsTheAnswer()

@@ -1,6 +1,8 @@
 // The checks between an icon's bytes and the renderer: input limits, the drawing budget, and the
 // filtered copy the renderer gets.
+#include "CostlyIcon.h"
 #include "SvgDrawBudget.h"
+#include "SvgDrawCost.h"
 #include "SvgEmbeddedImage.h"
 #include "SvgInputLimits.h"
 #include "SvgRenderFilter.h"
@@ -8,6 +10,7 @@
 #include <QBuffer>
 #include <QDomDocument>
 #include <QImage>
+#include <QSvgRenderer>
 #include <QtTest>
 
 namespace {
@@ -58,6 +61,15 @@ QByteArray embeddedSvg()
             + svg("<path d=\"M0 0h16v16H0z\"/>").toBase64() + "\"/>";
 }
 
+// count paths of 200 edges, each from the top of the 16x16 canvas to its bottom and back.
+QByteArray zigzags(int count, const QByteArray &transform = QByteArray())
+{
+    QByteArray path = "<path transform=\"" + transform + "\" d=\"M0 0";
+    for (int i = 1; i <= 200; ++i)
+        path += " L" + QByteArray::number(i * 0.08) + (i % 2 ? " 16" : " 0");
+    return svg(repeated(path + "\"/>", count));
+}
+
 // A path and count references, each to the one before.
 QByteArray referenceChain(int count)
 {
@@ -83,8 +95,12 @@ class TestSvgFilter : public QObject
 private slots:
     void inputLimits_data();
     void inputLimits();
+    void parseableBytes_data();
+    void parseableBytes();
     void drawBudget_data();
     void drawBudget();
+    void drawCost_data();
+    void drawCost();
     void renderable_data();
     void renderable();
 };
@@ -119,6 +135,38 @@ void TestSvgFilter::inputLimits()
     QCOMPARE(SvgInputLimits::accepts(bytes), accepted);
 }
 
+void TestSvgFilter::parseableBytes_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("parseable");
+    const QByteArray icon = svg("<path d=\"M0 0h4v4z\"/>");
+    const QByteArray wide = svg("<desc>caf\xC3\xA9 \xF0\x9F\x98\x80</desc><path/>");
+    QTest::newRow("well-formed") << icon << icon;
+    QTest::newRow("empty") << QByteArray() << QByteArray();
+    QTest::newRow("NUL padding") << icon + QByteArray(100, '\0') << icon;
+    QTest::newRow("text after the root") << icon + "\nsaved 2021-03-04" << icon;
+    QTest::newRow("second end tag") << icon + "</svg>" << icon;
+    QTest::newRow("second document") << icon + svg("<circle r=\"4\"/>") << icon;
+    QTest::newRow("declaration, byte order mark")
+            << "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + icon + "junk"
+            << "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + icon;
+    QTest::newRow("characters of several bytes") << wide + QByteArray(3, '\0') << wide;
+    QTest::newRow("root never ends") << QByteArray(kSvgOpen) + "<path/>" << QByteArray();
+    QTest::newRow("fault inside the root") << svg("<desc>&e;</desc>") + QByteArray(4, '\0') << QByteArray();
+    QTest::newRow("too deep, then padding") << nested(SvgInputLimits::kMaxDepth + 1) + '\0' << QByteArray();
+    QTest::newRow("too large with its padding")
+            << icon + QByteArray(SvgInputLimits::kMaxBytes - icon.size() + 1, '\0') << QByteArray();
+    QTest::newRow("other declared encoding")
+            << "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + icon + "junk" << QByteArray();
+}
+
+void TestSvgFilter::parseableBytes()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, parseable);
+    QCOMPARE(SvgInputLimits::parseable(bytes), parseable);
+}
+
 void TestSvgFilter::drawBudget_data()
 {
     QTest::addColumn<QByteArray>("bytes");
@@ -150,6 +198,43 @@ void TestSvgFilter::drawBudget()
     QFETCH(QByteArray, bytes);
     QFETCH(bool, allowed);
     QCOMPARE(SvgDrawBudget::allows(parsed(bytes).documentElement()), allowed);
+}
+
+void TestSvgFilter::drawCost_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("side");
+    QTest::addColumn<bool>("withinBudget");
+    QTest::newRow("solid colour, largest picture") << svg("<path d=\"M0 0h16v16H0z\"/>") << 4096 << true;
+    QTest::newRow("one gradient layer at 2048") << CostlyIcon::gradientLayers(1) << 2048 << true;
+    QTest::newRow("ten gradient layers at 1024") << CostlyIcon::gradientLayers(10) << 1024 << true;
+    QTest::newRow("ten thousand small shapes")
+            << svg(repeated("<path fill=\"red\" opacity=\"0.5\" d=\"M0 0h1v1H0z\"/>", 9990)) << 256 << true;
+    QTest::newRow("long edges mostly outside the canvas")
+            << zigzags(50, "scale(100 1)") << 1024 << true;
+    QTest::newRow("many edges across the canvas") << zigzags(50) << 256 << false;
+    QTest::newRow("9000 gradient layers at 64") << CostlyIcon::gradientLayers(9000) << 64 << false;
+    QTest::newRow("9000 gradient layers at 256") << CostlyIcon::gradientLayers(9000) << 256 << false;
+    QTest::newRow("9000 gradient layers, largest picture") << CostlyIcon::gradientLayers(9000) << 4096 << false;
+}
+
+// A document over the budget is drawn at a reduced size that is itself within it.
+void TestSvgFilter::drawCost()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, side);
+    QFETCH(bool, withinBudget);
+    QSvgRenderer renderer(bytes);
+    QVERIFY(renderer.isValid());
+
+    const QSize size(side, side);
+    const double scale = SvgDrawCost::fittingScale(SvgDrawCost::of(renderer, size), size);
+
+    QCOMPARE(scale == 1, withinBudget);
+    QVERIFY(scale > 0 && scale <= 1);
+    const int reduced = int(side * scale);
+    const SvgDrawCost::Estimate atReduced = SvgDrawCost::of(renderer, QSize(reduced, reduced));
+    QVERIFY(atReduced.total() <= SvgDrawCost::budget(size));
 }
 
 void TestSvgFilter::renderable_data()

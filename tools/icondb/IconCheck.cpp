@@ -141,10 +141,10 @@ QVector<IconFinding> IconCheck::inspect(const QByteArray &svg)
 {
     if (svg.isEmpty())
         return {blank(QStringLiteral("no image"))};
-    if (!SvgInputLimits::accepts(svg))
+    if (SvgInputLimits::parseable(svg).isEmpty())
         return {blank(refusal(svg))};
     QDomDocument original;
-    original.setContent(svg, false);
+    original.setContent(SvgInputLimits::parseable(svg), false);
     const QDomElement root = original.documentElement();
     if (SvgNames::localName(root) != QLatin1String("svg"))
         return {blank(QStringLiteral("the root element is <%1>, not <svg>").arg(root.tagName()))};
