@@ -20,16 +20,19 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <thread>
 #include <vector>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+const int kThroughputRounds = 4;
 
 struct Options
 {
@@ -37,6 +40,7 @@ struct Options
     QString svgFolder;
     int rounds = 30;
     std::vector<int> sizes{64, 256};
+    int threads = 8;
 };
 
 struct Icon
@@ -57,7 +61,8 @@ std::vector<Icon> readIcons(const QString &folder)
     return icons;
 }
 
-// One model per icon and round, so that every round of the library misses the cache.
+// One model per icon and round, so that every round of the library misses the cache; more rounds for
+// the throughput on one thread and on several.
 QString modelName(size_t icon, int round)
 {
     return QStringLiteral("m%1_r%2").arg(icon).arg(round);
@@ -159,6 +164,8 @@ bool parseOptions(int argc, char **argv, Options *options)
         const QByteArray name = argv[i];
         if (name == "--rounds") {
             options->rounds = std::max(1, std::atoi(argv[i + 1]));
+        } else if (name == "--threads") {
+            options->threads = std::max(1, std::atoi(argv[i + 1]));
         } else if (name == "--sizes") {
             options->sizes.clear();
             for (const QByteArray &size : QByteArray(argv[i + 1]).split(','))
@@ -187,7 +194,7 @@ int main(int argc, char **argv)
 {
     Options options;
     if (!parseOptions(argc, argv, &options)) {
-        std::fprintf(stderr, "usage: bench_miss BUILT_APPDIR/ SVG_FOLDER [--rounds N] [--sizes 64,256]\n");
+        std::fprintf(stderr, "usage: bench_miss BUILT_APPDIR/ SVG_FOLDER [--rounds N] [--sizes 64,256] [--threads N]\n");
         return 2;
     }
     QTemporaryDir scratch;
@@ -203,7 +210,8 @@ int main(int argc, char **argv)
     const QString appDir = scratch.filePath(QStringLiteral("app")) + QLatin1Char('/');
     const QString outDir = scratch.filePath(QStringLiteral("out")) + QLatin1Char('/');
     QDir().mkpath(outDir);
-    if (!makeAppFolder(options.appDir, appDir) || !writeDatabase(appDir + QStringLiteral("deviceicon.db"), icons, options.rounds))
+    if (!makeAppFolder(options.appDir, appDir) || !writeDatabase(appDir + QStringLiteral("deviceicon.db"), icons,
+                                                       options.rounds + 2 * kThroughputRounds))
         return 1;
 
     const QByteArray appDirBytes = QFile::encodeName(appDir);
@@ -245,6 +253,29 @@ int main(int argc, char **argv)
             }
         }
     }
+    // Misses of different models: every icon kThroughputRounds times, on one thread, then shared by
+    // several, so that one costly icon does not leave the other threads idle at the end.
+    const int size = options.sizes.front();
+    const auto missesPerSecond = [&](int firstRound, int threads) {
+        const size_t work = icons.size() * kThroughputRounds;
+        std::vector<std::thread> pool;
+        std::atomic<size_t> next{0};
+        const auto start = Clock::now();
+        for (int t = 0; t < threads; ++t) {
+            pool.emplace_back([&] {
+                char out[8192];
+                for (size_t w = next++; w < work; w = next++) {
+                    const QString model = modelName(w % icons.size(), firstRound + int(w / icons.size()));
+                    GetImagePath(handle, model.toUtf8().constData(), size, size, out);
+                }
+            });
+        }
+        for (std::thread &thread : pool)
+            thread.join();
+        return work / std::chrono::duration<double>(Clock::now() - start).count();
+    };
+    const double single = missesPerSecond(options.rounds, 1);
+    const double parallel = missesPerSecond(options.rounds + kThroughputRounds, options.threads);
     UninitialIconLibDll(handle);
 
     std::printf("%zu icons from %s, %d rounds, median us per icon\n", icons.size(),
@@ -259,5 +290,7 @@ int main(int argc, char **argv)
             std::printf("  library/librsvg %.2f", library / medianPerIcon(samples[size]["librsvg"]));
         std::printf("\n");
     }
+    std::printf("library misses at %d px: %.0f per second on 1 thread, %.0f on %d threads (%.2fx)\n", size,
+                single, parallel, options.threads, parallel / single);
     return 0;
 }

@@ -72,13 +72,17 @@ TalCServerIconDB *instanceOf(TalIconLibHandle handle)
 // not recursive, so such a call gets the default picture instead of a deadlock.
 thread_local bool t_rendering = false;
 
+// The database work and the update step run under the render mutex; the drawing after it.
 bool render(TalCServerIconDB *instance, const QString &model, int width, int height, const QString &fileName)
 {
-    QMutexLocker locker(&g_iconMutex);
-    t_rendering = true;
-    const bool own = instance->getIconPngPath(model, width, height, g_iconDir, fileName);
-    t_rendering = false;
-    return own;
+    PictureJob job = PictureJob::answered(false);
+    {
+        QMutexLocker locker(&g_iconMutex);
+        t_rendering = true;
+        job = instance->planIconPng(model, width, height, g_iconDir, fileName);
+        t_rendering = false;
+    }
+    return job.run();
 }
 
 }

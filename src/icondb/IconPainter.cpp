@@ -11,6 +11,8 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
+#include <mutex>
+
 namespace {
 
 bool processHasFonts()
@@ -69,6 +71,13 @@ QImage IconPainter::paint(const QDomDocument &icon, int width, int height)
 {
     if (!canPaint(width, height))
         return QImage();
-    QSvgRenderer renderer(SvgRenderFilter::renderable(icon, processHasFonts()).toByteArray(1));
+    // Pictures are drawn on many request threads at once. Text needs Qt's font code, which a process
+    // with a GUI application shares between threads: there, one picture is drawn at a time.
+    static std::mutex fontMutex;
+    const bool withText = processHasFonts();
+    std::unique_lock<std::mutex> fontLock(fontMutex, std::defer_lock);
+    if (withText)
+        fontLock.lock();
+    QSvgRenderer renderer(SvgRenderFilter::renderable(icon, withText).toByteArray(1));
     return drawnWithinBudget(renderer, QSize(width, height));
 }

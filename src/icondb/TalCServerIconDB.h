@@ -1,19 +1,21 @@
 #pragma once
 
 #include "IconRecord.h"
+#include "PictureJob.h"
 #include "StagingFolder.h"
 
 #include <QMutex>
 #include <QObject>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QVector>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 
 class QDomElement;
-class QSqlQuery;
 class QThread;
 class UpdateIconDb;
 
@@ -35,6 +37,10 @@ public:
     // Makes sure a PNG for the model exists; true: iconDir/fileName is the answer,
     // false: the caller hands out default_nas.png. Runs under the process-wide render mutex.
     bool getIconPngPath(QString model, int width, int height, QString iconDir, QString fileName);
+    // getIconPngPath in two steps: the database work and the update step, under the render mutex,
+    // then the drawing, which PictureJob::run() does after the mutex is released.
+    PictureJob planIconPng(const QString &model, int width, int height, const QString &iconDir,
+                           const QString &fileName);
 
 signals:
     void downloadNewDbFinished();
@@ -56,6 +62,7 @@ private:
     IconRecord queryDefaultIcon();
     QString queryIconName(const QString &modelName, bool *executed);
     QByteArray queryIconImage(const QString &iconName, bool *executed, bool *found);
+    QSqlQuery *preparedQuery(std::unique_ptr<QSqlQuery> &query, const QString &sql);
 
     void logPaths() const;
     void setUpDownloadPaths(const QString &downloadDir);
@@ -102,6 +109,8 @@ private:
     int m_iconStyle;
     QSqlDatabase m_db;
     QSqlQuery *m_query = nullptr;
+    std::unique_ptr<QSqlQuery> m_iconNameQuery;
+    std::unique_ptr<QSqlQuery> m_iconImageQuery;
     QString m_onlineDbPath;
     QString m_localDbPath;
     QString m_updateUrl;

@@ -22,6 +22,22 @@ void TalCServerIconDB::openDb(const QString &path)
     m_db.open();
     delete m_query;
     m_query = new QSqlQuery(m_db);
+    m_iconNameQuery.reset();
+    m_iconImageQuery.reset();
+}
+
+// The two lookups of every cache miss are prepared once per opened file: preparing costs more than
+// running them. Null when the statement cannot be prepared.
+QSqlQuery *TalCServerIconDB::preparedQuery(std::unique_ptr<QSqlQuery> &query, const QString &sql)
+{
+    if (!query) {
+        query = std::make_unique<QSqlQuery>(m_db);
+        if (!query->prepare(sql)) {
+            query.reset();
+            return nullptr;
+        }
+    }
+    return query.get();
 }
 
 // Tried once per file at start: a file that opens but is no readable icon database (not SQLite,
@@ -123,21 +139,31 @@ IconRecord TalCServerIconDB::queryDefaultIcon()
 // Returns a null string when the model has no row; *executed tells a failed statement apart.
 QString TalCServerIconDB::queryIconName(const QString &modelName, bool *executed)
 {
-    m_query->prepare(QStringLiteral("SELECT IconName FROM ModelIconTable WHERE ModelName = ?"));
-    m_query->addBindValue(modelName);
-    *executed = m_query->exec();
-    if (!*executed || !m_query->first())
+    QSqlQuery *query = preparedQuery(m_iconNameQuery, QStringLiteral("SELECT IconName FROM ModelIconTable WHERE ModelName = ?"));
+    *executed = query != nullptr;
+    if (!query)
         return QString();
-    const QString name = m_query->value(0).toString();
-    return name.isNull() ? QLatin1String("") : name;
+    query->bindValue(0, modelName);
+    *executed = query->exec();
+    QString name;
+    if (*executed && query->first())
+        name = query->value(0).toString().isNull() ? QLatin1String("") : query->value(0).toString();
+    query->finish();
+    return name;
 }
 
 // *executed tells a failed statement apart from an icon that has no row (*found false).
 QByteArray TalCServerIconDB::queryIconImage(const QString &iconName, bool *executed, bool *found)
 {
-    m_query->prepare(QStringLiteral("SELECT IconImage FROM IconImageTable WHERE IconName = ?"));
-    m_query->addBindValue(iconName);
-    *executed = m_query->exec();
-    *found = *executed && m_query->first();
-    return *found ? m_query->value(0).toByteArray() : QByteArray();
+    QSqlQuery *query = preparedQuery(m_iconImageQuery, QStringLiteral("SELECT IconImage FROM IconImageTable WHERE IconName = ?"));
+    *executed = query != nullptr;
+    *found = false;
+    if (!query)
+        return QByteArray();
+    query->bindValue(0, iconName);
+    *executed = query->exec();
+    *found = *executed && query->first();
+    const QByteArray image = *found ? query->value(0).toByteArray() : QByteArray();
+    query->finish();
+    return image;
 }

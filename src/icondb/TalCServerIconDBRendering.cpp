@@ -2,8 +2,6 @@
 
 #include "CachedPicture.h"
 #include "DomAttributeWalk.h"
-#include "IconPainter.h"
-#include "IconRecolouring.h"
 #include "NativePath.h"
 
 #include <QDomElement>
@@ -16,29 +14,30 @@ const char *const kDefaultPicture = "default_nas.png";
 
 bool TalCServerIconDB::getIconPngPath(QString model, int width, int height, QString iconDir, QString fileName)
 {
+    return planIconPng(model, width, height, iconDir, fileName).run();
+}
+
+PictureJob TalCServerIconDB::planIconPng(const QString &model, int width, int height, const QString &iconDir,
+                                         const QString &fileName)
+{
     const QString target = nativePathJoin(iconDir, fileName);
     if (CachedPicture::isUsable(target))
-        return true;
+        return PictureJob::answered(true);
     const IconRecord record = queryIcon(model);
     // Nothing could be looked up (no database, a failed statement): a picture drawn now would be
     // blank and served for ever, even once the setup is repaired.
     if (!record.lookedUp)
-        return false;
-
-    const auto draw = [&](const QString &path) {
-        const QDomDocument document =
-                IconRecolouring::recoloured(record.image, m_iconStyle == Light ? Light : Dark);
-        return IconPainter::paintToFile(document, width, height, path);
-    };
+        return PictureJob::answered(false);
+    const IconStyle style = m_iconStyle == Light ? Light : Dark;
 
     if (record.iconName == QLatin1String(kDefaultIconName) && !m_downloadRequested) {
         checkDefaultIconUpdate();
         const QString defaultPicture = nativePathJoin(iconDir, QLatin1String(kDefaultPicture));
-        if (!CachedPicture::isUsable(defaultPicture))
-            draw(defaultPicture);
-        return false;
+        if (CachedPicture::isUsable(defaultPicture))
+            return PictureJob::answered(false);
+        return PictureJob::draw(defaultPicture, record.image, style, width, height, false);
     }
-    return draw(target);
+    return PictureJob::draw(target, record.image, style, width, height, true);
 }
 
 // The walk is a class of its own so that it can be tested without an instance.

@@ -263,6 +263,8 @@ void TalCServerIconDB::releaseConnection()
 {
     delete m_query;
     m_query = nullptr;
+    m_iconNameQuery.reset();
+    m_iconImageQuery.reset();
     const QString name = m_db.connectionName();
     m_db.close();
     m_db = QSqlDatabase();
