@@ -1,13 +1,14 @@
 #include "ProcessState.h"
 
 #include <QDir>
+#include <QMutex>
 
 #include <atomic>
 #include <memory>
 #include <vector>
 
 QString g_iconDir = QLatin1String("");
-QMutex g_iconMutex;
+std::mutex g_iconMutex;
 
 namespace {
 std::atomic<bool> g_iconDirSet{false};

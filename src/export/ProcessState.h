@@ -1,14 +1,16 @@
 #pragma once
 
-#include <QMutex>
 #include <QString>
+
+#include <mutex>
 
 #include <string>
 
 // The icon cache folder, shared by all instances and host threads.
 extern QString g_iconDir;
-// Serialises every render call of GetImagePath across the whole process.
-extern QMutex g_iconMutex;
+// Serialises the database work of every render call of GetImagePath across the whole process. A
+// standard mutex, whose ordering ThreadSanitizer sees (Qt's own code is not instrumented).
+extern std::mutex g_iconMutex;
 
 // Sets g_iconDir; called by InitialIconLibDll. A change of the folder (the per-user data location
 // moved) must not meet a running request; setting the same folder again writes nothing.

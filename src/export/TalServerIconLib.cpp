@@ -77,7 +77,7 @@ bool render(TalCServerIconDB *instance, const QString &model, int width, int hei
 {
     PictureJob job = PictureJob::answered(false);
     {
-        QMutexLocker locker(&g_iconMutex);
+        const std::lock_guard<std::mutex> locker(g_iconMutex);
         t_rendering = true;
         job = instance->planIconPng(model, width, height, g_iconDir, fileName);
         t_rendering = false;
