@@ -7,10 +7,16 @@
 
 namespace {
 
-// zlib level 1 through QImage's quality scale (quality 80..89): palette pictures compress well at any
-// level, and level 1 writes them several times faster than the default.
-const int kPaletteQuality = 80;
+// zlib level 3 through QImage's quality scale (quality 60) up to 256x256 pixels, Qt's default level
+// above: measured on the Adwaita icons at 16 to 512 pixels, palette pictures are then written several
+// times faster than Qt's default encoding and are never more than a quarter larger; lower levels
+// sometimes were, and level 3 was at 512 pixels.
+const int kSmallPaletteQuality = 60;
+const qint64 kSmallPicturePixels = 256 * 256;
 const int kMaxPaletteColours = 256;
+// The palette costs four bytes a colour (PLTE and tRNS); in a small picture of many alpha steps that
+// outweighs what the palette saves, so such a picture needs this many pixels a colour.
+const int kMinPixelsPerColour = 48;
 
 // The picture as a palette image of its own colours, or a null image when it has too many.
 QImage toPalette(const QImage &image)
@@ -52,5 +58,9 @@ QByteArray PngEncoder::encode(const QImage &image)
         return QByteArray();
     const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
     const QImage palette = toPalette(argb);
-    return palette.isNull() ? write(argb, -1) : write(palette, kPaletteQuality);
+    const bool paletteWorthIt = !palette.isNull()
+            && qint64(argb.width()) * argb.height() >= qint64(kMinPixelsPerColour) * palette.colorCount();
+    if (!paletteWorthIt)
+        return write(argb, -1);
+    return write(palette, qint64(argb.width()) * argb.height() <= kSmallPicturePixels ? kSmallPaletteQuality : -1);
 }

@@ -71,7 +71,8 @@ void TestPngEncoder::keepsEveryPixel_data()
 
     QImage transparent(64, 48, QImage::Format_ARGB32);
     transparent.fill(Qt::transparent);
-    QTest::newRow("one colour, 16 px") << disc(16) << true << true;
+    // Too few pixels for a palette of all its alpha steps.
+    QTest::newRow("one colour, 16 px") << disc(16) << false << true;
     QTest::newRow("one colour, 256 px") << disc(256) << true << true;
     QTest::newRow("fully transparent") << transparent << true << false;
     QTest::newRow("gradient, 256 px") << gradient(256) << false << true;
