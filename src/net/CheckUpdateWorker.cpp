@@ -1,6 +1,7 @@
 #include "CheckUpdateWorker.h"
 
 #include "EventWait.h"
+#include "ReplyAbort.h"
 #include "HttpRequestOptions.h"
 #include "SafeRedirects.h"
 
@@ -142,7 +143,7 @@ int CheckUpdateWorker::waitForReply(EventWait *wait, QNetworkReply *reply, int t
     } else {
         // Not finished: either the limit passed or the wait was ended from outside (the thread was
         // told to quit); an unfinished reply is never reported as a complete one.
-        reply->abort();
+        abortReply(reply);
         const bool timedOut = outcome == EventWait::DeadlineReached;
         m_errorCode = timedOut ? QNetworkReply::TimeoutError : QNetworkReply::OperationCanceledError;
         m_httpStatus = timedOut ? 408 : 0;
@@ -161,7 +162,7 @@ void CheckUpdateWorker::checkResponseSize()
         return;
     m_tooLarge = true;
     // Ends the exchange at once; the reply's finished() ends the wait.
-    m_reply->abort();
+    abortReply(m_reply);
 }
 
 void CheckUpdateWorker::readResponse()

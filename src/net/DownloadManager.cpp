@@ -1,6 +1,7 @@
 #include "DownloadManager.h"
 
 #include "IconLibLog.h"
+#include "ReplyAbort.h"
 #include "ReplyFailure.h"
 #include "SafeRedirects.h"
 
@@ -37,7 +38,7 @@ DownloadManager::~DownloadManager()
     if (m_reply == nullptr)
         return;
     m_reply->disconnect(this);
-    m_reply->abort();
+    abortReply(m_reply);
     m_file.close();
     QFile::remove(m_file.fileName());
 }
@@ -123,13 +124,13 @@ void DownloadManager::fail(const QString &cause)
     if (m_reply == nullptr || !m_failure.isEmpty())
         return;
     m_failure = cause;
-    m_reply->abort();
+    abortReply(m_reply);
 }
 
 void DownloadManager::abort()
 {
     if (m_reply != nullptr)
-        m_reply->abort();
+        abortReply(m_reply);
 }
 
 QString DownloadManager::fileNameFromUrl(const QUrl &url)
