@@ -1,28 +1,11 @@
 #include "CachePathBuffer.h"
 
+#include "IconCacheName.h"
+
 #include <charconv>
 #include <cstring>
 
 namespace {
-
-// The characters IconCacheName replaces, among printable ASCII.
-bool isUnsafe(char c)
-{
-    switch (c) {
-    case '\\':
-    case '/':
-    case ':':
-    case '*':
-    case '?':
-    case '"':
-    case '<':
-    case '>':
-    case '|':
-        return true;
-    default:
-        return false;
-    }
-}
 
 bool isPrintableAscii(char c)
 {
@@ -46,7 +29,7 @@ bool CachePathBuffer::build(const std::string &prefix, const char *model, int wi
         const char c = model[i];
         if (!isPrintableAscii(c))
             return false;
-        *out++ = isUnsafe(c) ? '_' : c;
+        *out++ = IconCacheName::isUnsafe(char16_t(c)) ? '_' : c;
     }
     char *const end = m_bytes + kCapacity;
     *out++ = '_';

@@ -1,10 +1,9 @@
 #include "IconCacheName.h"
 
-namespace {
-// Runs for every character of every request, cache hits included, so it avoids table lookups.
-bool isUnsafe(QChar c)
+// Runs for every character of every request that is not answered on the byte path, so it avoids
+// table lookups.
+bool IconCacheName::isUnsafe(char16_t u)
 {
-    const ushort u = c.unicode();
     if (u < 0x20 || (u >= 0x7f && u <= 0x9f))
         return true;
     switch (u) {
@@ -21,7 +20,6 @@ bool isUnsafe(QChar c)
     default:
         return false;
     }
-}
 }
 
 QString IconCacheName::fileName(const QString &model, int width, int height)
@@ -40,7 +38,7 @@ QString IconCacheName::safeComponent(const QString &text)
 {
     QString safe = text;
     for (QChar &c : safe) {
-        if (isUnsafe(c))
+        if (isUnsafe(c.unicode()))
             c = QLatin1Char('_');
     }
     return safe;

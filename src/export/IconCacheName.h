@@ -11,4 +11,6 @@ public:
     // Replaces every character that could leave the cache folder or is invalid in a Windows file
     // name ( \ / : * ? " < > | and control characters) by an underscore.
     static QString safeComponent(const QString &text);
+    // The characters safeComponent replaces.
+    static bool isUnsafe(char16_t c);
 };
