@@ -40,6 +40,8 @@ private:
     void serve();
     // Runs the queued tasks; false once the thread is told to end serving.
     bool runTasks();
+    // Makes the thread's current or next wait for events return; called with m_mutex held.
+    void wake();
 
     std::mutex m_mutex;
     std::condition_variable m_changed;
@@ -73,7 +75,7 @@ void LibraryThread::end()
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     m_wanted = false;
-    m_dispatcher->wakeUp();
+    wake();
     m_changed.wait(lock, [this] { return !m_serving; });
 }
 
@@ -127,6 +129,16 @@ bool LibraryThread::runTasks()
     return m_wanted;
 }
 
+// The dispatcher's wakeUp() alone can be lost: on Windows it posts no message while an earlier one
+// is counted as pending, and that count is cleared only when the next wait begins, so a wake-up
+// given between two waits went unseen and the thread slept on with work queued. A posted call is
+// kept until the thread's next wait delivers it, and interrupt() then makes that wait return.
+void LibraryThread::wake()
+{
+    QAbstractEventDispatcher *dispatcher = m_dispatcher;
+    QMetaObject::invokeMethod(dispatcher, [dispatcher] { dispatcher->interrupt(); }, Qt::QueuedConnection);
+}
+
 void LibraryThread::run(const std::function<void()> &function)
 {
     if (std::this_thread::get_id() == m_threadId) {
@@ -136,8 +148,7 @@ void LibraryThread::run(const std::function<void()> &function)
     Task task{&function, false};
     std::unique_lock<std::mutex> lock(m_mutex);
     m_tasks.push_back(&task);
-    // Ends the thread's wait for events; a wake-up that comes before the wait is not lost.
-    m_dispatcher->wakeUp();
+    wake();
     m_changed.wait(lock, [&task] { return task.done; });
 }
 
