@@ -9,7 +9,24 @@
 #include <mutex>
 #include <thread>
 
+#ifdef Q_OS_WIN
+#include <qt_windows.h>
+#endif
+
 namespace {
+
+// Keeps the module that holds this code loaded for the rest of the process, as -z nodelete does
+// for the shared library on Linux: its thread sleeps in it between uses. A Windows DLL has no such
+// link option; a host that unloaded it would leave the thread behind and, loading it again, make a
+// second library thread, on which Qt then refused the application object as not its main thread.
+void keepLoaded()
+{
+#ifdef Q_OS_WIN
+    HMODULE module = nullptr;
+    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                       reinterpret_cast<LPCWSTR>(&keepLoaded), &module);
+#endif
+}
 
 // The library thread. Made once and kept for the life of the process (the library is never
 // unloaded): an application object made again on the thread that made the first one is made on
@@ -58,6 +75,7 @@ private:
 
 LibraryThread::LibraryThread()
 {
+    keepLoaded();
     std::thread thread(&LibraryThread::main, this);
     m_threadId = thread.get_id();
     thread.detach();
