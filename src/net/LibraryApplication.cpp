@@ -1,6 +1,5 @@
 #include "LibraryApplication.h"
 
-#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEventLoop>
 
@@ -65,8 +64,8 @@ private:
     std::deque<Task *> m_tasks;
     bool m_wanted = false;
     bool m_serving = false;
-    // Written by the thread before it reports serving, read-only until it has stopped.
-    QAbstractEventDispatcher *m_dispatcher = nullptr;
+    // The thread's outermost loop, set before it reports serving and valid until it has stopped.
+    QEventLoop *m_loop = nullptr;
     bool m_ownsApplication = false;
     // QCoreApplication keeps a reference to its argument count for its whole life.
     int m_argc = 0;
@@ -121,7 +120,7 @@ void LibraryThread::serve()
         QEventLoop loop;
         {
             const std::lock_guard<std::mutex> lock(m_mutex);
-            m_dispatcher = QAbstractEventDispatcher::instance();
+            m_loop = &loop;
             m_ownsApplication = application != nullptr;
             m_serving = true;
         }
@@ -147,14 +146,16 @@ bool LibraryThread::runTasks()
     return m_wanted;
 }
 
-// The dispatcher's wakeUp() alone can be lost: on Windows it posts no message while an earlier one
-// is counted as pending, and that count is cleared only when the next wait begins, so a wake-up
-// given between two waits went unseen and the thread slept on with work queued. A posted call is
-// kept until the thread's next wait delivers it, and interrupt() then makes that wait return.
+// A wake-up given from another thread can be lost: on Windows the event dispatcher posts no
+// message while an earlier one is counted as pending, and clears that count only when the next wait
+// begins, so a wake-up given between two waits went unseen and the thread slept on with work queued.
+// A posted call is kept until the thread's next wait delivers it, and the loop's quit() then
+// interrupts that wait (the loop runs by processEvents(), so there is nothing else to quit). Called
+// by name, so that Qt makes and deletes the call: ThreadSanitizer does not see the lock of Qt's
+// event queue that orders them.
 void LibraryThread::wake()
 {
-    QAbstractEventDispatcher *dispatcher = m_dispatcher;
-    QMetaObject::invokeMethod(dispatcher, [dispatcher] { dispatcher->interrupt(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(m_loop, "quit", Qt::QueuedConnection);
 }
 
 void LibraryThread::run(const std::function<void()> &function)
