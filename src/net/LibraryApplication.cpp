@@ -1,6 +1,5 @@
 #include "LibraryApplication.h"
 
-#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEventLoop>
 
@@ -9,7 +8,24 @@
 #include <mutex>
 #include <thread>
 
+#ifdef Q_OS_WIN
+#include <qt_windows.h>
+#endif
+
 namespace {
+
+// Keeps the module that holds this code loaded for the rest of the process, as -z nodelete does
+// for the shared library on Linux: its thread sleeps in it between uses. A Windows DLL has no such
+// link option; a host that unloaded it would leave the thread behind and, loading it again, make a
+// second library thread, on which Qt then refused the application object as not its main thread.
+void keepLoaded()
+{
+#ifdef Q_OS_WIN
+    HMODULE module = nullptr;
+    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                       reinterpret_cast<LPCWSTR>(&keepLoaded), &module);
+#endif
+}
 
 // The library thread. Made once and kept for the life of the process (the library is never
 // unloaded): an application object made again on the thread that made the first one is made on
@@ -40,14 +56,16 @@ private:
     void serve();
     // Runs the queued tasks; false once the thread is told to end serving.
     bool runTasks();
+    // Makes the thread's current or next wait for events return; called with m_mutex held.
+    void wake();
 
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<Task *> m_tasks;
     bool m_wanted = false;
     bool m_serving = false;
-    // Written by the thread before it reports serving, read-only until it has stopped.
-    QAbstractEventDispatcher *m_dispatcher = nullptr;
+    // The thread's outermost loop, set before it reports serving and valid until it has stopped.
+    QEventLoop *m_loop = nullptr;
     bool m_ownsApplication = false;
     // QCoreApplication keeps a reference to its argument count for its whole life.
     int m_argc = 0;
@@ -56,6 +74,7 @@ private:
 
 LibraryThread::LibraryThread()
 {
+    keepLoaded();
     std::thread thread(&LibraryThread::main, this);
     m_threadId = thread.get_id();
     thread.detach();
@@ -73,7 +92,7 @@ void LibraryThread::end()
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     m_wanted = false;
-    m_dispatcher->wakeUp();
+    wake();
     m_changed.wait(lock, [this] { return !m_serving; });
 }
 
@@ -101,7 +120,7 @@ void LibraryThread::serve()
         QEventLoop loop;
         {
             const std::lock_guard<std::mutex> lock(m_mutex);
-            m_dispatcher = QAbstractEventDispatcher::instance();
+            m_loop = &loop;
             m_ownsApplication = application != nullptr;
             m_serving = true;
         }
@@ -127,6 +146,18 @@ bool LibraryThread::runTasks()
     return m_wanted;
 }
 
+// A wake-up given from another thread can be lost: on Windows the event dispatcher posts no
+// message while an earlier one is counted as pending, and clears that count only when the next wait
+// begins, so a wake-up given between two waits went unseen and the thread slept on with work queued.
+// A posted call is kept until the thread's next wait delivers it, and the loop's quit() then
+// interrupts that wait (the loop runs by processEvents(), so there is nothing else to quit). Called
+// by name, so that Qt makes and deletes the call: ThreadSanitizer does not see the lock of Qt's
+// event queue that orders them.
+void LibraryThread::wake()
+{
+    QMetaObject::invokeMethod(m_loop, "quit", Qt::QueuedConnection);
+}
+
 void LibraryThread::run(const std::function<void()> &function)
 {
     if (std::this_thread::get_id() == m_threadId) {
@@ -136,8 +167,7 @@ void LibraryThread::run(const std::function<void()> &function)
     Task task{&function, false};
     std::unique_lock<std::mutex> lock(m_mutex);
     m_tasks.push_back(&task);
-    // Ends the thread's wait for events; a wake-up that comes before the wait is not lost.
-    m_dispatcher->wakeUp();
+    wake();
     m_changed.wait(lock, [&task] { return task.done; });
 }
 

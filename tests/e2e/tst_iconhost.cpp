@@ -175,14 +175,15 @@ void IconHostTest::failedLookupCachesNoPicture()
         QVERIFY(placeShipped(folder, Db::Garbage));
         break;
     }
-    const QString own = folder.cacheDir() + QStringLiteral("/AB-12_64x64.png");
+    // Answers use the platform's separators.
+    const QString own = QDir::toNativeSeparators(folder.cacheDir() + QStringLiteral("/AB-12_64x64.png"));
 
     const IconHostRun failed = IconHostRun::run(folder, arguments << QStringLiteral("AB-12"));
     QVERIFY2(failed.finished && !failed.crashed && failed.exitCode == 0, qPrintable(failed.errorOutput));
     // Qt may find a driver in its own plug-in folder; then the picture is the real one.
     const bool driverFound = broken == Broken::NoDriver && failed.answers.value(0).second == own;
     if (!driverFound) {
-        QCOMPARE(failed.answers.value(0).second, folder.cacheDir() + QStringLiteral("/default_nas.png"));
+        QCOMPARE(failed.answers.value(0).second, QDir::toNativeSeparators(folder.cacheDir() + QStringLiteral("/default_nas.png")));
         QVERIFY(!QFile::exists(own));
         QVERIFY2(hasWarning(failed, warning), qPrintable(failed.errorOutput));
     }
@@ -202,7 +203,9 @@ void IconHostTest::uncreatableCacheFolderIsWarned()
     QVERIFY(folder.isValid());
     QVERIFY(placeShipped(folder, Db::Standard));
     // A file where the cache folder's parent belongs.
-    QVERIFY(FixtureDb::writeFile(folder.dataHome() + QStringLiteral("/Zandrel"), "not a folder"));
+    const QString parent = QFileInfo(folder.cacheDir()).path();
+    QVERIFY(QDir().mkpath(QFileInfo(parent).path()));
+    QVERIFY(FixtureDb::writeFile(parent, "not a folder"));
     const IconHostRun run = IconHostRun::run(folder, {QStringLiteral("--feed"), kNoFeed, QStringLiteral("AB-12")});
     QVERIFY2(run.finished && !run.crashed && run.exitCode == 0, qPrintable(run.errorOutput));
     QVERIFY2(hasWarning(run, QStringLiteral("icon cache folder")), qPrintable(run.errorOutput));

@@ -13,12 +13,6 @@
 #include <QRegularExpression>
 #include <QtTest>
 
-// Under Wine, what Qt writes to a program's stderr is lost (iconhost's log lines from the library);
-// the build's Wine wrapper sets ICONLIB_UNDER_WINE. An unexpected pass there tells it came back.
-#define EXPECT_FAIL_UNDER_WINE()                                                                   \
-    if (qEnvironmentVariableIsSet("ICONLIB_UNDER_WINE"))                                           \
-    QEXPECT_FAIL("", "Wine loses Qt's log output of the programs it runs", Continue)
-
 namespace {
 
 QByteArray databaseBytes(int version, const QString &extraModel = QString())
@@ -104,9 +98,7 @@ void UpdateFlowTest::updateIsStagedInstalledAndOpenedNextTime()
     QCOMPARE(first.answers.size(), 2);
     QCOMPARE(QFileInfo(first.answers[0].second).fileName(), QStringLiteral("AB-12_64x64.png"));
     QCOMPARE(QFileInfo(first.answers[1].second).fileName(), QStringLiteral("default_nas.png"));
-    EXPECT_FAIL_UNDER_WINE();
     QVERIFY(first.errorOutput.contains(QStringLiteral("choseDbType: 0")));
-    EXPECT_FAIL_UNDER_WINE();
     QCOMPARE(first.errorOutput.count(QStringLiteral("UpdateIconDb::downloadFinished")), 1);
     QCOMPARE(FixtureDb::readFile(folder.downloadedDbPath()), m_newDb);
     QVERIFY(!QFile::exists(staged));
@@ -114,9 +106,7 @@ void UpdateFlowTest::updateIsStagedInstalledAndOpenedNextTime()
     m_host.removeRoute(QStringLiteral("/SoftwareReleaseS.xml"));
     const IconHostRun second = IconHostRun::run(folder, feedArgs() + QStringList{QStringLiteral("new-1")});
     QVERIFY2(ranCleanly(second), qPrintable(second.errorOutput));
-    EXPECT_FAIL_UNDER_WINE();
     QVERIFY(second.errorOutput.contains(QStringLiteral("localOnlineDbVersion: 7")));
-    EXPECT_FAIL_UNDER_WINE();
     QVERIFY(second.errorOutput.contains(QStringLiteral("choseDbType: 1")));
     QCOMPARE(QFileInfo(second.answers.value(0).second).fileName(), QStringLiteral("new-1_64x64.png"));
 }

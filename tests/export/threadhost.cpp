@@ -14,7 +14,19 @@
 #include <string>
 #include <thread>
 
+#ifdef _WIN32
+#include <windows.h>
+#include <shellapi.h>
+#endif
+
 namespace {
+
+// The library answers with the platform's separators.
+#ifdef _WIN32
+const char kSeparator = '\\';
+#else
+const char kSeparator = '/';
+#endif
 
 struct Host
 {
@@ -35,7 +47,7 @@ struct Host
         char path[4096] = "";
         library->getImagePath(handle, model, size, size, path);
         const std::string answer(path);
-        const std::string expected = "/" + std::string(model) + "_" + std::to_string(size) + "x" + std::to_string(size) + ".png";
+        const std::string expected = kSeparator + std::string(model) + "_" + std::to_string(size) + "x" + std::to_string(size) + ".png";
         const bool own = answer.size() > expected.size()
                 && answer.compare(answer.size() - expected.size(), expected.size(), expected) == 0;
         std::printf("%s\n", path);
@@ -100,6 +112,29 @@ void twoInstancesAliveAtOnce(Host &host)
     onThread([&] { host.end(second); });
 }
 
+// The library takes its folders as UTF-8. Windows hands main() its arguments in the ANSI code page,
+// so there they are read again from the UTF-16 command line.
+std::string utf8Argument([[maybe_unused]] char **argv, int index)
+{
+#ifdef _WIN32
+    int count = 0;
+    LPWSTR *wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::string utf8;
+    if (wide && index < count) {
+        const int bytes = WideCharToMultiByte(CP_UTF8, 0, wide[index], -1, nullptr, 0, nullptr, nullptr);
+        if (bytes > 1) {
+            utf8.resize(static_cast<size_t>(bytes));
+            WideCharToMultiByte(CP_UTF8, 0, wide[index], -1, &utf8[0], bytes, nullptr, nullptr);
+            utf8.resize(static_cast<size_t>(bytes) - 1);
+        }
+    }
+    LocalFree(wide);
+    return utf8;
+#else
+    return argv[index];
+#endif
+}
+
 bool load(IconLibrary &library, const char *path)
 {
     std::string error;
@@ -119,8 +154,10 @@ int main(int argc, char **argv)
     }
     const std::string mode = argv[1];
     Host host;
-    host.appDir = argv[3];
-    host.downloadDir = argv[4];
+    const std::string appDir = utf8Argument(argv, 3);
+    const std::string downloadDir = utf8Argument(argv, 4);
+    host.appDir = appDir.c_str();
+    host.downloadDir = downloadDir.c_str();
     host.model = argv[5];
 
     if (mode == "threads") {

@@ -143,7 +143,8 @@ void QtHostTest::failedLookupCachesNoPicture()
     QVERIFY(folder.isValid());
     const QByteArray appDir = QFile::encodeName(folder.appDir());
     const QByteArray downloadDir = QFile::encodeName(folder.downloadDir());
-    const QString own = cacheDir() + QStringLiteral("/AB-12_33x31.png");
+    // Answers use the platform's separators.
+    const QString own = QDir::toNativeSeparators(cacheDir() + QStringLiteral("/AB-12_33x31.png"));
     char buffer[4096];
     {
         LogCapture log(LogCapture::AllThreads);
@@ -152,7 +153,7 @@ void QtHostTest::failedLookupCachesNoPicture()
         m_uninitial(handle);
         QVERIFY(log.hasWarning(QStringLiteral("no icon database file")));
     }
-    QCOMPARE(QString::fromUtf8(buffer), cacheDir() + QStringLiteral("/default_nas.png"));
+    QCOMPARE(QString::fromUtf8(buffer), QDir::toNativeSeparators(cacheDir() + QStringLiteral("/default_nas.png")));
     QVERIFY(!QFile::exists(own));
 
     QVERIFY(FixtureDb::write(folder.shippedDbPath(), FixtureDb::standard(5, 2)));

@@ -46,7 +46,8 @@ void ThreadHostTest::hostThreadsAndReloads()
     arguments << AppFolder::libraryPath() << folder.appDir() << folder.downloadDir() << QStringLiteral("AB-12");
     if (mode.first() == QLatin1String("reload"))
         arguments << QStringLiteral("30");
-    process.start(QStringLiteral(ICONLIB_THREADHOST_PATH), arguments);
+    // Text mode: one answer a line whatever the platform ends lines with.
+    process.start(QStringLiteral(ICONLIB_THREADHOST_PATH), arguments, QIODevice::ReadWrite | QIODevice::Text);
     QVERIFY(process.waitForFinished(120000));
     const QString output = QString::fromUtf8(process.readAllStandardOutput());
     const QString errors = QString::fromUtf8(process.readAllStandardError());

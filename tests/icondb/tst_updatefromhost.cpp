@@ -307,6 +307,8 @@ void UpdateFromHostTest::update()
     QFETCH(bool, installed);
     QFETCH(int, downloads);
     QFETCH(QString, warning);
+    if (&hostOf(kind) != &m_plain && !TestUpdateHost::canServeTls())
+        QSKIP("the test host cannot serve TLS here");
     if (warning.contains(QLatin1String("%1")))
         warning = warning.arg(m_tls.port());
 

@@ -433,10 +433,13 @@ void TestIconRendering::readersNeverSeeAPartialPicture()
     const auto readAll = [&] {
         while (!done.load()) {
             for (int i = 0; i < pictures; ++i) {
-                const QString path = cachePath(pictureName(QStringLiteral("ab-12"), 1024, 1024 - i));
-                if (!QFile::exists(path))
+                QFile file(cachePath(pictureName(QStringLiteral("ab-12"), 1024, 1024 - i)));
+                // Not there for this reader yet. On Windows (seen under Wine) that includes the moment
+                // the picture is renamed into place: the rename holds it open for deletion, and a
+                // reader that does not share deletion (QFile does not) gets a sharing violation.
+                if (!file.open(QIODevice::ReadOnly))
                     continue;
-                const QImage picture = QImage::fromData(FixtureDb::readFile(path), "PNG");
+                const QImage picture = QImage::fromData(file.readAll(), "PNG");
                 ++(picture.size() == QSize(1024, 1024 - i) ? wholeReads : brokenReads);
             }
         }

@@ -37,6 +37,13 @@ if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
         /v AppData /t REG_EXPAND_SZ /d '%XDG_DATA_HOME%' /f >/dev/null
     wineserver -w
 fi
+# Wine hands no QT_* variable of the Linux environment to the programs it runs, but the prefix's own
+# environment reaches them all: there Qt is told to log to stderr, not the debugger, so the log
+# lines of the programs the tests start can be read as on Linux.
+if ! grep -q '^"QT_FORCE_STDERR_LOGGING"="1"' "$WINEPREFIX/user.reg"; then
+    wine reg add 'HKCU\Environment' /v QT_FORCE_STDERR_LOGGING /t REG_SZ /d 1 /f >/dev/null
+    wineserver -w
+fi
 
 jobs="${JOBS:-$(nproc 2>/dev/null || echo 2)}"
 cmake -S "$source_dir" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
