@@ -40,13 +40,12 @@ TalCServerIconDB::TalCServerIconDB(const QString &appDir, const QString &downloa
     : m_iconStyle(iconStyle),
       m_updateUrl(updateUrl),
       m_updateHostType(updateHostType),
-      m_downloadOnlineDbPath(downloadDir)
+      m_handOver(downloadDir)
 {
-    setUpDownloadPaths(downloadDir);
     m_localDbPath = appDir + QDir::toNativeSeparators(QStringLiteral("/deviceicon.db"));
     logPaths();
 
-    m_onlineDbExists = QFile::exists(m_onlineDbPath);
+    m_onlineDbExists = QFile::exists(m_handOver.installedPath());
     m_localDbExists = QFile::exists(m_localDbPath);
     qCDebug(lcIconLib) << (m_localDbExists ? "Local DB exist!" : "Local DB not exist!");
 
@@ -58,7 +57,7 @@ TalCServerIconDB::TalCServerIconDB(const QString &appDir, const QString &downloa
     if (!m_localDbExists && !m_onlineDbExists) {
         qCDebug(lcIconLib) << "ALL DB NOT EXIST!!";
         qCWarning(lcIconLib).noquote() << "no icon database file: neither" << m_localDbPath << "nor"
-                                       << (m_onlineDbPath.isEmpty() ? QStringLiteral("a downloaded one") : m_onlineDbPath)
+                                       << (m_handOver.installedPath().isEmpty() ? QStringLiteral("a downloaded one") : m_handOver.installedPath())
                                        << "exists";
         return;
     }
@@ -66,28 +65,6 @@ TalCServerIconDB::TalCServerIconDB(const QString &appDir, const QString &downloa
     qCDebug(lcIconLib) << "choseDbType:" << type;
     chooseDb(type);
     checkNewDbUpdate();
-}
-
-// A folder that is not given, relative (it would depend on the current folder, or on Windows the
-// current drive) or missing disables the update: no staging folder, no download, no downloaded file
-// read or removed. The shipped database still serves.
-void TalCServerIconDB::setUpDownloadPaths(const QString &downloadDir)
-{
-    QString problem;
-    if (downloadDir.isEmpty())
-        problem = QStringLiteral("no download folder given");
-    else if (!isFullyQualifiedPath(downloadDir))
-        problem = QStringLiteral("download folder \"%1\" is not an absolute path").arg(downloadDir);
-    else if (!QFileInfo(downloadDir).isDir())
-        problem = QStringLiteral("download folder \"%1\" does not exist").arg(downloadDir);
-    if (!problem.isEmpty()) {
-        qCWarning(lcIconLib).noquote() << "online update disabled:" << problem;
-        return;
-    }
-    m_updateEnabled = true;
-    m_downloadOnlineTmpDbPath = downloadDir + QDir::toNativeSeparators(QStringLiteral("/tmp/"));
-    m_onlineDbPath = downloadDir + QDir::toNativeSeparators(QStringLiteral("/deviceicon_dl.db"));
-    m_staging = StagingFolder(m_downloadOnlineTmpDbPath);
 }
 
 void TalCServerIconDB::registerConnection()
@@ -102,10 +79,10 @@ void TalCServerIconDB::registerConnection()
 
 void TalCServerIconDB::logPaths() const
 {
-    qCDebug(lcIconLib).noquote() << "m_downloadOnlineDbPath:" << m_downloadOnlineDbPath;
-    qCDebug(lcIconLib).noquote() << "m_downloadOnlineTmpDbPath:" << m_downloadOnlineTmpDbPath;
+    qCDebug(lcIconLib).noquote() << "m_downloadOnlineDbPath:" << m_handOver.downloadFolder();
+    qCDebug(lcIconLib).noquote() << "m_downloadOnlineTmpDbPath:" << m_handOver.stagingPath();
     qCDebug(lcIconLib).noquote() << "localDbPath:" << m_localDbPath;
-    qCDebug(lcIconLib).noquote() << "onlineDbPath:" << m_onlineDbPath;
+    qCDebug(lcIconLib).noquote() << "onlineDbPath:" << m_handOver.installedPath();
 }
 
 void TalCServerIconDB::readLocalDbVersions()
@@ -133,8 +110,8 @@ void TalCServerIconDB::readOnlineDbVersions()
 bool TalCServerIconDB::readOnlineDbVersionsAndDropStale()
 {
     qCDebug(lcIconLib) << "Online DB exist!";
-    openDb(m_onlineDbPath);
-    warnIfUnreadable(m_onlineDbPath);
+    openDb(m_handOver.installedPath());
+    warnIfUnreadable(m_handOver.installedPath());
     readVersions(&m_localOnlineDbVersion, &m_localOnlineDbStyleVersion, "localOnlineDbVersion:",
                  "localOnlineDbStyleVersion:");
     return deleteStaleOnlineDb();
@@ -157,7 +134,7 @@ bool TalCServerIconDB::deleteStaleOnlineDb()
     if (m_localDbVersion <= m_localOnlineDbVersion && m_localDbStyleVersion <= m_localOnlineDbStyleVersion)
         return false;
     m_db.close();
-    if (QFile::remove(m_onlineDbPath)) {
+    if (QFile::remove(m_handOver.installedPath())) {
         qCDebug(lcIconLib) << "Delete Local Online DB!";
         m_onlineDbExists = false;
         m_localOnlineDbVersion = 0;
@@ -183,7 +160,7 @@ void TalCServerIconDB::chooseDb(int type)
         break;
     case Online:
         if (m_onlineDbExists)
-            openDb(m_onlineDbPath);
+            openDb(m_handOver.installedPath());
         else if (m_db.isOpen())
             m_db.close();
         break;

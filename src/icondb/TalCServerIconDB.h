@@ -1,7 +1,7 @@
 #pragma once
 
 #include "IconRecord.h"
-#include "StagingFolder.h"
+#include "OnlineDbHandOver.h"
 
 #include <QMutex>
 #include <QObject>
@@ -58,7 +58,6 @@ private:
     QByteArray queryIconImage(const QString &iconName, bool *executed, bool *found);
 
     void logPaths() const;
-    void setUpDownloadPaths(const QString &downloadDir);
     void warnIfUnreadable(const QString &path);
     void readLocalDbVersions();
     void readOnlineDbVersions();
@@ -89,10 +88,7 @@ private:
     void requestNewerDb(const char *caller);
     void replaceOnlineDb();
     bool installStagedDb(const char *caller);
-    bool isOlderThanOnlineDb(const QString &staged, QString *reason);
-    QString stagedDbPath() const;
-    QByteArray stagedSha256() const;
-    void removeStagingFolder();
+    IconDbVersions readFileVersions(const QString &path);
     void deleteWorker();
     void deletePendingWorker();
     void releaseConnection();
@@ -102,15 +98,10 @@ private:
     int m_iconStyle;
     QSqlDatabase m_db;
     QSqlQuery *m_query = nullptr;
-    QString m_onlineDbPath;
     QString m_localDbPath;
     QString m_updateUrl;
     int m_updateHostType;
-    QString m_downloadOnlineDbPath;
-    QString m_downloadOnlineTmpDbPath;
-    // Off when the host gave no usable download folder: then the library touches nothing in it.
-    bool m_updateEnabled = false;
-    StagingFolder m_staging;
+    OnlineDbHandOver m_handOver;
     bool m_onlineDbExists = false;
     bool m_localDbExists = false;
     bool m_downloadRequested = false;
@@ -122,10 +113,6 @@ private:
     int m_onlineDbVersion = 0;
     int m_onlineDbStyleVersion = 0;
     UpdateIconDb *m_updateIconDb = nullptr;
-    // The file the worker's finished download produced and the digest the feed gave for it, kept when
-    // the worker is destroyed.
-    QString m_stagedDbPath;
-    QByteArray m_stagedSha256;
     QThread *m_updateThread = nullptr;
     QMutex m_mutex;
     QString m_styleColor;
