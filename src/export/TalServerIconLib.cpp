@@ -1,7 +1,8 @@
 #include "TalServerIconLib.h"
 
-#include "CachePathBuffer.h"
 #include "CachedPicture.h"
+#include "CacheNames.h"
+#include "CachePathBuffer.h"
 #include "IconCacheName.h"
 #include "IconLibLog.h"
 #include "LibraryApplication.h"
@@ -37,17 +38,22 @@ void makeFolder(const QString &folder)
         qCWarning(lcIconLib).noquote() << "icon cache folder" << folder << "cannot be created: no icon can be cached";
 }
 
+// The per-user icon cache folder, without a trailing separator.
+QString iconCacheFolder()
+{
+    return nativePathJoin(nativePathJoin(dataLocation(), QLatin1String(CacheNames::kVendorFolder)),
+                          QLatin1String(CacheNames::kIconFolder));
+}
+
 // The cache folder a request uses when no instance has set one, with a trailing separator.
 QString requestIconDir()
 {
-    return nativePathJoin(nativePathJoin(dataLocation(), QStringLiteral("Zandrel")), QStringLiteral("NASIcon"))
-            + QDir::separator();
+    return iconCacheFolder() + QDir::separator();
 }
 
 void setUpIconDir()
 {
-    const QString iconDir = nativePathJoin(nativePathJoin(dataLocation(), QStringLiteral("Zandrel")),
-                                           QStringLiteral("NASIcon"));
+    const QString iconDir = iconCacheFolder();
     makeFolder(iconDir);
     setIconDir(iconDir);
 }
@@ -120,7 +126,7 @@ void GetImagePath(TalIconLibHandle handle, const char *model, int width, int hei
         return;
     }
     const bool own = !t_rendering && render(instanceOf(handle), modelName, width, height, fileName);
-    copyAnswer(own ? path : nativePathJoin(g_iconDir, QStringLiteral("default_nas.png")), pathOut);
+    copyAnswer(own ? path : nativePathJoin(g_iconDir, QLatin1String(CacheNames::kDefaultPicture)), pathOut);
 }
 
 void UninitialIconLibDll(TalIconLibHandle handle)

@@ -1,6 +1,7 @@
 #include "OnlineDbHandOver.h"
 
 #include "FileSha256.h"
+#include "IconDbNames.h"
 #include "IconDbValidator.h"
 #include "IconLibLog.h"
 #include "NativePath.h"
@@ -46,8 +47,8 @@ OnlineDbHandOver::OnlineDbHandOver(const QString &downloadDir)
         return;
     }
     m_updateEnabled = true;
-    m_installedPath = downloadDir + QDir::toNativeSeparators(QStringLiteral("/deviceicon_dl.db"));
-    m_staging = StagingFolder(downloadDir + QDir::toNativeSeparators(QStringLiteral("/tmp/")));
+    m_installedPath = downloadDir + QDir::separator() + QLatin1String(IconDbNames::kDownloadedDbFile);
+    m_staging = StagingFolder(downloadDir + QDir::separator() + QLatin1String(IconDbNames::kStagingFolder) + QDir::separator());
 }
 
 bool OnlineDbHandOver::prepareStaging()

@@ -1,5 +1,6 @@
 #include "TalCServerIconDB.h"
 
+#include "IconDbNames.h"
 #include "IconDbType.h"
 #include "IconLibLog.h"
 #include "NativePath.h"
@@ -42,7 +43,7 @@ TalCServerIconDB::TalCServerIconDB(const QString &appDir, const QString &downloa
       m_updateHostType(updateHostType),
       m_handOver(downloadDir)
 {
-    m_localDbPath = appDir + QDir::toNativeSeparators(QStringLiteral("/deviceicon.db"));
+    m_localDbPath = appDir + QDir::separator() + QLatin1String(IconDbNames::kShippedDbFile);
     logPaths();
 
     m_onlineDbExists = QFile::exists(m_handOver.installedPath());

@@ -1,5 +1,6 @@
 #include "TalCServerIconDB.h"
 
+#include "IconDbNames.h"
 #include "IconLibLog.h"
 
 #include <QDebug>
@@ -31,7 +32,7 @@ void TalCServerIconDB::warnIfUnreadable(const QString &path)
     QString error;
     if (!m_db.isOpen())
         error = m_db.lastError().text();
-    else if (!m_query->exec(QStringLiteral("SELECT 1 FROM ModelIconTable, IconImageTable LIMIT 1")))
+    else if (!m_query->exec(QStringLiteral("SELECT 1 FROM %1, %2 LIMIT 1").arg(QLatin1String(IconDbNames::kModelIconTable), QLatin1String(IconDbNames::kIconImageTable))))
         error = m_query->lastError().text();
     else
         return;
@@ -59,7 +60,7 @@ int TalCServerIconDB::queryDbVersion()
 int TalCServerIconDB::queryStyleVersion()
 {
     if (!m_db.isOpen()
-        || !m_query->exec(QStringLiteral("SELECT Value FROM IconStyleTable WHERE Style = \"version\""))) {
+        || !m_query->exec(QStringLiteral("SELECT Value FROM %1 WHERE Style = \"version\"").arg(QLatin1String(IconDbNames::kIconStyleTable)))) {
         return 0;
     }
     m_query->first();
@@ -76,7 +77,7 @@ QString TalCServerIconDB::queryStyleColor()
     else
         return QString();
 
-    if (!m_query->exec(QStringLiteral("SELECT Value FROM IconStyleTable WHERE Style = \"%1\"").arg(key)))
+    if (!m_query->exec(QStringLiteral("SELECT Value FROM %1 WHERE Style = \"%2\"").arg(QLatin1String(IconDbNames::kIconStyleTable), key)))
         return QString();
     m_query->first();
     const QString value = m_query->value(0).toString();
@@ -123,7 +124,7 @@ IconRecord TalCServerIconDB::queryDefaultIcon()
 // Returns a null string when the model has no row; *executed tells a failed statement apart.
 QString TalCServerIconDB::queryIconName(const QString &modelName, bool *executed)
 {
-    m_query->prepare(QStringLiteral("SELECT IconName FROM ModelIconTable WHERE ModelName = ?"));
+    m_query->prepare(QStringLiteral("SELECT IconName FROM %1 WHERE ModelName = ?").arg(QLatin1String(IconDbNames::kModelIconTable)));
     m_query->addBindValue(modelName);
     *executed = m_query->exec();
     if (!*executed || !m_query->first())
@@ -135,7 +136,7 @@ QString TalCServerIconDB::queryIconName(const QString &modelName, bool *executed
 // *executed tells a failed statement apart from an icon that has no row (*found false).
 QByteArray TalCServerIconDB::queryIconImage(const QString &iconName, bool *executed, bool *found)
 {
-    m_query->prepare(QStringLiteral("SELECT IconImage FROM IconImageTable WHERE IconName = ?"));
+    m_query->prepare(QStringLiteral("SELECT IconImage FROM %1 WHERE IconName = ?").arg(QLatin1String(IconDbNames::kIconImageTable)));
     m_query->addBindValue(iconName);
     *executed = m_query->exec();
     *found = *executed && m_query->first();

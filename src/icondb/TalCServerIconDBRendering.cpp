@@ -1,7 +1,9 @@
 #include "TalCServerIconDB.h"
 
 #include "CachedPicture.h"
+#include "CacheNames.h"
 #include "DomAttributeWalk.h"
+#include "IconDbNames.h"
 #include "IconPainter.h"
 #include "IconRecolouring.h"
 #include "NativePath.h"
@@ -10,8 +12,8 @@
 #include <QFile>
 
 namespace {
-const char *const kDefaultIconName = "ic_nas_0b_t1";
-const char *const kDefaultPicture = "default_nas.png";
+const char *const kDefaultIconName = IconDbNames::kDefaultIconName;
+const char *const kDefaultPicture = CacheNames::kDefaultPicture;
 }
 
 bool TalCServerIconDB::getIconPngPath(QString model, int width, int height, QString iconDir, QString fileName)

@@ -2,6 +2,7 @@
 
 #include "CommandLine.h"
 #include "IconDbCheck.h"
+#include "IconDbNames.h"
 #include "IconDbWriter.h"
 #include "IconFolder.h"
 #include "ModelList.h"
@@ -13,7 +14,7 @@
 
 namespace {
 
-const char *const kDefaultIconName = "ic_nas_0b_t1";
+const char *const kDefaultIconName = IconDbNames::kDefaultIconName;
 
 struct BuildOptions
 {

@@ -1,5 +1,6 @@
 #include "IconDbWriter.h"
 
+#include "IconDbNames.h"
 #include "SqliteConnection.h"
 
 #include <QDir>
@@ -15,6 +16,10 @@
 #endif
 
 namespace {
+
+const QLatin1String kModels(IconDbNames::kModelIconTable);
+const QLatin1String kIcons(IconDbNames::kIconImageTable);
+const QLatin1String kStyles(IconDbNames::kIconStyleTable);
 
 class Writer
 {
@@ -66,24 +71,24 @@ private:
     bool writeModels(const IconDbContent &content)
     {
         return writeTable(content.withModelTable,
-                          QStringLiteral("CREATE TABLE ModelIconTable (ModelName TEXT PRIMARY KEY, IconName TEXT)"),
-                          QStringLiteral("INSERT INTO ModelIconTable (ModelName, IconName) VALUES (?, ?)"),
+                          QStringLiteral("CREATE TABLE %1 (ModelName TEXT PRIMARY KEY, IconName TEXT)").arg(kModels),
+                          QStringLiteral("INSERT INTO %1 (ModelName, IconName) VALUES (?, ?)").arg(kModels),
                           content.models);
     }
 
     bool writeIcons(const IconDbContent &content)
     {
         return writeTable(content.withImageTable,
-                          QStringLiteral("CREATE TABLE IconImageTable (IconName TEXT PRIMARY KEY, IconImage BLOB)"),
-                          QStringLiteral("INSERT INTO IconImageTable (IconName, IconImage) VALUES (?, ?)"),
+                          QStringLiteral("CREATE TABLE %1 (IconName TEXT PRIMARY KEY, IconImage BLOB)").arg(kIcons),
+                          QStringLiteral("INSERT INTO %1 (IconName, IconImage) VALUES (?, ?)").arg(kIcons),
                           content.icons);
     }
 
     bool writeStyles(const IconDbContent &content)
     {
         return writeTable(content.withStyleTable,
-                          QStringLiteral("CREATE TABLE IconStyleTable (Style TEXT PRIMARY KEY, Value)"),
-                          QStringLiteral("INSERT INTO IconStyleTable (Style, Value) VALUES (?, ?)"),
+                          QStringLiteral("CREATE TABLE %1 (Style TEXT PRIMARY KEY, Value)").arg(kStyles),
+                          QStringLiteral("INSERT INTO %1 (Style, Value) VALUES (?, ?)").arg(kStyles),
                           content.styles);
     }
 
