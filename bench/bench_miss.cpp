@@ -1,6 +1,7 @@
 // Times a cache miss (a picture drawn and written) through the C interface against the plain Qt
 // pipeline and, when built with librsvg, librsvg + cairo, interleaved in one process over a folder
 // of SVG files, and prints the medians and their ratios.
+#include "IconDbNames.h"
 #include "IconDbWriter.h"
 #include "TalServerIconLib.h"
 
@@ -203,7 +204,8 @@ int main(int argc, char **argv)
     const QString appDir = scratch.filePath(QStringLiteral("app")) + QLatin1Char('/');
     const QString outDir = scratch.filePath(QStringLiteral("out")) + QLatin1Char('/');
     QDir().mkpath(outDir);
-    if (!makeAppFolder(options.appDir, appDir) || !writeDatabase(appDir + QStringLiteral("deviceicon.db"), icons, options.rounds))
+    if (!makeAppFolder(options.appDir, appDir)
+        || !writeDatabase(appDir + QLatin1String(IconDbNames::kShippedDbFile), icons, options.rounds))
         return 1;
 
     const QByteArray appDirBytes = QFile::encodeName(appDir);

@@ -5,6 +5,7 @@
 // in a private mount namespace with its own /tmp and a temporary current folder.
 #include "AppFolder.h"
 #include "FixtureDb.h"
+#include "FixtureNames.h"
 #include "IconHostRun.h"
 #include "LogCapture.h"
 #include "PixelCensus.h"
@@ -30,12 +31,13 @@ const QString kRelativeFolder = QStringLiteral("download-here");
 QStringList hostFilesFor(Given given)
 {
     if (given != Given::Relative) {
-        return {QStringLiteral("/tmp/planted.txt"), QStringLiteral("/tmp/deviceicon_dl.db"),
-                QStringLiteral("/tmp/host/keep.txt")};
+        return {QLatin1Char('/') + FixtureNames::staging() + QStringLiteral("/planted.txt"),
+                QLatin1Char('/') + FixtureNames::stagedDb(),
+                QLatin1Char('/') + FixtureNames::staging() + QStringLiteral("/host/keep.txt")};
     }
     const QString folder = QDir::current().filePath(kRelativeFolder);
-    return {folder + QStringLiteral("/tmp/planted.txt"), folder + QStringLiteral("/tmp/deviceicon_dl.db"),
-            folder + QStringLiteral("/host.svg")};
+    return {folder + QLatin1Char('/') + FixtureNames::staging() + QStringLiteral("/planted.txt"),
+            folder + QLatin1Char('/') + FixtureNames::stagedDb(), folder + QStringLiteral("/host.svg")};
 }
 
 bool drawn(const QString &path)
@@ -126,7 +128,8 @@ void DownloadFolderTest::unusableFolderDisablesTheUpdate()
     QVERIFY(planted.plant(hostFilesFor(given)));
     // Where the relative folder would hold a downloaded database, an older one that a stale-file
     // clean-up would delete.
-    const QString relativeDb = QDir::current().filePath(kRelativeFolder + QStringLiteral("/deviceicon_dl.db"));
+    const QString relativeDb =
+            QDir::current().filePath(kRelativeFolder + QLatin1Char('/') + FixtureNames::downloadedDb());
     const QByteArray olderDb = FixtureDb::databaseBytes(FixtureDb::standard(1, 1));
     QVERIFY(QDir::current().mkpath(kRelativeFolder) && FixtureDb::writeFile(relativeDb, olderDb));
     m_host.clearRequests();

@@ -1,6 +1,7 @@
 // The library driven by a host without Qt, as a desktop host drives it.
 #include "AppFolder.h"
 #include "FixtureDb.h"
+#include "FixtureNames.h"
 #include "IconCacheName.h"
 #include "IconHostRun.h"
 #include "PixelCensus.h"
@@ -116,9 +117,13 @@ void IconHostTest::badInputGetsDefinedAnswers()
     QVERIFY(folder.isValid());
     QVERIFY(placeShipped(folder, db));
 
-    const QStringList models{QStringLiteral("AB-12"), QStringLiteral(""), QStringLiteral("a/b\\c"),
-                             QStringLiteral(":*?\"<>|"), QStringLiteral("tab\there"),
-                             QStringLiteral("x\" OR \"1\"=\"1"), QStringLiteral("'; DROP TABLE ModelIconTable; --"),
+    const QStringList models{QStringLiteral("AB-12"),
+                             QStringLiteral(""),
+                             QStringLiteral("a/b\\c"),
+                             QStringLiteral(":*?\"<>|"),
+                             QStringLiteral("tab\there"),
+                             QStringLiteral("x\" OR \"1\"=\"1"),
+                             QStringLiteral("'; DROP TABLE %1; --").arg(FixtureNames::modelTable()),
                              QStringLiteral("%1%2")};
     const IconHostRun run = IconHostRun::run(folder, QStringList{QStringLiteral("--feed"), kNoFeed,
                                                                  QStringLiteral("--null-model"), QStringLiteral("--size"),
@@ -132,7 +137,7 @@ void IconHostTest::badInputGetsDefinedAnswers()
         const QString model = i % perSize < models.size() ? models[i % perSize] : QString();
         const QFileInfo path(run.answers[i].second);
         QVERIFY2(path.absolutePath() == folder.cacheDir(), qPrintable(path.filePath()));
-        if (path.fileName() == QLatin1String("default_nas.png"))
+        if (path.fileName() == FixtureNames::defaultPicture())
             continue;
         // A model's own picture: named by the cache rule, written, and never for width 0.
         QVERIFY2(!zeroWidth, qPrintable(path.filePath()));
@@ -182,7 +187,7 @@ void IconHostTest::failedLookupCachesNoPicture()
     // Qt may find a driver in its own plug-in folder; then the picture is the real one.
     const bool driverFound = broken == Broken::NoDriver && failed.answers.value(0).second == own;
     if (!driverFound) {
-        QCOMPARE(failed.answers.value(0).second, folder.cacheDir() + QStringLiteral("/default_nas.png"));
+        QCOMPARE(failed.answers.value(0).second, folder.cacheDir() + QLatin1Char('/') + FixtureNames::defaultPicture());
         QVERIFY(!QFile::exists(own));
         QVERIFY2(hasWarning(failed, warning), qPrintable(failed.errorOutput));
     }
@@ -202,7 +207,7 @@ void IconHostTest::uncreatableCacheFolderIsWarned()
     QVERIFY(folder.isValid());
     QVERIFY(placeShipped(folder, Db::Standard));
     // A file where the cache folder's parent belongs.
-    QVERIFY(FixtureDb::writeFile(folder.dataHome() + QStringLiteral("/Zandrel"), "not a folder"));
+    QVERIFY(FixtureDb::writeFile(folder.dataHome() + QLatin1Char('/') + FixtureNames::vendorFolder(), "not a folder"));
     const IconHostRun run = IconHostRun::run(folder, {QStringLiteral("--feed"), kNoFeed, QStringLiteral("AB-12")});
     QVERIFY2(run.finished && !run.crashed && run.exitCode == 0, qPrintable(run.errorOutput));
     QVERIFY2(hasWarning(run, QStringLiteral("icon cache folder")), qPrintable(run.errorOutput));

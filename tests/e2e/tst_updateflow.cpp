@@ -3,6 +3,7 @@
 // teardown, the next start on the new file, and teardown while the network misbehaves.
 #include "AppFolder.h"
 #include "FixtureDb.h"
+#include "FixtureNames.h"
 #include "IconHostRun.h"
 #include "PlantedFiles.h"
 #include "TestUpdateHost.h"
@@ -75,8 +76,9 @@ void UpdateFlowTest::offer(const QByteArray &db, const TestUpdateHost::Answer &d
 {
     Q_UNUSED(db)
     m_host.setRoute(QStringLiteral("/SoftwareReleaseS.xml"),
-                    TestUpdateHost::Answer::bytes(FixtureDb::feed(7, 2, m_host.url(QStringLiteral("/db/deviceicon_dl.db")))));
-    m_host.setRoute(QStringLiteral("/db/deviceicon_dl.db"), download);
+                    TestUpdateHost::Answer::bytes(
+                            FixtureDb::feed(7, 2, m_host.url(QStringLiteral("/db/") + FixtureNames::downloadedDb()))));
+    m_host.setRoute(QStringLiteral("/db/") + FixtureNames::downloadedDb(), download);
 }
 
 QStringList UpdateFlowTest::feedArgs() const
@@ -92,10 +94,10 @@ void UpdateFlowTest::updateIsStagedInstalledAndOpenedNextTime()
     offer(m_newDb, TestUpdateHost::Answer::bytes(m_newDb));
     // The feed answers only after the requests, so they meet a worker that has announced nothing.
     TestUpdateHost::Answer feed = TestUpdateHost::Answer::bytes(
-            FixtureDb::feed(7, 2, m_host.url(QStringLiteral("/db/deviceicon_dl.db"))));
+            FixtureDb::feed(7, 2, m_host.url(QStringLiteral("/db/") + FixtureNames::downloadedDb())));
     feed.delayMs = 1000;
     m_host.setRoute(QStringLiteral("/SoftwareReleaseS.xml"), feed);
-    const QString staged = folder.downloadDir() + QStringLiteral("/tmp/deviceicon_dl.db");
+    const QString staged = folder.downloadDir() + QLatin1Char('/') + FixtureNames::stagedDb();
 
     const IconHostRun first = IconHostRun::run(folder, feedArgs() + QStringList{
             QStringLiteral("--wait-after"), staged, QStringLiteral("--stable"), QStringLiteral("AB-12"),
@@ -103,7 +105,7 @@ void UpdateFlowTest::updateIsStagedInstalledAndOpenedNextTime()
     QVERIFY2(ranCleanly(first), qPrintable(first.errorOutput));
     QCOMPARE(first.answers.size(), 2);
     QCOMPARE(QFileInfo(first.answers[0].second).fileName(), QStringLiteral("AB-12_64x64.png"));
-    QCOMPARE(QFileInfo(first.answers[1].second).fileName(), QStringLiteral("default_nas.png"));
+    QCOMPARE(QFileInfo(first.answers[1].second).fileName(), FixtureNames::defaultPicture());
     EXPECT_FAIL_UNDER_WINE();
     QVERIFY(first.errorOutput.contains(QStringLiteral("choseDbType: 0")));
     EXPECT_FAIL_UNDER_WINE();
@@ -130,10 +132,12 @@ void UpdateFlowTest::hostFilesInTheDownloadFolderSurvive()
     // The host's own tmp/ folder, where the library stages its download, and SVG files of its own.
     const QString download = folder.downloadDir();
     PlantedFiles planted;
-    QVERIFY(planted.plant({download + QStringLiteral("/tmp/host.txt"), download + QStringLiteral("/tmp/notes/keep.txt"),
-                           download + QStringLiteral("/tmp/host.svg"), download + QStringLiteral("/host.svg"),
-                           download + QStringLiteral("/UPPER.SVG"), download + QStringLiteral("/icons/x.svg")}));
-    const QString staged = download + QStringLiteral("/tmp/deviceicon_dl.db");
+    QVERIFY(planted.plant({download + QLatin1Char('/') + FixtureNames::staging() + QStringLiteral("/host.txt"),
+                           download + QLatin1Char('/') + FixtureNames::staging() + QStringLiteral("/notes/keep.txt"),
+                           download + QLatin1Char('/') + FixtureNames::staging() + QStringLiteral("/host.svg"),
+                           download + QStringLiteral("/host.svg"), download + QStringLiteral("/UPPER.SVG"),
+                           download + QStringLiteral("/icons/x.svg")}));
+    const QString staged = download + QLatin1Char('/') + FixtureNames::stagedDb();
 
     const IconHostRun run = IconHostRun::run(folder, feedArgs() + QStringList{
             QStringLiteral("--wait-after"), staged, QStringLiteral("--stable"), QStringLiteral("AB-12")});
@@ -174,13 +178,14 @@ void UpdateFlowTest::teardownIsBounded()
     }
     offer(m_newDb, download);
     TestUpdateHost::Answer feed = TestUpdateHost::Answer::bytes(
-            FixtureDb::feed(7, 2, m_host.url(QStringLiteral("/db/deviceicon_dl.db"))));
+            FixtureDb::feed(7, 2, m_host.url(QStringLiteral("/db/") + FixtureNames::downloadedDb())));
     feed.delayMs = feedDelayMs;
     m_host.setRoute(QStringLiteral("/SoftwareReleaseS.xml"), feed);
     m_host.clearRequests();
 
     // Teardown starts while the feed request waits, or once the transfer has begun.
-    const QString awaited = feedDelayMs > 0 ? QString() : folder.downloadDir() + QStringLiteral("/tmp/deviceicon_dl.db");
+    const QString awaited =
+            feedDelayMs > 0 ? QString() : folder.downloadDir() + QLatin1Char('/') + FixtureNames::stagedDb();
     QStringList arguments = feedArgs() << QStringLiteral("--report-teardown") << QStringLiteral("AB-12");
     if (!awaited.isEmpty())
         arguments << QStringLiteral("--wait-after") << awaited;
@@ -191,7 +196,7 @@ void UpdateFlowTest::teardownIsBounded()
     QVERIFY2(elapsed >= 0 && elapsed < 2000, qPrintable(QStringLiteral("teardown took %1 ms").arg(elapsed)));
     QVERIFY(!run.errorOutput.contains(QStringLiteral("UpdateIconDb::downloadFinished")));
     QCOMPARE(FixtureDb::readFile(folder.downloadedDbPath()), inPlay);
-    QVERIFY(!QFile::exists(folder.downloadDir() + QStringLiteral("/tmp")));
+    QVERIFY(!QFile::exists(folder.downloadDir() + QLatin1Char('/') + FixtureNames::staging()));
 }
 
 void UpdateFlowTest::manyThreadsWhileDownloading()
@@ -204,11 +209,15 @@ void UpdateFlowTest::manyThreadsWhileDownloading()
     download.chunkIntervalMs = 20;
     offer(m_newDb, download);
 
-    const IconHostRun run = IconHostRun::run(folder, feedArgs() + QStringList{
-            QStringLiteral("--wait-before"), folder.downloadDir() + QStringLiteral("/tmp/deviceicon_dl.db"),
-            QStringLiteral("--threads"), QStringLiteral("16"), QStringLiteral("--size"), QStringLiteral("32x32"),
-            QStringLiteral("--size"), QStringLiteral("48x40"), QStringLiteral("AB-12"), QStringLiteral("ab-12"),
-            QStringLiteral("unknown-1"), QStringLiteral("unknown-2")});
+    const IconHostRun run = IconHostRun::run(
+            folder,
+            feedArgs()
+                    + QStringList{QStringLiteral("--wait-before"),
+                                  folder.downloadDir() + QLatin1Char('/') + FixtureNames::stagedDb(),
+                                  QStringLiteral("--threads"), QStringLiteral("16"), QStringLiteral("--size"),
+                                  QStringLiteral("32x32"), QStringLiteral("--size"), QStringLiteral("48x40"),
+                                  QStringLiteral("AB-12"), QStringLiteral("ab-12"), QStringLiteral("unknown-1"),
+                                  QStringLiteral("unknown-2")});
     QVERIFY2(ranCleanly(run), qPrintable(run.errorOutput));
     QCOMPARE(run.answers.size(), 16 * 2 * 4);
     for (const auto &answer : run.answers) {

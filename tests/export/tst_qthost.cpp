@@ -1,6 +1,7 @@
 // The library loaded by a host that owns its Qt application object.
 #include "AppFolder.h"
 #include "FixtureDb.h"
+#include "FixtureNames.h"
 #include "LogCapture.h"
 #include "PixelCensus.h"
 #include "TalServerIconLib.h"
@@ -21,7 +22,8 @@ namespace {
 // A Qt host's per-user data folder includes its application name.
 QString cacheDir()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/Zandrel/NASIcon");
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QLatin1Char('/')
+            + FixtureNames::cacheFolder();
 }
 }
 
@@ -152,7 +154,7 @@ void QtHostTest::failedLookupCachesNoPicture()
         m_uninitial(handle);
         QVERIFY(log.hasWarning(QStringLiteral("no icon database file")));
     }
-    QCOMPARE(QString::fromUtf8(buffer), cacheDir() + QStringLiteral("/default_nas.png"));
+    QCOMPARE(QString::fromUtf8(buffer), cacheDir() + QLatin1Char('/') + FixtureNames::defaultPicture());
     QVERIFY(!QFile::exists(own));
 
     QVERIFY(FixtureDb::write(folder.shippedDbPath(), FixtureDb::standard(5, 2)));
@@ -187,7 +189,7 @@ void QtHostTest::unsafeModelNamesStayInTheCacheFolder()
     m_getImagePath(handle, model.constData(), 16, 16, buffer);
     const QFileInfo answer(QString::fromUtf8(buffer));
     QCOMPARE(answer.absolutePath(), cacheDir());
-    QVERIFY2(answer.fileName() == safeName || answer.fileName() == QLatin1String("default_nas.png"),
+    QVERIFY2(answer.fileName() == safeName || answer.fileName() == FixtureNames::defaultPicture(),
              qPrintable(answer.fileName()));
     m_uninitial(handle);
 }

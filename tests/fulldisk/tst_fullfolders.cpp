@@ -2,6 +2,7 @@
 // fit never replaces the working one, and icondb build keeps its old output.
 #include "DownloadState.h"
 #include "FixtureDb.h"
+#include "FixtureNames.h"
 #include "FullDiskTestMain.h"
 #include "IconStyle.h"
 #include "LogCapture.h"
@@ -39,8 +40,10 @@ ToolRun runBuild(const QString &folder, const QString &output, int padding)
 {
     const QDir in(folder);
     in.mkdir(QStringLiteral("icons"));
-    FixtureDb::writeFile(in.filePath(QStringLiteral("models.tsv")), "default\tic_nas_0b_t1\n");
-    FixtureDb::writeFile(in.filePath(QStringLiteral("icons/ic_nas_0b_t1.svg")), paddedDb(0, padding).icons[0].second);
+    FixtureDb::writeFile(in.filePath(QStringLiteral("models.tsv")),
+                         (QStringLiteral("default\t") + FixtureNames::defaultIcon() + QLatin1Char('\n')).toUtf8());
+    FixtureDb::writeFile(in.filePath(QStringLiteral("icons/") + FixtureNames::defaultIcon() + QStringLiteral(".svg")),
+                         paddedDb(0, padding).icons[0].second);
     return ToolRun::run(QStringLiteral(ICONDB_TOOL),
                         {QStringLiteral("build"), output, QStringLiteral("--models"),
                          in.filePath(QStringLiteral("models.tsv")), QStringLiteral("--icons"),
@@ -96,11 +99,11 @@ void FullFoldersTest::fullDownloadFolderKeepsTheWorkingDatabase()
     SKIP_WITHOUT_SMALL_FILE_SYSTEM(downloadFs)
     QTemporaryDir root;
     const QString app = root.filePath(QStringLiteral("app"));
-    const QString offered = root.filePath(QStringLiteral("offer/deviceicon_dl.db"));
+    const QString offered = root.filePath(QStringLiteral("offer/") + FixtureNames::downloadedDb());
     const QString feed = root.filePath(QStringLiteral("offer/SoftwareReleaseS.xml"));
-    const QString working = downloadFs.path() + QStringLiteral("/deviceicon_dl.db");
+    const QString working = downloadFs.path() + QLatin1Char('/') + FixtureNames::downloadedDb();
     QVERIFY(QDir().mkpath(app) && QDir().mkpath(root.filePath(QStringLiteral("offer"))));
-    QVERIFY(FixtureDb::write(app + QStringLiteral("/deviceicon.db"), FixtureDb::standard(5, 2)));
+    QVERIFY(FixtureDb::write(app + QLatin1Char('/') + FixtureNames::shippedDb(), FixtureDb::standard(5, 2)));
     QVERIFY(FixtureDb::write(working, FixtureDb::standard(6, 2)));
     QVERIFY(FixtureDb::write(offered, paddedDb(7, padding)) && useSmallPages(offered));
     // Old copies lost a tail smaller than their write buffer (16 KiB) without notice.
@@ -112,7 +115,7 @@ void FullFoldersTest::fullDownloadFolderKeepsTheWorkingDatabase()
                                                  QUrl::fromLocalFile(feed).toString(), 0);
     TalCServerIconDBProbe probe(*db);
     QVERIFY(waitWithoutEvents([&] { return probe.worker()->downloadState() == Finished; }));
-    const qint64 staged = QFileInfo(probe.stagingFolder() + QStringLiteral("/deviceicon_dl.db")).size();
+    const qint64 staged = QFileInfo(probe.stagingFolder() + QLatin1Char('/') + FixtureNames::downloadedDb()).size();
     QCOMPARE(staged, QFileInfo(offered).size());
     // Less room than the copy needs: none for the small file, most of it for the large one.
     QVERIFY(downloadFs.fill(QStringLiteral("filler"), staged - 8192));
@@ -122,7 +125,7 @@ void FullFoldersTest::fullDownloadFolderKeepsTheWorkingDatabase()
     QCOMPARE(FixtureDb::readFile(working), before);
     QVERIFY(log.hasWarning(QStringLiteral("downloaded icon database not installed:")));
     QCOMPARE(QDir(downloadFs.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-             QStringList({QStringLiteral("deviceicon_dl.db"), QStringLiteral("filler")}));
+             QStringList({FixtureNames::downloadedDb(), QStringLiteral("filler")}));
 
     // The next start keeps and opens the working database.
     TalCServerIconDB next(app + QLatin1Char('/'), downloadFs.path(), Light, kRefusedFeed, 0);

@@ -1,5 +1,6 @@
 // Which database file an instance opens at start-up, and which downloaded file it drops.
 #include "FixtureDb.h"
+#include "FixtureNames.h"
 #include "IconDbType.h"
 #include "IconStyle.h"
 #include "LogCapture.h"
@@ -116,8 +117,8 @@ void DbSelectionTest::versionTable()
 
     QTemporaryDir app;
     QTemporaryDir download;
-    const QString localPath = app.filePath(QStringLiteral("deviceicon.db"));
-    const QString onlinePath = download.filePath(QStringLiteral("deviceicon_dl.db"));
+    const QString localPath = app.filePath(FixtureNames::shippedDb());
+    const QString onlinePath = download.filePath(FixtureNames::downloadedDb());
     QVERIFY(place(localPath, shipped, shippedStyle));
     QVERIFY(place(onlinePath, downloaded, downloadedStyle));
 
@@ -166,7 +167,7 @@ void DbSelectionTest::chooseDbRejectsUnknownType()
 {
     QTemporaryDir app;
     QTemporaryDir download;
-    QVERIFY(place(app.filePath(QStringLiteral("deviceicon.db")), 5, 2));
+    QVERIFY(place(app.filePath(FixtureNames::shippedDb()), 5, 2));
     TalCServerIconDB db(app.path(), download.path(), Dark, kNoFeed, 0);
     TalCServerIconDBProbe probe(db);
     const QString before = probe.openFile();
@@ -181,7 +182,7 @@ void DbSelectionTest::chooseDbOnlineWithoutFileCloses()
 {
     QTemporaryDir app;
     QTemporaryDir download;
-    QVERIFY(place(app.filePath(QStringLiteral("deviceicon.db")), 5, 2));
+    QVERIFY(place(app.filePath(FixtureNames::shippedDb()), 5, 2));
     TalCServerIconDB db(app.path(), download.path(), Dark, kNoFeed, 0);
     TalCServerIconDBProbe probe(db);
     QVERIFY(probe.isOpen());
@@ -200,10 +201,10 @@ void DbSelectionTest::pathsAreLoggedAndJoinedNatively()
     LogCapture log;
     TalCServerIconDB db(QStringLiteral("/no/app") + sep, folder, Dark, kNoFeed, 0);
     const QStringList expected{
-        QStringLiteral("m_downloadOnlineDbPath: %2").arg(folder),
-        QStringLiteral("m_downloadOnlineTmpDbPath: %2%1tmp%1").arg(sep, folder),
-        QStringLiteral("localDbPath: /no/app%1%1deviceicon.db").arg(sep),
-        QStringLiteral("onlineDbPath: %2%1deviceicon_dl.db").arg(sep, folder),
+            QStringLiteral("m_downloadOnlineDbPath: %2").arg(folder),
+            QStringLiteral("m_downloadOnlineTmpDbPath: %2%1tmp%1").arg(sep, folder),
+            (QStringLiteral("localDbPath: /no/app%1%1") + FixtureNames::shippedDb()).arg(sep),
+            (QStringLiteral("onlineDbPath: %2%1") + FixtureNames::downloadedDb()).arg(sep, folder),
     };
     QCOMPARE(log.lines().mid(0, 4), expected);
 }
@@ -212,7 +213,7 @@ void DbSelectionTest::connectionIsUnregisteredWithItsInstance()
 {
     QTemporaryDir app;
     QTemporaryDir download;
-    QVERIFY(place(app.filePath(QStringLiteral("deviceicon.db")), 5, 2));
+    QVERIFY(place(app.filePath(FixtureNames::shippedDb()), 5, 2));
     const QStringList before = QSqlDatabase::connectionNames();
     {
         TalCServerIconDB db(app.path(), download.path(), Dark, kNoFeed, 0);
@@ -255,10 +256,10 @@ void DbSelectionTest::misconfigurationsAreWarned()
     QTemporaryDir root;
     const QDir dir(root.path());
     QVERIFY(dir.mkpath(QStringLiteral("app")) && dir.mkpath(QStringLiteral("download")) && dir.mkpath(QStringLiteral("blocked")));
-    QVERIFY(place(dir.filePath(QStringLiteral("app/deviceicon.db")), shipped, 2));
-    QVERIFY(place(dir.filePath(QStringLiteral("download/deviceicon_dl.db")), downloaded, 2));
+    QVERIFY(place(dir.filePath(QStringLiteral("app/") + FixtureNames::shippedDb()), shipped, 2));
+    QVERIFY(place(dir.filePath(QStringLiteral("download/") + FixtureNames::downloadedDb()), downloaded, 2));
     // A file of the host's where the staging folder would go.
-    const QString blocker = dir.filePath(QStringLiteral("blocked/tmp"));
+    const QString blocker = dir.filePath(QStringLiteral("blocked/") + FixtureNames::staging());
     QVERIFY(FixtureDb::writeFile(blocker, "the host's"));
 
     LogCapture log;
@@ -276,7 +277,7 @@ void DbSelectionTest::secondInstanceNeverCachesABlankPicture()
     QTemporaryDir app;
     QTemporaryDir download;
     QTemporaryDir cache;
-    QVERIFY(place(app.filePath(QStringLiteral("deviceicon.db")), 5, 2));
+    QVERIFY(place(app.filePath(FixtureNames::shippedDb()), 5, 2));
     TalCServerIconDB first(app.path(), download.path(), Light, kNoFeed, 0);
     TalCServerIconDB second(app.path(), download.path(), Light, kNoFeed, 0);
 

@@ -3,6 +3,7 @@
 // file:// addresses, so no server is needed here.
 #include "DownloadState.h"
 #include "FixtureDb.h"
+#include "FixtureNames.h"
 #include "IconDbValidator.h"
 #include "IconStyle.h"
 #include "LogCapture.h"
@@ -41,7 +42,8 @@ public:
 
     bool shipped(int version, int styleVersion)
     {
-        return FixtureDb::write(app + QStringLiteral("/deviceicon.db"), FixtureDb::standard(version, styleVersion));
+        return FixtureDb::write(app + QLatin1Char('/') + FixtureNames::shippedDb(),
+                                FixtureDb::standard(version, styleVersion));
     }
 
     bool downloaded(int version, int styleVersion)
@@ -54,7 +56,7 @@ public:
     {
         if (kind == Offer::Nothing)
             return kRefusedFeed;
-        const QString file = offered + QStringLiteral("/deviceicon_dl.db");
+        const QString file = offered + QLatin1Char('/') + FixtureNames::downloadedDb();
         IconDbContent content = FixtureDb::standard(version, styleVersion);
         int announced = version;
         switch (kind) {
@@ -94,8 +96,8 @@ public:
         return std::make_unique<TalCServerIconDB>(app + QLatin1Char('/'), download, Light, feed, 0);
     }
 
-    QString onlinePath() const { return download + QStringLiteral("/deviceicon_dl.db"); }
-    QString stagedPath() const { return download + QStringLiteral("/tmp/deviceicon_dl.db"); }
+    QString onlinePath() const { return download + QLatin1Char('/') + FixtureNames::downloadedDb(); }
+    QString stagedPath() const { return download + QLatin1Char('/') + FixtureNames::stagedDb(); }
 
     QTemporaryDir root;
     QString app;
@@ -152,7 +154,7 @@ void UpdateCoordinationTest::workerIsWiredWithFiveConnections()
     QThread *thread = probe.workerThread();
     UpdateIconDb *worker = probe.worker();
     QVERIFY(thread && worker);
-    QVERIFY(QDir(scene.download + QStringLiteral("/tmp")).exists());
+    QVERIFY(QDir(scene.download + QLatin1Char('/') + FixtureNames::staging()).exists());
 
     LogCapture log;
     probe.checkNewDbUpdate();
@@ -251,7 +253,7 @@ void UpdateCoordinationTest::defaultIconRequest()
         QVERIFY(log.hasWarning(QStringLiteral("TalCServerIconDB::replaceOnlineDb staged database rejected: not an SQLite database:")));
     if (awaitState == Finished) {
         QVERIFY(!probe.worker());
-        QVERIFY(!QDir(scene.download + QStringLiteral("/tmp")).exists());
+        QVERIFY(!QDir(scene.download + QLatin1Char('/') + FixtureNames::staging()).exists());
         QCOMPARE(QFile::exists(scene.onlinePath()), opened == QLatin1String("online"));
     }
 }
@@ -296,7 +298,7 @@ void UpdateCoordinationTest::teardownInstallsCompleteStagedFile()
     db.reset();
     QCOMPARE(log.lines().constFirst(), QStringLiteral("TalCServerIconDB::~TalCServerIconDB"));
     QCOMPARE(fileVersion(scene.onlinePath()), 7);
-    QVERIFY(!download.exists(QStringLiteral("tmp")));
+    QVERIFY(!download.exists(FixtureNames::staging()));
     // The library writes no SVG file, so it removes none of the host's.
     for (const QString &name : hostFiles)
         QVERIFY2(download.exists(name), qPrintable(name));
@@ -330,15 +332,16 @@ void UpdateCoordinationTest::teardownNeverInstallsABrokenFile()
     db.reset();
     QVERIFY(working.open(QIODevice::ReadOnly));
     QCOMPARE(working.readAll(), before);
-    QVERIFY(!QDir(scene.download + QStringLiteral("/tmp")).exists());
+    QVERIFY(!QDir(scene.download + QLatin1Char('/') + FixtureNames::staging()).exists());
     QCOMPARE(log.warnings().filter(QStringLiteral("staged database rejected:")).size(), 1);
 }
 
 QString UpdateCoordinationTest::offerOverHttp(TestUpdateHost &host, const TestUpdateHost::Answer &download)
 {
-    host.setRoute(QStringLiteral("/db/deviceicon_dl.db"), download);
+    host.setRoute(QStringLiteral("/db/") + FixtureNames::downloadedDb(), download);
     host.setRoute(QStringLiteral("/SoftwareReleaseS.xml"),
-                  TestUpdateHost::Answer::bytes(FixtureDb::feed(7, 2, host.url(QStringLiteral("/db/deviceicon_dl.db")))));
+                  TestUpdateHost::Answer::bytes(
+                          FixtureDb::feed(7, 2, host.url(QStringLiteral("/db/") + FixtureNames::downloadedDb()))));
     return host.url(QStringLiteral("/SoftwareReleaseS.xml"));
 }
 
@@ -389,7 +392,7 @@ void UpdateCoordinationTest::requestDownloadIsBounded()
     // The feed announced 7 over the 6 in play: the request downloads again, and this time it stalls.
     TestUpdateHost::Answer stalled = TestUpdateHost::Answer::bytes(QByteArray(64 * 1024, 'x'));
     stalled.stallAfterBytes = 1024;
-    host.setRoute(QStringLiteral("/db/deviceicon_dl.db"), stalled);
+    host.setRoute(QStringLiteral("/db/") + FixtureNames::downloadedDb(), stalled);
     probe.setRequestDownloadLimit(300);
     LogCapture log;
     QElapsedTimer timer;

@@ -5,6 +5,7 @@
 #include "AppFolder.h"
 #include "DownloadState.h"
 #include "FixtureDb.h"
+#include "FixtureNames.h"
 #include "IconStyle.h"
 #include "LogCapture.h"
 #include "TalCServerIconDB.h"
@@ -138,7 +139,7 @@ QString UpdateFromHostTest::offer(Case kind)
         each->clearRequests();
     }
     const QString feedPath = QStringLiteral("/SoftwareReleaseS.xml");
-    const QString dbPath = QStringLiteral("/db/deviceicon_dl.db");
+    const QString dbPath = QStringLiteral("/db/") + FixtureNames::downloadedDb();
     const auto serveFeed = [&](TestUpdateHost &on, const QString &path, int version, const QString &dbUrl) {
         on.setRoute(path, TestUpdateHost::Answer::bytes(FixtureDb::feed(version, 2, dbUrl)));
     };

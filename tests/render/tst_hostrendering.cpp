@@ -1,7 +1,8 @@
 // The library as iconhost, a host without Qt, drives it: the sample database in both styles, many
 // threads asking at once, and icon content meant to break the renderer.
-#include "FixtureDb.h"
 #include "AppFolder.h"
+#include "FixtureDb.h"
+#include "FixtureNames.h"
 #include "IconHostRun.h"
 #include "PixelCensus.h"
 
@@ -161,7 +162,7 @@ void TestHostRendering::sampleDatabaseInBothStyles()
         QCOMPARE(qAlpha(picture.pixel(0, 0)), 0);
         QCOMPARE(qAlpha(picture.pixel(63, 47)), 0);
     }
-    QCOMPARE(QFileInfo(answers.last().second).fileName(), QStringLiteral("default_nas.png"));
+    QCOMPARE(QFileInfo(answers.last().second).fileName(), FixtureNames::defaultPicture());
     QCOMPARE(QImage(answers.last().second).size(), QSize(64, 48));
 }
 

@@ -1,6 +1,7 @@
 // getIconPngPath on an instance over a fixture database, in a process without a QGuiApplication.
 #include "CostlyIcon.h"
 #include "FixtureDb.h"
+#include "FixtureNames.h"
 #include "IconPainter.h"
 #include "LogCapture.h"
 #include "PixelCensus.h"
@@ -56,8 +57,8 @@ IconDbContent renderingDb(bool withDefault = true)
                       {QStringLiteral("ab-14"), QStringLiteral("ic_empty")},
                       {QStringLiteral("ab-15"), QStringLiteral("ic_text")}};
     if (withDefault)
-        content.models.append({QStringLiteral("default"), QStringLiteral("ic_nas_0b_t1")});
-    content.icons = {{QStringLiteral("ic_nas_0b_t1"), fullIcon()},
+        content.models.append({QStringLiteral("default"), FixtureNames::defaultIcon()});
+    content.icons = {{FixtureNames::defaultIcon(), fullIcon()},
                      {QStringLiteral("IC_NAS_0B_T1"), fullIcon()},
                      {QStringLiteral("ic_box"), boxIcon()},
                      {QStringLiteral("ic_empty"), QByteArray("")},
@@ -191,7 +192,7 @@ void TestIconRendering::drawsRecolouredPicture()
 void TestIconRendering::defaultIconIsOneSharedPicture()
 {
     openInstance(renderingDb(), 1);
-    const QString shared = cachePath(QStringLiteral("default_nas.png"));
+    const QString shared = cachePath(FixtureNames::defaultPicture());
 
     QVERIFY(!render(QStringLiteral("zz-1"), 32, 24));
     QCOMPARE(QImage(shared).size(), QSize(32, 24));
@@ -201,7 +202,7 @@ void TestIconRendering::defaultIconIsOneSharedPicture()
     QVERIFY(!render(QStringLiteral("zz-2"), 64, 48));
     QVERIFY(!render(QStringLiteral("default"), 16, 16));
     QCOMPARE(FixtureDb::readFile(shared), first);
-    QCOMPARE(QDir(m_cacheDir).entryList(QDir::Files), QStringList{QStringLiteral("default_nas.png")});
+    QCOMPARE(QDir(m_cacheDir).entryList(QDir::Files), QStringList{FixtureNames::defaultPicture()});
 }
 
 void TestIconRendering::defaultIconIsDrawnPerModelOnceDownloadRequested()
@@ -213,7 +214,7 @@ void TestIconRendering::defaultIconIsDrawnPerModelOnceDownloadRequested()
 
     const QImage picture(cachePath(pictureName(QStringLiteral("zz-1"), 32, 24)));
     QCOMPARE(PixelCensus::of(picture, kWhite).opaque, 32 * 24);
-    QVERIFY(!QFile::exists(cachePath(QStringLiteral("default_nas.png"))));
+    QVERIFY(!QFile::exists(cachePath(FixtureNames::defaultPicture())));
 }
 
 void TestIconRendering::defaultIconNameIsCaseSensitive()
@@ -223,7 +224,7 @@ void TestIconRendering::defaultIconNameIsCaseSensitive()
     QVERIFY(render(QStringLiteral("ab-13"), 32, 24));
 
     QVERIFY(QFile::exists(cachePath(pictureName(QStringLiteral("ab-13"), 32, 24))));
-    QVERIFY(!QFile::exists(cachePath(QStringLiteral("default_nas.png"))));
+    QVERIFY(!QFile::exists(cachePath(FixtureNames::defaultPicture())));
 }
 
 void TestIconRendering::emptyIconGivesTransparentPicture_data()
@@ -355,7 +356,7 @@ void TestIconRendering::emptyFileIsDrawnAgain()
 {
     openInstance(renderingDb(), 1);
     const QString path = cachePath(pictureName(QStringLiteral("AB-12"), 64, 48));
-    const QString shared = cachePath(QStringLiteral("default_nas.png"));
+    const QString shared = cachePath(FixtureNames::defaultPicture());
     QVERIFY(FixtureDb::writeFile(path, QByteArray()) && FixtureDb::writeFile(shared, QByteArray()));
 
     QVERIFY(render(QStringLiteral("AB-12"), 64, 48));

@@ -1,5 +1,6 @@
-#include "LogCapture.h"
 #include "FeedAddress.h"
+#include "FixtureNames.h"
+#include "LogCapture.h"
 #include "UpdateHostSettings.h"
 #include "UpdateIconDbProbe.h"
 
@@ -7,7 +8,7 @@
 #include <QtTest>
 
 namespace {
-const QString kDbUrl = QStringLiteral("https://updates.example.com/db/deviceicon_dl.db");
+const QString kDbUrl = QStringLiteral("https://updates.example.com/db/") + FixtureNames::downloadedDb();
 
 QString versionLine(int value)
 {

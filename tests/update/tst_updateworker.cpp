@@ -1,5 +1,6 @@
-#include "LogCapture.h"
 #include "FeedText.h"
+#include "FixtureNames.h"
+#include "LogCapture.h"
 #include "NetTestMain.h"
 #include "ProcessCpuTime.h"
 #include "TestUpdateHost.h"
@@ -75,8 +76,8 @@ void UpdateWorkerTest::init()
     m_downloadDir.reset(new QTemporaryDir);
     QVERIFY(m_downloadDir->isValid());
     // Shaped like the library's staging folder: downloadDir/tmp/ with its separator at the end.
-    QVERIFY(QDir(m_downloadDir->path()).mkdir(QStringLiteral("tmp")));
-    m_stagingDir = m_downloadDir->path() + QStringLiteral("/tmp/");
+    QVERIFY(QDir(m_downloadDir->path()).mkdir(FixtureNames::staging()));
+    m_stagingDir = m_downloadDir->path() + QLatin1Char('/') + FixtureNames::staging() + QLatin1Char('/');
     m_host.reset(new TestUpdateHost);
     QVERIFY(m_host->start());
 }
@@ -124,8 +125,9 @@ void UpdateWorkerTest::threadIdlesAfterProcess()
 {
     QFETCH(QString, feedPath);
     QFETCH(int, state);
-    const QString databaseUrl = m_host->url(QStringLiteral("/db/deviceicon_dl.db"));
-    m_host->setRoute(QStringLiteral("/db/deviceicon_dl.db"), TestUpdateHost::Answer::bytes(databaseBytes(4096)));
+    const QString databaseUrl = m_host->url(QStringLiteral("/db/") + FixtureNames::downloadedDb());
+    m_host->setRoute(QStringLiteral("/db/") + FixtureNames::downloadedDb(),
+                     TestUpdateHost::Answer::bytes(databaseBytes(4096)));
     m_host->setRoute(QStringLiteral("/plain.xml"), TestUpdateHost::Answer::bytes(feedText(7, 3, QString())));
     m_host->setRoute(QStringLiteral("/download.xml"), TestUpdateHost::Answer::bytes(feedText(7, 3, databaseUrl)));
 
@@ -158,8 +160,8 @@ void UpdateWorkerTest::feedWithDownloadAddressDownloads()
     m_host.reset(new TestUpdateHost(TestUpdateHost::Security(security)));
     QVERIFY(m_host->start());
     const QByteArray database = databaseBytes(200 * 1024);
-    const QString databaseUrl = m_host->url(QStringLiteral("/db/deviceicon_dl.db"));
-    m_host->setRoute(QStringLiteral("/db/deviceicon_dl.db"), TestUpdateHost::Answer::bytes(database));
+    const QString databaseUrl = m_host->url(QStringLiteral("/db/") + FixtureNames::downloadedDb());
+    m_host->setRoute(QStringLiteral("/db/") + FixtureNames::downloadedDb(), TestUpdateHost::Answer::bytes(database));
     m_host->setRoute(QStringLiteral("/SoftwareReleaseS.xml"),
                      TestUpdateHost::Answer::bytes(feedText(9, 4, databaseUrl)));
 
@@ -204,7 +206,7 @@ void UpdateWorkerTest::feedWithDownloadAddressDownloads()
     QCOMPARE(run.worker().downloadUrl(), databaseUrl);
     QVERIFY(!run.worker().isDownloadWaiting());
 
-    QFile file(m_stagingDir + QStringLiteral("deviceicon_dl.db"));
+    QFile file(m_stagingDir + FixtureNames::downloadedDb());
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), database);
 
@@ -229,7 +231,7 @@ void UpdateWorkerTest::failedFeedRequestLogsOnlyItsError()
 {
     QFETCH(int, delayMs);
     QFETCH(QString, error);
-    const QByteArray feed = feedText(9, 4, m_host->url(QStringLiteral("/db/deviceicon_dl.db")));
+    const QByteArray feed = feedText(9, 4, m_host->url(QStringLiteral("/db/") + FixtureNames::downloadedDb()));
     TestUpdateHost::Answer answer = TestUpdateHost::Answer::bytes(feed, delayMs > 0 ? 200 : 404);
     answer.delayMs = delayMs;
     m_host->setRoute(QStringLiteral("/feed.xml"), answer);
@@ -300,9 +302,10 @@ bool UpdateWorkerTest::startStalledDownload(WorkerThreadRun &run)
 {
     TestUpdateHost::Answer stalled = TestUpdateHost::Answer::bytes(databaseBytes(100 * 1024));
     stalled.stallAfterBytes = 1024;
-    m_host->setRoute(QStringLiteral("/db/deviceicon_dl.db"), stalled);
-    m_host->setRoute(QStringLiteral("/feed.xml"), TestUpdateHost::Answer::bytes(feedText(
-                                                      9, 4, m_host->url(QStringLiteral("/db/deviceicon_dl.db")))));
+    m_host->setRoute(QStringLiteral("/db/") + FixtureNames::downloadedDb(), stalled);
+    m_host->setRoute(QStringLiteral("/feed.xml"),
+                     TestUpdateHost::Answer::bytes(
+                             feedText(9, 4, m_host->url(QStringLiteral("/db/") + FixtureNames::downloadedDb()))));
     run.start();
     return QTest::qWaitFor(
         [&] { return run.worker().isDownloadWaiting() && m_host->requests().size() == 2; }, kWaitMs);
@@ -353,13 +356,13 @@ void UpdateWorkerTest::quittingTheThreadMidTransferReturnsPromptly()
     QCOMPARE(log.count(kFinishedLine), 0);
     QCOMPARE(run.finishedSignals(), 0);
     QVERIFY(!run.worker().isDownloadWaiting());
-    QVERIFY(!QFile::exists(m_stagingDir + QStringLiteral("deviceicon_dl.db")));
+    QVERIFY(!QFile::exists(m_stagingDir + FixtureNames::downloadedDb()));
 }
 
 // The call the library makes from a request thread once the worker's own download has ended.
 void UpdateWorkerTest::boundedDownloadOnHostThreadEndsAtItsLimit()
 {
-    const QString databasePath = QStringLiteral("/db/deviceicon_dl.db");
+    const QString databasePath = QStringLiteral("/db/") + FixtureNames::downloadedDb();
     m_host->setRoute(QStringLiteral("/feed.xml"),
                      TestUpdateHost::Answer::bytes(feedText(9, 4, m_host->url(databasePath))));
     m_host->setRoute(databasePath, TestUpdateHost::Answer::bytes("gone", 404));
@@ -380,7 +383,7 @@ void UpdateWorkerTest::boundedDownloadOnHostThreadEndsAtItsLimit()
     QVERIFY2(elapsed >= 250 && elapsed < kPromptMs, qPrintable(QStringLiteral("returned after %1 ms").arg(elapsed)));
     QVERIFY(log.lines().contains(QStringLiteral("UpdateIconDb::downloadOnlineDb time limit reached")));
     QVERIFY(!run.worker().isDownloadWaiting());
-    QVERIFY(!QFile::exists(m_stagingDir + QStringLiteral("deviceicon_dl.db")));
+    QVERIFY(!QFile::exists(m_stagingDir + FixtureNames::downloadedDb()));
     QCOMPARE(run.worker().downloadState(), int(Finished));
 }
 
@@ -403,7 +406,7 @@ void UpdateWorkerTest::oversizedBodiesAreAbortedAtTheirBound()
     TestUpdateHost::Answer oversized = TestUpdateHost::Answer::bytes(databaseBytes(int(bound) * 3));
     oversized.sendContentLength = announced;
     oversized.stallAfterBytes = bound + 128 * 1024;
-    const QString databasePath = QStringLiteral("/db/deviceicon_dl.db");
+    const QString databasePath = QStringLiteral("/db/") + FixtureNames::downloadedDb();
     m_host->setRoute(databasePath, oversized);
     m_host->setRoute(QStringLiteral("/feed.xml"), database ? TestUpdateHost::Answer::bytes(feedText(9, 4, m_host->url(databasePath)))
                                                            : oversized);
