@@ -102,8 +102,8 @@ TalIconLibHandle InitialIconLibDll(const char *appDir, const char *downloadDir, 
     setUpIconDir();
     TalCServerIconDB *instance = nullptr;
     LibraryApplication::run([&] {
-        instance = new TalCServerIconDB(fromUtf8OrEmpty(appDir), fromUtf8OrEmpty(downloadDir), iconStyle,
-                                        fromUtf8OrEmpty(updateUrl), updateHostType);
+        instance = new TalCServerIconDB(fromUtf8OrEmpty(appDir), fromUtf8OrEmpty(downloadDir),
+                                        static_cast<IconStyle>(iconStyle), fromUtf8OrEmpty(updateUrl), updateHostType);
     });
     return reinterpret_cast<TalIconLibHandle>(instance);
 }

@@ -36,7 +36,7 @@ QStringList driverFolders()
 }
 }
 
-TalCServerIconDB::TalCServerIconDB(const QString &appDir, const QString &downloadDir, int iconStyle,
+TalCServerIconDB::TalCServerIconDB(const QString &appDir, const QString &downloadDir, IconStyle iconStyle,
                                    const QString &updateUrl, int updateHostType)
     : m_iconStyle(iconStyle),
       m_updateUrl(updateUrl),
@@ -62,8 +62,8 @@ TalCServerIconDB::TalCServerIconDB(const QString &appDir, const QString &downloa
                                        << "exists";
         return;
     }
-    const int type = chooseDbType();
-    qCDebug(lcIconLib) << "choseDbType:" << type;
+    const IconDbType type = chooseDbType();
+    qCDebug(lcIconLib) << "choseDbType:" << int(type);
     chooseDb(type);
     checkNewDbUpdate();
 }
@@ -143,23 +143,23 @@ bool TalCServerIconDB::deleteStaleOnlineDb()
     return true;
 }
 
-int TalCServerIconDB::chooseDbType() const
+IconDbType TalCServerIconDB::chooseDbType() const
 {
     if (!m_onlineDbExists)
-        return Local;
+        return IconDbType::Local;
     const bool onlineIsNewer = m_localOnlineDbVersion > m_localDbVersion
             || m_localOnlineDbStyleVersion > m_localDbStyleVersion;
-    return onlineIsNewer ? Online : Local;
+    return onlineIsNewer ? IconDbType::Online : IconDbType::Local;
 }
 
-void TalCServerIconDB::chooseDb(int type)
+void TalCServerIconDB::chooseDb(IconDbType type)
 {
     switch (type) {
-    case Local:
+    case IconDbType::Local:
         if (m_localDbExists)
             openDb(m_localDbPath);
         break;
-    case Online:
+    case IconDbType::Online:
         if (m_onlineDbExists)
             openDb(m_handOver.installedPath());
         else if (m_db.isOpen())

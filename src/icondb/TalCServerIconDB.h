@@ -1,6 +1,8 @@
 #pragma once
 
+#include "IconDbType.h"
 #include "IconRecord.h"
+#include "IconStyle.h"
 #include "OnlineDbHandOver.h"
 
 #include <QMutex>
@@ -28,8 +30,8 @@ public:
     // is held meanwhile.
     static constexpr int kRequestDownloadLimitMs = 30000;
 
-    TalCServerIconDB(const QString &appDir, const QString &downloadDir, int iconStyle,
-                     const QString &updateUrl, int updateHostType);
+    TalCServerIconDB(const QString &appDir, const QString &downloadDir, IconStyle iconStyle, const QString &updateUrl,
+                     int updateHostType);
     ~TalCServerIconDB() override;
 
     // Makes sure a PNG for the model exists; true: iconDir/fileName is the answer,
@@ -64,8 +66,8 @@ private:
     bool readOnlineDbVersionsAndDropStale();
     void readVersions(int *version, int *styleVersion, const char *versionLabel, const char *styleVersionLabel);
     bool deleteStaleOnlineDb();
-    int chooseDbType() const;
-    void chooseDb(int type);
+    IconDbType chooseDbType() const;
+    void chooseDb(IconDbType type);
 
     // One string-based connection between the worker, its thread and this instance.
     struct Wiring
@@ -95,7 +97,7 @@ private:
 
     static void setAttributeRecursive(QDomElement &element, QString tag, QString attribute, QString value);
 
-    int m_iconStyle;
+    IconStyle m_iconStyle;
     QSqlDatabase m_db;
     QSqlQuery *m_query = nullptr;
     QString m_localDbPath;

@@ -70,9 +70,9 @@ int TalCServerIconDB::queryStyleVersion()
 QString TalCServerIconDB::queryStyleColor()
 {
     QString key;
-    if (m_iconStyle == 0)
+    if (m_iconStyle == IconStyle::Dark)
         key = QStringLiteral("dark");
-    else if (m_iconStyle == 1)
+    else if (m_iconStyle == IconStyle::Light)
         key = QStringLiteral("light");
     else
         return QString();

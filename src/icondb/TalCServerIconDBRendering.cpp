@@ -28,8 +28,8 @@ bool TalCServerIconDB::getIconPngPath(QString model, int width, int height, QStr
         return false;
 
     const auto draw = [&](const QString &path) {
-        const QDomDocument document =
-                IconRecolouring::recoloured(record.image, m_iconStyle == Light ? Light : Dark);
+        const QDomDocument document = IconRecolouring::recoloured(
+                record.image, m_iconStyle == IconStyle::Light ? IconStyle::Light : IconStyle::Dark);
         return IconPainter::paintToFile(document, width, height, path);
     };
 

@@ -96,7 +96,7 @@ void TalCServerIconDB::takeOverFinishedDownload()
     replaceOnlineDb();
     m_onlineDbExists = QFile::exists(m_handOver.installedPath());
     if (m_onlineDbExists && readOnlineDbVersionsAndDropStale())
-        chooseDb(Local);
+        chooseDb(IconDbType::Local);
 }
 
 // Runs the download on the calling thread, bounded: a stalled transfer must not hold the request
@@ -110,11 +110,11 @@ void TalCServerIconDB::requestNewerDb(const char *caller)
 
 void TalCServerIconDB::replaceOnlineDb()
 {
-    if (!m_updateIconDb || m_updateIconDb->downloadState() != Finished)
+    if (!m_updateIconDb || m_updateIconDb->downloadState() != DownloadState::Finished)
         return;
     deleteWorker();
     if (m_handOver.hasStagedFile() && !installStagedDb("TalCServerIconDB::replaceOnlineDb") && !m_db.isOpen())
-        chooseDb(Local);
+        chooseDb(IconDbType::Local);
     m_handOver.clearStaging();
 }
 
@@ -203,7 +203,7 @@ TalCServerIconDB::~TalCServerIconDB()
 {
     qCDebug(lcIconLib) << "TalCServerIconDB::~TalCServerIconDB";
     const std::lock_guard<std::mutex> workerLocker(m_workerLock);
-    const bool downloadEnded = !m_updateIconDb || m_updateIconDb->downloadState() == Finished;
+    const bool downloadEnded = !m_updateIconDb || m_updateIconDb->downloadState() == DownloadState::Finished;
     if (m_handOver.stagingPrepared() && downloadEnded && m_handOver.hasStagedFile())
         installStagedDb("TalCServerIconDB::~TalCServerIconDB");
     // The worker first: an abandoned download removes its partial file only as it ends, and the

@@ -76,8 +76,9 @@ void ReentryTest::requestFromAnEventHandlerDuringADownload()
     // The library thread, where the instance lives, is kept busy: the ended worker's queued request
     // to destroy it waits, and the worker stays.
     LibraryThreadHold hold;
-    QVERIFY(waitWithoutEvents(
-            [&] { return probe.worker()->downloadState() == Finished && !probe.worker()->isDownloadWaiting(); }));
+    QVERIFY(waitWithoutEvents([&] {
+        return probe.worker()->downloadState() == DownloadState::Finished && !probe.worker()->isDownloadWaiting();
+    }));
 
     // The feed announced 7 over the 6 in play: the next default-picture request downloads again,
     // on this thread, slowly enough for a timer to fire inside its event loop.

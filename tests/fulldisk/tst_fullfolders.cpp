@@ -111,10 +111,10 @@ void FullFoldersTest::fullDownloadFolderKeepsTheWorkingDatabase()
     QVERIFY(FixtureDb::writeFile(feed, FixtureDb::feed(7, 2, QUrl::fromLocalFile(offered).toString())));
     const QByteArray before = FixtureDb::readFile(working);
 
-    auto db = std::make_unique<TalCServerIconDB>(app + QLatin1Char('/'), downloadFs.path(), Light,
+    auto db = std::make_unique<TalCServerIconDB>(app + QLatin1Char('/'), downloadFs.path(), IconStyle::Light,
                                                  QUrl::fromLocalFile(feed).toString(), 0);
     TalCServerIconDBProbe probe(*db);
-    QVERIFY(waitWithoutEvents([&] { return probe.worker()->downloadState() == Finished; }));
+    QVERIFY(waitWithoutEvents([&] { return probe.worker()->downloadState() == DownloadState::Finished; }));
     const qint64 staged = QFileInfo(probe.stagingFolder() + QLatin1Char('/') + FixtureNames::downloadedDb()).size();
     QCOMPARE(staged, QFileInfo(offered).size());
     // Less room than the copy needs: none for the small file, most of it for the large one.
@@ -128,7 +128,7 @@ void FullFoldersTest::fullDownloadFolderKeepsTheWorkingDatabase()
              QStringList({FixtureNames::downloadedDb(), QStringLiteral("filler")}));
 
     // The next start keeps and opens the working database.
-    TalCServerIconDB next(app + QLatin1Char('/'), downloadFs.path(), Light, kRefusedFeed, 0);
+    TalCServerIconDB next(app + QLatin1Char('/'), downloadFs.path(), IconStyle::Light, kRefusedFeed, 0);
     TalCServerIconDBProbe nextProbe(next);
     QVERIFY(nextProbe.onlineDbExists());
     QCOMPARE(nextProbe.localOnlineDbVersion(), 6);

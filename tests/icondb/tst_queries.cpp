@@ -74,7 +74,7 @@ void QueriesTest::lookup()
     QFETCH(QString, iconName);
     QFETCH(QString, marker);
 
-    TalCServerIconDB db(m_app.path(), m_download.path(), Light, kNoFeed, 0);
+    TalCServerIconDB db(m_app.path(), m_download.path(), IconStyle::Light, kNoFeed, 0);
     const IconRecord record = TalCServerIconDBProbe(db).queryIcon(model);
     QVERIFY(record.lookedUp);
     QCOMPARE(record.iconName, iconName);
@@ -86,7 +86,7 @@ void QueriesTest::lookup()
 
 void QueriesTest::sqlTextInModelNameIsPlainText()
 {
-    TalCServerIconDB db(m_app.path(), m_download.path(), Light, kNoFeed, 0);
+    TalCServerIconDB db(m_app.path(), m_download.path(), IconStyle::Light, kNoFeed, 0);
     TalCServerIconDBProbe probe(db);
     const QStringList hostile{
             QStringLiteral("ab-12\" OR \"1\"=\"1"),
@@ -119,7 +119,7 @@ void QueriesTest::imageStoredAsText()
     }
     QSqlDatabase::removeDatabase(QStringLiteral("raw"));
 
-    TalCServerIconDB db(app.path(), m_download.path(), Light, kNoFeed, 0);
+    TalCServerIconDB db(app.path(), m_download.path(), IconStyle::Light, kNoFeed, 0);
     QCOMPARE(TalCServerIconDBProbe(db).queryIcon(QStringLiteral("AB-12")).image, FixtureDb::svgIcon(QStringLiteral("ab12")));
 }
 
@@ -159,7 +159,7 @@ void QueriesTest::missingTables()
     QVERIFY(FixtureDb::write(app.filePath(FixtureNames::shippedDb()), content));
 
     LogCapture log;
-    TalCServerIconDB db(app.path(), m_download.path(), Light, kNoFeed, 0);
+    TalCServerIconDB db(app.path(), m_download.path(), IconStyle::Light, kNoFeed, 0);
     TalCServerIconDBProbe probe(db);
     const IconRecord record = probe.queryIcon(QStringLiteral("ab-12"));
     QCOMPARE(record.iconName, iconName);
@@ -181,13 +181,13 @@ void QueriesTest::versionsAndColour_data()
     QTest::addColumn<QString>("colour");
     QTest::addColumn<QStringList>("lines");
 
-    QTest::newRow("dark") << int(Dark) << QVariant(3) << 7 << 3 << "#000000"
+    QTest::newRow("dark") << int(IconStyle::Dark) << QVariant(3) << 7 << 3 << "#000000"
                           << QStringList{"query color: #000000"};
-    QTest::newRow("light, version as text") << int(Light) << QVariant(QStringLiteral("4")) << 7 << 4 << "#ffffff"
-                                            << QStringList{"query color: #ffffff"};
+    QTest::newRow("light, version as text") << int(IconStyle::Light) << QVariant(QStringLiteral("4")) << 7 << 4
+                                            << "#ffffff" << QStringList{"query color: #ffffff"};
     QTest::newRow("style 2 reads no colour") << 2 << QVariant(3) << 7 << 3 << "" << QStringList{};
-    QTest::newRow("no user version, no log") << int(Dark) << QVariant(QStringLiteral("x")) << 0 << 0 << "#000000"
-                                             << QStringList{"query color: #000000"};
+    QTest::newRow("no user version, no log") << int(IconStyle::Dark) << QVariant(QStringLiteral("x")) << 0 << 0
+                                             << "#000000" << QStringList{"query color: #000000"};
 }
 
 void QueriesTest::versionsAndColour()
@@ -204,7 +204,7 @@ void QueriesTest::versionsAndColour()
     content.styles[0].second = styleVersionValue;
     QVERIFY(FixtureDb::write(app.filePath(FixtureNames::shippedDb()), content));
 
-    TalCServerIconDB db(app.path(), m_download.path(), style, kNoFeed, 0);
+    TalCServerIconDB db(app.path(), m_download.path(), static_cast<IconStyle>(style), kNoFeed, 0);
     TalCServerIconDBProbe probe(db);
     LogCapture log;
     QCOMPARE(probe.queryDbVersion(), userVersion);
@@ -215,7 +215,7 @@ void QueriesTest::versionsAndColour()
 
 void QueriesTest::closedDatabaseGivesEmptyResults()
 {
-    TalCServerIconDB db(m_app.path(), m_download.path(), Light, kNoFeed, 0);
+    TalCServerIconDB db(m_app.path(), m_download.path(), IconStyle::Light, kNoFeed, 0);
     TalCServerIconDBProbe probe(db);
     const QString missing = m_download.filePath(QStringLiteral("missing.db"));
     probe.openDb(missing);

@@ -93,7 +93,7 @@ public:
 
     std::unique_ptr<TalCServerIconDB> start(const QString &feed)
     {
-        return std::make_unique<TalCServerIconDB>(app + QLatin1Char('/'), download, Light, feed, 0);
+        return std::make_unique<TalCServerIconDB>(app + QLatin1Char('/'), download, IconStyle::Light, feed, 0);
     }
 
     QString onlinePath() const { return download + QLatin1Char('/') + FixtureNames::downloadedDb(); }
@@ -111,7 +111,7 @@ int fileVersion(const QString &path)
     if (!IconDbValidator::isIconDatabase(path, &reason))
         return -1;
     QTemporaryDir copyHome;
-    TalCServerIconDB reader(copyHome.path(), QFileInfo(path).absolutePath(), Dark, kRefusedFeed, 0);
+    TalCServerIconDB reader(copyHome.path(), QFileInfo(path).absolutePath(), IconStyle::Dark, kRefusedFeed, 0);
     return TalCServerIconDBProbe(reader).localOnlineDbVersion();
 }
 
@@ -180,7 +180,7 @@ void UpdateCoordinationTest::deletingTheWorkerTwiceOnlyLogs()
     QVERIFY(scene.shipped(5, 2));
     auto db = scene.start(kRefusedFeed);
     TalCServerIconDBProbe probe(*db);
-    QVERIFY(waitWithoutEvents([&] { return probe.worker()->downloadState() == Idle; }));
+    QVERIFY(waitWithoutEvents([&] { return probe.worker()->downloadState() == DownloadState::Idle; }));
 
     LogCapture log;
     probe.deleteUpdatIconDb();
@@ -200,21 +200,28 @@ void UpdateCoordinationTest::defaultIconRequest_data()
     QTest::addColumn<bool>("pending");
     QTest::addColumn<QStringList>("lines");    // the lines the request writes, each given by its start
 
-    QTest::newRow("nothing announced yet") << Offer::Nothing << 0 << int(Idle) << "local" << false << true
-            << QStringList{};
-    QTest::newRow("newer database staged") << Offer::Database << 7 << int(Finished) << "online" << false << false
+    QTest::newRow("nothing announced yet")
+            << Offer::Nothing << 0 << int(DownloadState::Idle) << "local" << false << true << QStringList{};
+    QTest::newRow("newer database staged")
+            << Offer::Database << 7 << int(DownloadState::Finished) << "online" << false << false
             << QStringList{"TalCServerIconDB::deleteUpdatIconDb", "Online DB exist!", "query color: #ffffff",
                            "localOnlineDbVersion: 7", "localOnlineDbStyleVersion: 2"};
-    QTest::newRow("older database staged") << Offer::OlderThanAnnounced << 4 << int(Finished) << "local" << false << false
-            << QStringList{"TalCServerIconDB::deleteUpdatIconDb", "Online DB exist!", "query color: #ffffff",
-                           "localOnlineDbVersion: 4", "localOnlineDbStyleVersion: 2", "Delete Local Online DB!"};
-    QTest::newRow("staged page is not a database") << Offer::Html << 7 << int(Finished) << "local" << false << false
+    QTest::newRow("older database staged") << Offer::OlderThanAnnounced << 4 << int(DownloadState::Finished) << "local"
+                                           << false << false << QStringList{"TalCServerIconDB::deleteUpdatIconDb",
+                                                                            "Online DB exist!",
+                                                                            "query color: #ffffff",
+                                                                            "localOnlineDbVersion: 4",
+                                                                            "localOnlineDbStyleVersion: 2",
+                                                                            "Delete Local Online DB!"};
+    QTest::newRow("staged page is not a database")
+            << Offer::Html << 7 << int(DownloadState::Finished) << "local" << false << false
             << QStringList{"TalCServerIconDB::deleteUpdatIconDb"};
-    QTest::newRow("announced equal, no address") << Offer::NoAddress << 5 << int(Idle) << "local" << false
-            << false << QStringList{};
-    QTest::newRow("announced newer, no address") << Offer::NoAddress << 7 << int(Downloading) << "local" << true
-            << false << QStringList{"TalCServerIconDB::getIconPngPath updateIconDb->downloadOnlineDb()",
-                                    "UpdateIconDb::downloadOnlineDb"};
+    QTest::newRow("announced equal, no address")
+            << Offer::NoAddress << 5 << int(DownloadState::Idle) << "local" << false << false << QStringList{};
+    QTest::newRow("announced newer, no address")
+            << Offer::NoAddress << 7 << int(DownloadState::Downloading) << "local" << true << false
+            << QStringList{"TalCServerIconDB::getIconPngPath updateIconDb->downloadOnlineDb()",
+                           "UpdateIconDb::downloadOnlineDb"};
 }
 
 void UpdateCoordinationTest::defaultIconRequest()
@@ -236,7 +243,7 @@ void UpdateCoordinationTest::defaultIconRequest()
         int version = 0;
         int style = 0;
         worker->getOnlineDbVersion(&version, &style);
-        return worker->downloadState() == awaitState && (offer == Offer::Nothing || version != 0);
+        return int(worker->downloadState()) == awaitState && (offer == Offer::Nothing || version != 0);
     }));
 
     LogCapture log;
@@ -251,7 +258,7 @@ void UpdateCoordinationTest::defaultIconRequest()
     QCOMPARE(probe.defaultIconPending(), pending);
     if (offer == Offer::Html)
         QVERIFY(log.hasWarning(QStringLiteral("TalCServerIconDB::replaceOnlineDb staged database rejected: not an SQLite database:")));
-    if (awaitState == Finished) {
+    if (awaitState == int(DownloadState::Finished)) {
         QVERIFY(!probe.worker());
         QVERIFY(!QDir(scene.download + QLatin1Char('/') + FixtureNames::staging()).exists());
         QCOMPARE(QFile::exists(scene.onlinePath()), opened == QLatin1String("online"));
@@ -285,7 +292,7 @@ void UpdateCoordinationTest::teardownInstallsCompleteStagedFile()
     QVERIFY(scene.shipped(5, 2));
     auto db = scene.start(scene.offer(Offer::Database, 7));
     TalCServerIconDBProbe probe(*db);
-    QVERIFY(waitWithoutEvents([&] { return probe.worker()->downloadState() == Finished; }));
+    QVERIFY(waitWithoutEvents([&] { return probe.worker()->downloadState() == DownloadState::Finished; }));
 
     const QDir download(scene.download);
     QVERIFY(download.mkpath(QStringLiteral("sub")));
@@ -325,7 +332,7 @@ void UpdateCoordinationTest::teardownNeverInstallsABrokenFile()
 
     auto db = scene.start(scene.offer(offer, 7));
     TalCServerIconDBProbe probe(*db);
-    QVERIFY(waitWithoutEvents([&] { return probe.worker()->downloadState() == Finished; }));
+    QVERIFY(waitWithoutEvents([&] { return probe.worker()->downloadState() == DownloadState::Finished; }));
     QVERIFY(QFile::exists(scene.stagedPath()));
 
     LogCapture log;
@@ -361,7 +368,8 @@ void UpdateCoordinationTest::requestWhileTheWorkerDownloads()
             downloads += request.target == "/db/deviceicon_dl.db";
         return downloads;
     };
-    QVERIFY(waitWithoutEvents([&] { return probe.worker()->downloadState() == Downloading && downloadsServed() == 1; }));
+    QVERIFY(waitWithoutEvents(
+            [&] { return probe.worker()->downloadState() == DownloadState::Downloading && downloadsServed() == 1; }));
 
     LogCapture log;
     QElapsedTimer timer;
@@ -386,7 +394,7 @@ void UpdateCoordinationTest::requestDownloadIsBounded()
     auto db = scene.start(offerOverHttp(host, TestUpdateHost::Answer::file(source.filePath(QStringLiteral("db")))));
     TalCServerIconDBProbe probe(*db);
     QVERIFY(waitWithoutEvents([&] {
-        return probe.worker()->downloadState() == Finished && !probe.worker()->isDownloadWaiting();
+        return probe.worker()->downloadState() == DownloadState::Finished && !probe.worker()->isDownloadWaiting();
     }));
 
     // The feed announced 7 over the 6 in play: the request downloads again, and this time it stalls.

@@ -318,15 +318,15 @@ void UpdateFromHostTest::update()
     const QString feed = offer(kind);
 
     LogCapture log(LogCapture::AllThreads);
-    auto db = std::make_unique<TalCServerIconDB>(folder.appDir(), folder.downloadDir(), Light, feed, 0);
+    auto db = std::make_unique<TalCServerIconDB>(folder.appDir(), folder.downloadDir(), IconStyle::Light, feed, 0);
     TalCServerIconDBProbe probe(*db);
     QVERIFY(probe.worker());
     UpdateIconDb *worker = probe.worker();
     // The check is over once the download has ended, the decision said no, or the warning came.
     const bool ended = waitWithoutEvents([&] {
         const QStringList lines = log.lines();
-        return worker->downloadState() == Finished || !lines.filter(kNotNewer).isEmpty()
-               || (!warning.isEmpty() && log.hasWarning(warning));
+        return worker->downloadState() == DownloadState::Finished || !lines.filter(kNotNewer).isEmpty()
+                || (!warning.isEmpty() && log.hasWarning(warning));
     });
     QVERIFY2(ended, qPrintable(log.warnings().join(QLatin1Char('\n'))));
 

@@ -147,7 +147,7 @@ void TestIconRendering::openInstance(const IconDbContent &content, int style)
     QVERIFY(FixtureDb::write(fixture, content));
     m_instance.reset();
     m_instance.reset(new TalCServerIconDB(root.filePath(QStringLiteral("app")),
-                                          root.filePath(QStringLiteral("download")), style,
+                                          root.filePath(QStringLiteral("download")), static_cast<IconStyle>(style),
                                           QLatin1String(kFeed), 0));
     TalCServerIconDBProbe probe(*m_instance);
     QVERIFY(!probe.worker());

@@ -96,7 +96,7 @@ void UpdateWorkerTest::feedWithoutDownloadAddressLeavesWorkerIdle()
     run.start();
     QTRY_VERIFY_WITH_TIMEOUT(run.processReturned(), kWaitMs);
 
-    QCOMPARE(run.worker().downloadState(), int(Idle));
+    QCOMPARE(int(run.worker().downloadState()), int(DownloadState::Idle));
     int version = 0;
     int styleVersion = 0;
     run.worker().getOnlineDbVersion(&version, &styleVersion);
@@ -114,9 +114,9 @@ void UpdateWorkerTest::threadIdlesAfterProcess_data()
 {
     QTest::addColumn<QString>("feedPath");
     QTest::addColumn<int>("state");
-    QTest::newRow("feed without download address") << "/plain.xml" << int(Idle);
-    QTest::newRow("download finished") << "/download.xml" << int(Finished);
-    QTest::newRow("feed not found") << "/missing.xml" << int(Idle);
+    QTest::newRow("feed without download address") << "/plain.xml" << int(DownloadState::Idle);
+    QTest::newRow("download finished") << "/download.xml" << int(DownloadState::Finished);
+    QTest::newRow("feed not found") << "/missing.xml" << int(DownloadState::Idle);
 }
 
 // This thread processes no events here, as a host thread of a plain C program: the worker thread
@@ -134,7 +134,7 @@ void UpdateWorkerTest::threadIdlesAfterProcess()
     WorkerThreadRun run(m_stagingDir, m_host->url(feedPath));
     run.start();
     QVERIFY(waitWithoutEvents([&] { return run.processReturned(); }, kWaitMs));
-    QCOMPARE(run.worker().downloadState(), state);
+    QCOMPARE(int(run.worker().downloadState()), state);
     QVERIFY(run.thread().isRunning());
 
     const double idleCpuMs = ProcessCpuTime::usedMsWhileSleeping(kIdleWindowMs);
@@ -171,12 +171,12 @@ void UpdateWorkerTest::feedWithDownloadAddressDownloads()
     std::atomic<bool> stopReading{false};
     std::atomic<bool> wentBack{false};
     std::unique_ptr<QThread> reader(QThread::create([&] {
-        int last = Idle;
+        int last = int(DownloadState::Idle);
         while (!stopReading.load()) {
             int version = 0;
             int styleVersion = 0;
             run.worker().getOnlineDbVersion(&version, &styleVersion);
-            const int state = run.worker().downloadState();
+            const int state = int(run.worker().downloadState());
             if (state < last)
                 wentBack.store(true);
             last = state;
@@ -197,7 +197,7 @@ void UpdateWorkerTest::feedWithDownloadAddressDownloads()
     QVERIFY(!wentBack.load());
 
     QVERIFY(run.processReturned());
-    QCOMPARE(run.worker().downloadState(), int(Finished));
+    QCOMPARE(int(run.worker().downloadState()), int(DownloadState::Finished));
     QCOMPARE(run.finishedSignals(), 1);
     QCOMPARE(log.count(kFinishedLine), 1);
     QCOMPARE(log.count(kDownloadLine), 1);
@@ -247,7 +247,7 @@ void UpdateWorkerTest::failedFeedRequestLogsOnlyItsError()
     QVERIFY2(timer.elapsed() < 2000, "the feed request outlived its limit");
     QCOMPARE(log.lines(),
              QStringList({kProcessLine, QStringLiteral("UpdateIconDb::checkUpdate networkStatus:  %1").arg(error)}));
-    QCOMPARE(run.worker().downloadState(), int(Idle));
+    QCOMPARE(int(run.worker().downloadState()), int(DownloadState::Idle));
     int version = -1;
     int styleVersion = -1;
     run.worker().getOnlineDbVersion(&version, &styleVersion);
@@ -291,7 +291,7 @@ void UpdateWorkerTest::downloadThatCannotStartIsNotWaitedFor()
                        : QStringList();
     QCOMPARE(tail, feedStart + QStringList({kDownloadLine, kStartLine}));
     QVERIFY(log.hasWarning(QStringLiteral("database download could not start: no address or no target folder")));
-    QCOMPARE(run.worker().downloadState(), int(onWorkerThread ? Downloading : Idle));
+    QCOMPARE(int(run.worker().downloadState()), int(onWorkerThread ? DownloadState::Downloading : DownloadState::Idle));
     QCOMPARE(run.finishedSignals(), 0);
     QVERIFY(!run.worker().isDownloadWaiting());
     QVERIFY(run.thread().isRunning());
@@ -338,7 +338,7 @@ void UpdateWorkerTest::concurrentDownloadCallsOnlyLog()
     QCOMPARE(log.count(kStartLine), 1);
     QCOMPARE(log.count(kFinishedLine), 0);
     QVERIFY(run.worker().isDownloadWaiting());
-    QCOMPARE(run.worker().downloadState(), int(Downloading));
+    QCOMPARE(int(run.worker().downloadState()), int(DownloadState::Downloading));
     QCOMPARE(m_host->requests().size(), 2);
 }
 
@@ -352,7 +352,7 @@ void UpdateWorkerTest::quittingTheThreadMidTransferReturnsPromptly()
     QVERIFY2(quitMs >= 0, "the thread did not end within a second of quit()");
     qInfo("The downloading worker thread ended %lld ms after quit()", quitMs);
     QVERIFY(run.processReturned());
-    QCOMPARE(run.worker().downloadState(), int(Downloading));
+    QCOMPARE(int(run.worker().downloadState()), int(DownloadState::Downloading));
     QCOMPARE(log.count(kFinishedLine), 0);
     QCOMPARE(run.finishedSignals(), 0);
     QVERIFY(!run.worker().isDownloadWaiting());
@@ -369,7 +369,7 @@ void UpdateWorkerTest::boundedDownloadOnHostThreadEndsAtItsLimit()
     WorkerThreadRun run(m_stagingDir, m_host->url(QStringLiteral("/feed.xml")));
     run.start();
     QTRY_VERIFY_WITH_TIMEOUT(run.thread().isFinished(), kWaitMs);
-    QCOMPARE(run.worker().downloadState(), int(Finished));
+    QCOMPARE(int(run.worker().downloadState()), int(DownloadState::Finished));
 
     TestUpdateHost::Answer stalled = TestUpdateHost::Answer::bytes(databaseBytes(100 * 1024));
     stalled.stallAfterBytes = 1024;
@@ -384,7 +384,7 @@ void UpdateWorkerTest::boundedDownloadOnHostThreadEndsAtItsLimit()
     QVERIFY(log.lines().contains(QStringLiteral("UpdateIconDb::downloadOnlineDb time limit reached")));
     QVERIFY(!run.worker().isDownloadWaiting());
     QVERIFY(!QFile::exists(m_stagingDir + FixtureNames::downloadedDb()));
-    QCOMPARE(run.worker().downloadState(), int(Finished));
+    QCOMPARE(int(run.worker().downloadState()), int(DownloadState::Finished));
 }
 
 void UpdateWorkerTest::oversizedBodiesAreAbortedAtTheirBound_data()
@@ -423,7 +423,7 @@ void UpdateWorkerTest::oversizedBodiesAreAbortedAtTheirBound()
     const QString warning = database ? QStringLiteral("database download failed: the file is larger than 65536 bytes")
                                      : QStringLiteral("the answer is larger than 1048576 bytes");
     QVERIFY2(log.hasWarning(warning), qPrintable(log.warnings().join(QLatin1Char('\n'))));
-    QCOMPARE(run.worker().downloadState(), int(database ? Finished : Idle));
+    QCOMPARE(int(run.worker().downloadState()), int(database ? DownloadState::Finished : DownloadState::Idle));
     QVERIFY(run.worker().downloadedFilePath().isEmpty());
     QVERIFY(QDir(m_stagingDir).isEmpty());
 }
