@@ -125,7 +125,7 @@ class UpdateCoordinationTest : public QObject
 
 private slots:
     void initTestCase();
-    void workerIsWiredWithFiveConnections();
+    void workerRunsAnnouncesTheVersionsAndFinishes();
     void deletingTheWorkerTwiceOnlyLogs();
     void defaultIconRequest_data();
     void defaultIconRequest();
@@ -145,33 +145,28 @@ void UpdateCoordinationTest::initTestCase()
     QStandardPaths::setTestModeEnabled(true);
 }
 
-void UpdateCoordinationTest::workerIsWiredWithFiveConnections()
+// The worker's thread starts it; it reads the feed, downloads and says so; its thread then ends and
+// takes the worker with it, and the instance keeps the numbers the feed announced. A second check
+// while the worker lives starts none.
+void UpdateCoordinationTest::workerRunsAnnouncesTheVersionsAndFinishes()
 {
     Scene scene;
     QVERIFY(scene.shipped(5, 2));
-    auto db = scene.start(kRefusedFeed);
+    const QString feed = scene.offer(Offer::Database, 7, 3);
+    LogCapture log(LogCapture::AllThreads);
+    auto db = scene.start(feed);
+    QSignalSpy finished(db.get(), &TalCServerIconDB::downloadNewDbFinished);
     TalCServerIconDBProbe probe(*db);
-    QThread *thread = probe.workerThread();
-    UpdateIconDb *worker = probe.worker();
-    QVERIFY(thread && worker);
+    QVERIFY(probe.worker() && probe.workerThread());
     QVERIFY(QDir(scene.download + QLatin1Char('/') + FixtureNames::staging()).exists());
-
-    LogCapture log;
     probe.checkNewDbUpdate();
-    QCOMPARE(log.lines(), QStringList{QStringLiteral("TalCServerIconDB::checkNewDbUpdate return")});
+    QVERIFY(log.contains(QStringLiteral("TalCServerIconDB::checkNewDbUpdate return")));
 
-    const struct { QObject *sender; const char *signal; QObject *receiver; const char *slot; } wiring[] = {
-        {thread, SIGNAL(started()), worker, SLOT(process())},
-        {worker, SIGNAL(downloadFinishedSignal()), thread, SLOT(quit())},
-        {worker, SIGNAL(downloadFinishedSignal()), db.get(), SLOT(downloadDbFinished())},
-        {worker, SIGNAL(getOnlineDbVersionSignal(int, int)), db.get(), SLOT(getOnlineDbVersionSlot(int, int))},
-        {thread, SIGNAL(finished()), db.get(), SLOT(deleteUpdatIconDb())},
-    };
-    // Each connection exists: disconnecting it succeeds, and afterwards nothing of that kind is left.
-    for (const auto &c : wiring) {
-        QVERIFY(QObject::disconnect(c.sender, c.signal, c.receiver, c.slot));
-        QVERIFY(!QObject::disconnect(c.sender, c.signal, c.receiver, c.slot));
-    }
+    QTRY_VERIFY_WITH_TIMEOUT(finished.count() == 1 && !probe.worker() && !probe.workerThread(), 10000);
+    QCOMPARE(probe.onlineDbVersion(), 7);
+    QCOMPARE(probe.onlineDbStyleVersion(), 3);
+    QCOMPARE(fileVersion(scene.stagedPath()), 7);
+    QCOMPARE(finished.count(), 1);
 }
 
 void UpdateCoordinationTest::deletingTheWorkerTwiceOnlyLogs()
