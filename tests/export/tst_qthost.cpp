@@ -169,29 +169,39 @@ void QtHostTest::unsafeModelNamesStayInTheCacheFolder_data()
 {
     QTest::addColumn<QByteArray>("model");
     QTest::addColumn<QString>("safeName");
-    QTest::newRow("slashes") << QByteArray("../../etc/x") << "______etc_x_16x16.png";
-    QTest::newRow("backslashes") << QByteArray("..\\..\\x") << ".._.._x_16x16.png";
-    QTest::newRow("reserved") << QByteArray("a:*?\"<>|b") << "a_______b_16x16.png";
-    QTest::newRow("control") << QByteArray("a\x01\x1f" "b") << "a__b_16x16.png";
-    QTest::newRow("invalid utf-8") << QByteArray("a\xff" "b") << QString::fromUtf8("a\xef\xbf\xbd" "b_16x16.png");
-    QTest::newRow("sql") << QByteArray("x' OR '1'='1") << "x' OR '1'='1_16x16.png";
-    QTest::newRow("empty") << QByteArray("") << "_16x16.png";
+    QTest::addColumn<bool>("inDatabase");
+    QTest::newRow("slashes") << QByteArray("../../etc/x") << ".._.._etc_x_16x16.png" << true;
+    QTest::newRow("backslashes") << QByteArray("..\\..\\x") << ".._.._x_16x16.png" << true;
+    QTest::newRow("reserved") << QByteArray("a:*?\"<>|b") << "a_______b_16x16.png" << true;
+    QTest::newRow("control") << QByteArray("a\x01\x1f" "b") << "a__b_16x16.png" << true;
+    QTest::newRow("invalid utf-8") << QByteArray("a\xff" "b") << QString::fromUtf8("a\xef\xbf\xbd" "b_16x16.png")
+                                   << true;
+    QTest::newRow("sql") << QByteArray("x' OR '1'='1") << "x' OR '1'='1_16x16.png" << true;
+    // An empty name is looked up in no database.
+    QTest::newRow("empty") << QByteArray("") << "_16x16.png" << false;
 }
 
+// Each model but the empty one is in the database with an icon of its own, so the answer is its
+// own drawn picture under its cache name, never the shared default picture.
 void QtHostTest::unsafeModelNamesStayInTheCacheFolder()
 {
     QFETCH(QByteArray, model);
     QFETCH(QString, safeName);
-    TalIconLibHandle handle = m_initial(QFile::encodeName(m_folder.appDir()).constData(),
-                                        QFile::encodeName(m_folder.downloadDir()).constData(), 1,
-                                        "http://127.0.0.1:9/SoftwareReleaseS.xml", 0);
+    QFETCH(bool, inDatabase);
+    AppFolder folder;
+    QVERIFY(folder.isValid());
+    IconDbContent content = FixtureDb::standard(5, 2);
+    content.models.append({QString::fromUtf8(model).toLower(), QStringLiteral("ic_ab12")});
+    QVERIFY(FixtureDb::write(folder.shippedDbPath(), content));
+    TalIconLibHandle handle = start(folder);
     char buffer[4096];
     m_getImagePath(handle, model.constData(), 16, 16, buffer);
+    m_uninitial(handle);
     const QFileInfo answer(QString::fromUtf8(buffer));
     QCOMPARE(answer.absolutePath(), cacheDir());
-    QVERIFY2(answer.fileName() == safeName || answer.fileName() == FixtureNames::defaultPicture(),
-             qPrintable(answer.fileName()));
-    m_uninitial(handle);
+    QCOMPARE(answer.fileName(), safeName);
+    if (inDatabase)
+        QVERIFY(PixelCensus::of(QImage(answer.filePath()), qRgb(255, 255, 255)).opaque > 0);
 }
 
 TalIconLibHandle QtHostTest::start(const AppFolder &folder) const
