@@ -4,6 +4,7 @@
 // is touched. A fault here would delete the machine's temp folder, so private-tmp.sh runs this test
 // in a private mount namespace with its own /tmp and a temporary current folder.
 #include "AppFolder.h"
+#include "FeedText.h"
 #include "FixtureDb.h"
 #include "FixtureNames.h"
 #include "IconHostRun.h"
@@ -11,6 +12,7 @@
 #include "PixelCensus.h"
 #include "PlantedFiles.h"
 #include "TalServerIconLib.h"
+#include "TestFiles.h"
 #include "TestUpdateHost.h"
 
 #include <QDir>
@@ -90,7 +92,7 @@ void DownloadFolderTest::initTestCase()
     // A feed that names no file: were the update to run by mistake, it would show as a request and
     // download nothing.
     m_host.setRoute(QStringLiteral("/SoftwareReleaseS.xml"),
-                    TestUpdateHost::Answer::bytes(FixtureDb::feed(9, 9, QString())));
+                    TestUpdateHost::Answer::bytes(feedText(9, 9, QStringLiteral(""))));
     m_library.setFileName(AppFolder::libraryPath());
     QVERIFY2(m_library.load(), qPrintable(m_library.errorString()));
     m_initial = reinterpret_cast<InitialIconLibDllFn>(m_library.resolve("InitialIconLibDll"));
@@ -131,7 +133,7 @@ void DownloadFolderTest::unusableFolderDisablesTheUpdate()
     const QString relativeDb =
             QDir::current().filePath(kRelativeFolder + QLatin1Char('/') + FixtureNames::downloadedDb());
     const QByteArray olderDb = FixtureDb::databaseBytes(FixtureDb::standard(1, 1));
-    QVERIFY(QDir::current().mkpath(kRelativeFolder) && FixtureDb::writeFile(relativeDb, olderDb));
+    QVERIFY(QDir::current().mkpath(kRelativeFolder) && TestFiles::writeFile(relativeDb, olderDb));
     m_host.clearRequests();
 
     QStringList warnings;
@@ -139,7 +141,7 @@ void DownloadFolderTest::unusableFolderDisablesTheUpdate()
                                             : runWithoutQt(folder, given, &warnings);
 
     QCOMPARE(planted.damaged(), QStringList());
-    QCOMPARE(FixtureDb::readFile(relativeDb), olderDb);
+    QCOMPARE(TestFiles::readFile(relativeDb), olderDb);
     QCOMPARE(m_host.requests().size(), 0);
     QVERIFY2(countDisabled(warnings) == 1, qPrintable(warnings.join(QLatin1Char('\n'))));
     // The shipped database still serves.

@@ -5,6 +5,7 @@
 #include "IconCacheName.h"
 #include "IconHostRun.h"
 #include "PixelCensus.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -207,7 +208,7 @@ void IconHostTest::uncreatableCacheFolderIsWarned()
     QVERIFY(folder.isValid());
     QVERIFY(placeShipped(folder, Db::Standard));
     // A file where the cache folder's parent belongs.
-    QVERIFY(FixtureDb::writeFile(folder.dataHome() + QLatin1Char('/') + FixtureNames::vendorFolder(), "not a folder"));
+    QVERIFY(TestFiles::writeFile(folder.dataHome() + QLatin1Char('/') + FixtureNames::vendorFolder(), "not a folder"));
     const IconHostRun run = IconHostRun::run(folder, {QStringLiteral("--feed"), kNoFeed, QStringLiteral("AB-12")});
     QVERIFY2(run.finished && !run.crashed && run.exitCode == 0, qPrintable(run.errorOutput));
     QVERIFY2(hasWarning(run, QStringLiteral("icon cache folder")), qPrintable(run.errorOutput));

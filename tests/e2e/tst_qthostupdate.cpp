@@ -2,11 +2,13 @@
 // instance's thread (the library's own), teardown stays bounded, and request threads meet the
 // worker safely.
 #include "AppFolder.h"
+#include "FeedText.h"
 #include "FixtureDb.h"
 #include "FixtureNames.h"
 #include "LogCapture.h"
 #include "PlantedFiles.h"
 #include "TalServerIconLib.h"
+#include "TestFiles.h"
 #include "TestUpdateHost.h"
 
 #include <QElapsedTimer>
@@ -67,7 +69,7 @@ TalIconLibHandle QtHostUpdateTest::start(const AppFolder &folder)
 void QtHostUpdateTest::offer(const TestUpdateHost::Answer &download, int feedDelayMs)
 {
     TestUpdateHost::Answer feed = TestUpdateHost::Answer::bytes(
-            FixtureDb::feed(7, 2, m_host.url(QStringLiteral("/db/") + FixtureNames::downloadedDb())));
+            feedText(7, 2, m_host.url(QStringLiteral("/db/") + FixtureNames::downloadedDb())));
     feed.delayMs = feedDelayMs;
     m_host.setRoute(QStringLiteral("/SoftwareReleaseS.xml"), feed);
     m_host.setRoute(QStringLiteral("/db/") + FixtureNames::downloadedDb(), download);
@@ -95,7 +97,7 @@ void QtHostUpdateTest::finishedDownloadIsHandedOverAndInstalled()
     QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("TalCServerIconDB::deleteUpdatIconDb")), 10000);
     QVERIFY(log.contains(QStringLiteral("UpdateIconDb::downloadFinished")));
     m_uninitial(handle);
-    QCOMPARE(FixtureDb::readFile(folder.downloadedDbPath()), m_newDb);
+    QCOMPARE(TestFiles::readFile(folder.downloadedDbPath()), m_newDb);
     QVERIFY(!QFile::exists(folder.downloadDir() + QLatin1Char('/') + FixtureNames::staging()));
 
     log.clear();
@@ -125,7 +127,7 @@ void QtHostUpdateTest::hostFilesInTheDownloadFolderSurvive()
     char buffer[4096];
     m_getImagePath(handle, "AB-12", 40, 40, buffer);
     m_uninitial(handle);
-    QCOMPARE(FixtureDb::readFile(folder.downloadedDbPath()), m_newDb);
+    QCOMPARE(TestFiles::readFile(folder.downloadedDbPath()), m_newDb);
     QVERIFY(!QFile::exists(download + QLatin1Char('/') + FixtureNames::stagedDb()));
     QCOMPARE(planted.damaged(), QStringList());
 }

@@ -2,10 +2,12 @@
 // local test update host: the feed, the download into the staging folder, the installation at
 // teardown, the next start on the new file, and teardown while the network misbehaves.
 #include "AppFolder.h"
+#include "FeedText.h"
 #include "FixtureDb.h"
 #include "FixtureNames.h"
 #include "IconHostRun.h"
 #include "PlantedFiles.h"
+#include "TestFiles.h"
 #include "TestUpdateHost.h"
 
 #include <QFile>
@@ -77,7 +79,7 @@ void UpdateFlowTest::offer(const QByteArray &db, const TestUpdateHost::Answer &d
     Q_UNUSED(db)
     m_host.setRoute(QStringLiteral("/SoftwareReleaseS.xml"),
                     TestUpdateHost::Answer::bytes(
-                            FixtureDb::feed(7, 2, m_host.url(QStringLiteral("/db/") + FixtureNames::downloadedDb()))));
+                            feedText(7, 2, m_host.url(QStringLiteral("/db/") + FixtureNames::downloadedDb()))));
     m_host.setRoute(QStringLiteral("/db/") + FixtureNames::downloadedDb(), download);
 }
 
@@ -94,7 +96,7 @@ void UpdateFlowTest::updateIsStagedInstalledAndOpenedNextTime()
     offer(m_newDb, TestUpdateHost::Answer::bytes(m_newDb));
     // The feed answers only after the requests, so they meet a worker that has announced nothing.
     TestUpdateHost::Answer feed = TestUpdateHost::Answer::bytes(
-            FixtureDb::feed(7, 2, m_host.url(QStringLiteral("/db/") + FixtureNames::downloadedDb())));
+            feedText(7, 2, m_host.url(QStringLiteral("/db/") + FixtureNames::downloadedDb())));
     feed.delayMs = 1000;
     m_host.setRoute(QStringLiteral("/SoftwareReleaseS.xml"), feed);
     const QString staged = folder.downloadDir() + QLatin1Char('/') + FixtureNames::stagedDb();
@@ -110,7 +112,7 @@ void UpdateFlowTest::updateIsStagedInstalledAndOpenedNextTime()
     QVERIFY(first.errorOutput.contains(QStringLiteral("choseDbType: 0")));
     EXPECT_FAIL_UNDER_WINE();
     QCOMPARE(first.errorOutput.count(QStringLiteral("UpdateIconDb::downloadFinished")), 1);
-    QCOMPARE(FixtureDb::readFile(folder.downloadedDbPath()), m_newDb);
+    QCOMPARE(TestFiles::readFile(folder.downloadedDbPath()), m_newDb);
     QVERIFY(!QFile::exists(staged));
 
     m_host.removeRoute(QStringLiteral("/SoftwareReleaseS.xml"));
@@ -142,7 +144,7 @@ void UpdateFlowTest::hostFilesInTheDownloadFolderSurvive()
     const IconHostRun run = IconHostRun::run(folder, feedArgs() + QStringList{
             QStringLiteral("--wait-after"), staged, QStringLiteral("--stable"), QStringLiteral("AB-12")});
     QVERIFY2(ranCleanly(run), qPrintable(run.errorOutput));
-    QCOMPARE(FixtureDb::readFile(folder.downloadedDbPath()), m_newDb);
+    QCOMPARE(TestFiles::readFile(folder.downloadedDbPath()), m_newDb);
     QVERIFY(!QFile::exists(staged));
     QCOMPARE(planted.damaged(), QStringList());
 }
@@ -168,7 +170,7 @@ void UpdateFlowTest::teardownIsBounded()
     QVERIFY(folder.isValid());
     QVERIFY(FixtureDb::write(folder.shippedDbPath(), FixtureDb::standard(5, 2)));
     const QByteArray inPlay = databaseBytes(6);
-    QVERIFY(FixtureDb::writeFile(folder.downloadedDbPath(), inPlay));
+    QVERIFY(TestFiles::writeFile(folder.downloadedDbPath(), inPlay));
 
     TestUpdateHost::Answer download = TestUpdateHost::Answer::bytes(m_newDb);
     download.stallAfterBytes = stallAfterBytes;
@@ -178,7 +180,7 @@ void UpdateFlowTest::teardownIsBounded()
     }
     offer(m_newDb, download);
     TestUpdateHost::Answer feed = TestUpdateHost::Answer::bytes(
-            FixtureDb::feed(7, 2, m_host.url(QStringLiteral("/db/") + FixtureNames::downloadedDb())));
+            feedText(7, 2, m_host.url(QStringLiteral("/db/") + FixtureNames::downloadedDb())));
     feed.delayMs = feedDelayMs;
     m_host.setRoute(QStringLiteral("/SoftwareReleaseS.xml"), feed);
     m_host.clearRequests();
@@ -195,7 +197,7 @@ void UpdateFlowTest::teardownIsBounded()
     qInfo("teardown took %d ms", elapsed);
     QVERIFY2(elapsed >= 0 && elapsed < 2000, qPrintable(QStringLiteral("teardown took %1 ms").arg(elapsed)));
     QVERIFY(!run.errorOutput.contains(QStringLiteral("UpdateIconDb::downloadFinished")));
-    QCOMPARE(FixtureDb::readFile(folder.downloadedDbPath()), inPlay);
+    QCOMPARE(TestFiles::readFile(folder.downloadedDbPath()), inPlay);
     QVERIFY(!QFile::exists(folder.downloadDir() + QLatin1Char('/') + FixtureNames::staging()));
 }
 

@@ -3,6 +3,7 @@
 // render mutex. The entry points are compiled into this test so the worker can be watched.
 #include "AppFolder.h"
 #include "DownloadState.h"
+#include "FeedText.h"
 #include "FixtureDb.h"
 #include "FixtureNames.h"
 #include "LibraryApplication.h"
@@ -65,7 +66,7 @@ void ReentryTest::requestFromAnEventHandlerDuringADownload()
     host.setRoute(QStringLiteral("/db/") + FixtureNames::downloadedDb(), TestUpdateHost::Answer::bytes(newer));
     // The feed answers late, so that the library thread is held (below) before the worker ends.
     TestUpdateHost::Answer feed = TestUpdateHost::Answer::bytes(
-            FixtureDb::feed(7, 2, host.url(QStringLiteral("/db/") + FixtureNames::downloadedDb())));
+            feedText(7, 2, host.url(QStringLiteral("/db/") + FixtureNames::downloadedDb())));
     feed.delayMs = 300;
     host.setRoute(QStringLiteral("/SoftwareReleaseS.xml"), feed);
 

@@ -1,6 +1,7 @@
 // Full download and output folders, each a small file system: a downloaded database that does not
 // fit never replaces the working one, and icondb build keeps its old output.
 #include "DownloadState.h"
+#include "FeedText.h"
 #include "FixtureDb.h"
 #include "FixtureNames.h"
 #include "FullDiskTestMain.h"
@@ -9,6 +10,7 @@
 #include "SmallFileSystem.h"
 #include "TalCServerIconDB.h"
 #include "TalCServerIconDBProbe.h"
+#include "TestFiles.h"
 #include "ToolRun.h"
 #include "UpdateIconDb.h"
 #include "WaitWithoutEvents.h"
@@ -40,9 +42,9 @@ ToolRun runBuild(const QString &folder, const QString &output, int padding)
 {
     const QDir in(folder);
     in.mkdir(QStringLiteral("icons"));
-    FixtureDb::writeFile(in.filePath(QStringLiteral("models.tsv")),
+    TestFiles::writeFile(in.filePath(QStringLiteral("models.tsv")),
                          (QStringLiteral("default\t") + FixtureNames::defaultIcon() + QLatin1Char('\n')).toUtf8());
-    FixtureDb::writeFile(in.filePath(QStringLiteral("icons/") + FixtureNames::defaultIcon() + QStringLiteral(".svg")),
+    TestFiles::writeFile(in.filePath(QStringLiteral("icons/") + FixtureNames::defaultIcon() + QStringLiteral(".svg")),
                          paddedDb(0, padding).icons[0].second);
     return ToolRun::run(QStringLiteral(ICONDB_TOOL),
                         {QStringLiteral("build"), output, QStringLiteral("--models"),
@@ -108,8 +110,8 @@ void FullFoldersTest::fullDownloadFolderKeepsTheWorkingDatabase()
     QVERIFY(FixtureDb::write(offered, paddedDb(7, padding)) && useSmallPages(offered));
     // Old copies lost a tail smaller than their write buffer (16 KiB) without notice.
     QVERIFY(QFileInfo(offered).size() % (256 * 1024) < 16 * 1024);
-    QVERIFY(FixtureDb::writeFile(feed, FixtureDb::feed(7, 2, QUrl::fromLocalFile(offered).toString())));
-    const QByteArray before = FixtureDb::readFile(working);
+    QVERIFY(TestFiles::writeFile(feed, feedText(7, 2, QUrl::fromLocalFile(offered).toString())));
+    const QByteArray before = TestFiles::readFile(working);
 
     auto db = std::make_unique<TalCServerIconDB>(app + QLatin1Char('/'), downloadFs.path(), IconStyle::Light,
                                                  QUrl::fromLocalFile(feed).toString(), 0);
@@ -122,7 +124,7 @@ void FullFoldersTest::fullDownloadFolderKeepsTheWorkingDatabase()
 
     LogCapture log;
     db.reset();
-    QCOMPARE(FixtureDb::readFile(working), before);
+    QCOMPARE(TestFiles::readFile(working), before);
     QVERIFY(log.hasWarning(QStringLiteral("downloaded icon database not installed:")));
     QCOMPARE(QDir(downloadFs.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList({FixtureNames::downloadedDb(), QStringLiteral("filler")}));
@@ -150,7 +152,7 @@ void FullFoldersTest::buildIntoFullFolder()
     QTemporaryDir input;
     const QString output = outputFs.path() + QStringLiteral("/out.db");
     QCOMPARE(runBuild(input.path(), output, 0).exitCode, 0);
-    const QByteArray before = FixtureDb::readFile(output);
+    const QByteArray before = TestFiles::readFile(output);
     const QString sized = input.filePath(QStringLiteral("sized.db"));
     QCOMPARE(runBuild(input.path(), sized, 100 * 1024).exitCode, 0);
     QVERIFY(outputFs.fill(QStringLiteral("filler"), roomForNewOutput ? QFileInfo(sized).size() + 8192 : 0));
@@ -159,11 +161,11 @@ void FullFoldersTest::buildIntoFullFolder()
 
     if (roomForNewOutput) {
         QCOMPARE(run.exitCode, 0);
-        QCOMPARE(FixtureDb::readFile(output), FixtureDb::readFile(sized));
+        QCOMPARE(TestFiles::readFile(output), TestFiles::readFile(sized));
     } else {
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.errors.contains(QStringLiteral("cannot write %1: ").arg(output)), qPrintable(run.errors));
-        QCOMPARE(FixtureDb::readFile(output), before);
+        QCOMPARE(TestFiles::readFile(output), before);
     }
     QCOMPARE(QDir(outputFs.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList({QStringLiteral("filler"), QStringLiteral("out.db")}));

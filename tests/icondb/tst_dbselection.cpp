@@ -7,6 +7,7 @@
 #include "PixelCensus.h"
 #include "TalCServerIconDB.h"
 #include "TalCServerIconDBProbe.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -260,14 +261,14 @@ void DbSelectionTest::misconfigurationsAreWarned()
     QVERIFY(place(dir.filePath(QStringLiteral("download/") + FixtureNames::downloadedDb()), downloaded, 2));
     // A file of the host's where the staging folder would go.
     const QString blocker = dir.filePath(QStringLiteral("blocked/") + FixtureNames::staging());
-    QVERIFY(FixtureDb::writeFile(blocker, "the host's"));
+    QVERIFY(TestFiles::writeFile(blocker, "the host's"));
 
     LogCapture log;
     TalCServerIconDB db(dir.filePath(QStringLiteral("app")), dir.filePath(downloadFolder), IconStyle::Dark, kNoFeed, 0);
     QVERIFY2(log.warnings().filter(warning).size() == 1, qPrintable(log.warnings().join(QLatin1Char('\n'))));
     QVERIFY(!TalCServerIconDBProbe(db).worker() || downloadFolder == QLatin1String("download"));
     QVERIFY(!dir.exists(QStringLiteral("missing")));
-    QCOMPARE(FixtureDb::readFile(blocker), QByteArray("the host's"));
+    QCOMPARE(TestFiles::readFile(blocker), QByteArray("the host's"));
 }
 
 // A second instance once took the first one's connection over, and the first then cached blank

@@ -4,6 +4,7 @@
 #include "FixtureNames.h"
 #include "PlantedFiles.h"
 #include "StagingFolder.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -68,7 +69,7 @@ void StagingFolderTest::clearRemovesOnlyTheLibrarysFiles()
             written << library + suffix;
     }
     for (const QString &file : written)
-        QVERIFY(FixtureDb::writeFile(file, "library"));
+        QVERIFY(TestFiles::writeFile(file, "library"));
 
     folder.clear(library);
     QCOMPARE(hostFiles.damaged(), QStringList());
@@ -82,9 +83,9 @@ void StagingFolderTest::unpreparedFolderIsLeftAlone()
     QTemporaryDir download;
     const QString path = download.filePath(FixtureNames::staging()) + QLatin1Char('/');
     QVERIFY(QDir().mkpath(path));
-    QVERIFY(FixtureDb::writeFile(path + FixtureNames::downloadedDb(), "the host's"));
+    QVERIFY(TestFiles::writeFile(path + FixtureNames::downloadedDb(), "the host's"));
     StagingFolder(path).clear(path + FixtureNames::downloadedDb());
-    QCOMPARE(FixtureDb::readFile(path + FixtureNames::downloadedDb()), QByteArray("the host's"));
+    QCOMPARE(TestFiles::readFile(path + FixtureNames::downloadedDb()), QByteArray("the host's"));
     // Never the current folder, nor a folder made below a missing one.
     QVERIFY(!StagingFolder().prepare());
     QVERIFY(!StagingFolder(FixtureNames::staging() + QLatin1Char('/')).prepare());

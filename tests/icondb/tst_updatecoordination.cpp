@@ -2,6 +2,7 @@
 // during requests, and installing them at teardown. Feeds and databases are offered through
 // file:// addresses, so no server is needed here.
 #include "DownloadState.h"
+#include "FeedText.h"
 #include "FixtureDb.h"
 #include "FixtureNames.h"
 #include "IconDbValidator.h"
@@ -9,6 +10,7 @@
 #include "LogCapture.h"
 #include "TalCServerIconDB.h"
 #include "TalCServerIconDBProbe.h"
+#include "TestFiles.h"
 #include "TestUpdateHost.h"
 #include "UpdateIconDb.h"
 #include "WaitWithoutEvents.h"
@@ -85,9 +87,9 @@ public:
         case Offer::Nothing:
             break;
         }
-        const QString address = kind == Offer::NoAddress ? QString() : QUrl::fromLocalFile(file).toString();
+        const QString address = kind == Offer::NoAddress ? QStringLiteral("") : QUrl::fromLocalFile(file).toString();
         const QString feed = offered + QStringLiteral("/SoftwareReleaseS.xml");
-        FixtureDb::writeFile(feed, FixtureDb::feed(announced, styleVersion, address));
+        TestFiles::writeFile(feed, feedText(announced, styleVersion, address));
         return QUrl::fromLocalFile(feed).toString();
     }
 
@@ -294,7 +296,7 @@ void UpdateCoordinationTest::teardownInstallsCompleteStagedFile()
     const QStringList hostFiles{QStringLiteral("a.svg"), QStringLiteral("B.SVG"), QStringLiteral("keep.txt"),
                                 QStringLiteral("keep.svg.bak"), QStringLiteral("sub/c.svg")};
     for (const QString &name : hostFiles)
-        QVERIFY(FixtureDb::writeFile(download.filePath(name), "x"));
+        QVERIFY(TestFiles::writeFile(download.filePath(name), "x"));
 
     LogCapture log;
     db.reset();
@@ -343,7 +345,7 @@ QString UpdateCoordinationTest::offerOverHttp(TestUpdateHost &host, const TestUp
     host.setRoute(QStringLiteral("/db/") + FixtureNames::downloadedDb(), download);
     host.setRoute(QStringLiteral("/SoftwareReleaseS.xml"),
                   TestUpdateHost::Answer::bytes(
-                          FixtureDb::feed(7, 2, host.url(QStringLiteral("/db/") + FixtureNames::downloadedDb()))));
+                          feedText(7, 2, host.url(QStringLiteral("/db/") + FixtureNames::downloadedDb()))));
     return host.url(QStringLiteral("/SoftwareReleaseS.xml"));
 }
 

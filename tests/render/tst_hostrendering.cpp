@@ -5,6 +5,7 @@
 #include "FixtureNames.h"
 #include "IconHostRun.h"
 #include "PixelCensus.h"
+#include "TestFiles.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -101,8 +102,8 @@ private:
 void TestHostRendering::initTestCase()
 {
     QVERIFY(m_files.isValid());
-    QVERIFY(FixtureDb::writeFile(m_files.filePath(QStringLiteral("red.png")), pngBytes(64, 48)));
-    QVERIFY(FixtureDb::writeFile(m_files.filePath(QStringLiteral("lines.css")), ".x { stroke: red; stroke-width: 8; }"));
+    QVERIFY(TestFiles::writeFile(m_files.filePath(QStringLiteral("red.png")), pngBytes(64, 48)));
+    QVERIFY(TestFiles::writeFile(m_files.filePath(QStringLiteral("lines.css")), ".x { stroke: red; stroke-width: 8; }"));
 }
 
 void TestHostRendering::init()

@@ -2,6 +2,7 @@
 #include "AppFolder.h"
 #include "FixtureDb.h"
 #include "FixtureNames.h"
+#include "TestFiles.h"
 #include "ToolRun.h"
 
 #include <QDir>
@@ -71,13 +72,13 @@ void TestIcondbTool::init()
     m_folder.reset(new QTemporaryDir);
     QVERIFY(m_folder->isValid());
     QVERIFY(QDir(m_folder->path()).mkdir(QStringLiteral("icons")));
-    QVERIFY(FixtureDb::writeFile(path(QStringLiteral("icons/") + FixtureNames::defaultIcon() + QStringLiteral(".svg")),
+    QVERIFY(TestFiles::writeFile(path(QStringLiteral("icons/") + FixtureNames::defaultIcon() + QStringLiteral(".svg")),
                                  icon("default")));
-    QVERIFY(FixtureDb::writeFile(path(QStringLiteral("icons/ic_one.svg")), icon("one")));
-    QVERIFY(FixtureDb::writeFile(path(QStringLiteral("icons/ic_two.svg")), icon("two")));
-    QVERIFY(FixtureDb::writeFile(path(QStringLiteral("icons/ic_unused.svg")), icon("unused")));
-    QVERIFY(FixtureDb::writeFile(path(QStringLiteral("icons/ic_broken.svg")), "<html>no icon</html>"));
-    QVERIFY(FixtureDb::writeFile(path(QStringLiteral("models.tsv")), models().toUtf8()));
+    QVERIFY(TestFiles::writeFile(path(QStringLiteral("icons/ic_one.svg")), icon("one")));
+    QVERIFY(TestFiles::writeFile(path(QStringLiteral("icons/ic_two.svg")), icon("two")));
+    QVERIFY(TestFiles::writeFile(path(QStringLiteral("icons/ic_unused.svg")), icon("unused")));
+    QVERIFY(TestFiles::writeFile(path(QStringLiteral("icons/ic_broken.svg")), "<html>no icon</html>"));
+    QVERIFY(TestFiles::writeFile(path(QStringLiteral("models.tsv")), models().toUtf8()));
 }
 
 QStringList TestIcondbTool::buildArguments() const
@@ -114,7 +115,7 @@ void TestIcondbTool::buildWritesDatabase()
         QStringList icons;
         while (query.next()) {
             icons << query.value(0).toString();
-            QCOMPARE(query.value(1).toByteArray(), FixtureDb::readFile(path("icons/" + query.value(0).toString() + ".svg")));
+            QCOMPARE(query.value(1).toByteArray(), TestFiles::readFile(path("icons/" + query.value(0).toString() + ".svg")));
         }
         QCOMPARE(icons, QStringList({FixtureNames::defaultIcon(), "ic_one", "ic_two"}));
         rows.clear();
@@ -191,21 +192,21 @@ void TestIcondbTool::buildRefusesBadInput()
     QFETCH(QString, value);
     QFETCH(QString, message);
     if (!models.isEmpty())
-        QVERIFY(FixtureDb::writeFile(path(QStringLiteral("models.tsv")), models.toUtf8()));
+        QVERIFY(TestFiles::writeFile(path(QStringLiteral("models.tsv")), models.toUtf8()));
     QStringList arguments = buildArguments();
     if (!option.isEmpty()) {
         const bool isPath = option == QLatin1String("--icons") || option == QLatin1String("--models");
         arguments[arguments.indexOf(option) + 1] = isPath ? path(value) : value;
     }
     const QString out = path(QStringLiteral("out.db"));
-    QVERIFY(FixtureDb::writeFile(out, "an earlier database"));
+    QVERIFY(TestFiles::writeFile(out, "an earlier database"));
 
     const ToolRun run = runTool(arguments);
 
     QVERIFY(run.exitCode > 0);
     QVERIFY2(run.errors.contains(message), qPrintable(run.errors));
     QCOMPARE(run.output, QString());
-    QCOMPARE(FixtureDb::readFile(out), QByteArray("an earlier database"));
+    QCOMPARE(TestFiles::readFile(out), QByteArray("an earlier database"));
     QCOMPARE(QDir(m_folder->path()).entryList(QDir::Files),
              QStringList({QStringLiteral("models.tsv"), QStringLiteral("out.db")}));
 }
@@ -234,7 +235,7 @@ void TestIcondbTool::infoRefusesWhatIsNoDatabase()
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(QStringLiteral("other"));
     } else if (!content.isNull()) {
-        QVERIFY(FixtureDb::writeFile(file, content));
+        QVERIFY(TestFiles::writeFile(file, content));
     }
 
     const ToolRun run = runTool({QStringLiteral("info"), file});
@@ -246,7 +247,7 @@ void TestIcondbTool::infoRefusesWhatIsNoDatabase()
 
 void TestIcondbTool::buildWarnsOfProblems()
 {
-    QVERIFY(FixtureDb::writeFile(path(QStringLiteral("icons/ic_one.svg")),
+    QVERIFY(TestFiles::writeFile(path(QStringLiteral("icons/ic_one.svg")),
                                  "<svg xmlns=\"http://www.w3.org/2000/svg\"><path d=\"M0 0h4v4z\"/>"
                                  "<rect width=\"2\" height=\"2\"/></svg>"));
 
@@ -346,7 +347,7 @@ int countPixels(const QImage &image, const QRect &area, QRgb colour)
 
 void TestIcondbTool::checkFolderAgainstModelList()
 {
-    QVERIFY(FixtureDb::writeFile(path(QStringLiteral("models.tsv")), models().toUtf8() + "ef-1\tic_three\n"));
+    QVERIFY(TestFiles::writeFile(path(QStringLiteral("models.tsv")), models().toUtf8() + "ef-1\tic_three\n"));
     QVERIFY(QFile::remove(path(QStringLiteral("icons/ic_broken.svg"))));
 
     const ToolRun run = runTool({QStringLiteral("check"), path(QStringLiteral("icons")), QStringLiteral("--models"),

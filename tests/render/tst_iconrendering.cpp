@@ -8,6 +8,7 @@
 #include "PngCacheFile.h"
 #include "TalCServerIconDB.h"
 #include "TalCServerIconDBProbe.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -197,11 +198,11 @@ void TestIconRendering::defaultIconIsOneSharedPicture()
     QVERIFY(!render(QStringLiteral("zz-1"), 32, 24));
     QCOMPARE(QImage(shared).size(), QSize(32, 24));
     QCOMPARE(PixelCensus::of(QImage(shared), kWhite).opaque, 32 * 24);
-    const QByteArray first = FixtureDb::readFile(shared);
+    const QByteArray first = TestFiles::readFile(shared);
 
     QVERIFY(!render(QStringLiteral("zz-2"), 64, 48));
     QVERIFY(!render(QStringLiteral("default"), 16, 16));
-    QCOMPARE(FixtureDb::readFile(shared), first);
+    QCOMPARE(TestFiles::readFile(shared), first);
     QCOMPARE(QDir(m_cacheDir).entryList(QDir::Files), QStringList{FixtureNames::defaultPicture()});
 }
 
@@ -344,11 +345,11 @@ void TestIconRendering::existingFileIsTheAnswer()
 {
     openInstance(renderingDb(), 1);
     const QString path = cachePath(pictureName(QStringLiteral("ab-12"), 64, 48));
-    QVERIFY(FixtureDb::writeFile(path, "left by an earlier render"));
+    QVERIFY(TestFiles::writeFile(path, "left by an earlier render"));
 
     QVERIFY(render(QStringLiteral("ab-12"), 64, 48));
 
-    QCOMPARE(FixtureDb::readFile(path), QByteArray("left by an earlier render"));
+    QCOMPARE(TestFiles::readFile(path), QByteArray("left by an earlier render"));
 }
 
 // A power cut can leave a renamed picture empty; it must not stay the answer for ever.
@@ -357,7 +358,7 @@ void TestIconRendering::emptyFileIsDrawnAgain()
     openInstance(renderingDb(), 1);
     const QString path = cachePath(pictureName(QStringLiteral("AB-12"), 64, 48));
     const QString shared = cachePath(FixtureNames::defaultPicture());
-    QVERIFY(FixtureDb::writeFile(path, QByteArray()) && FixtureDb::writeFile(shared, QByteArray()));
+    QVERIFY(TestFiles::writeFile(path, QByteArray()) && TestFiles::writeFile(shared, QByteArray()));
 
     QVERIFY(render(QStringLiteral("AB-12"), 64, 48));
     QVERIFY(!render(QStringLiteral("zz-1"), 32, 24));
@@ -437,7 +438,7 @@ void TestIconRendering::readersNeverSeeAPartialPicture()
                 const QString path = cachePath(pictureName(QStringLiteral("ab-12"), 1024, 1024 - i));
                 if (!QFile::exists(path))
                     continue;
-                const QImage picture = QImage::fromData(FixtureDb::readFile(path), "PNG");
+                const QImage picture = QImage::fromData(TestFiles::readFile(path), "PNG");
                 ++(picture.size() == QSize(1024, 1024 - i) ? wholeReads : brokenReads);
             }
         }

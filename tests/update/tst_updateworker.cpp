@@ -3,6 +3,7 @@
 #include "LogCapture.h"
 #include "NetTestMain.h"
 #include "ProcessCpuTime.h"
+#include "TestFiles.h"
 #include "TestUpdateHost.h"
 #include "WorkerThreadRun.h"
 
@@ -27,14 +28,6 @@ const int kIdleWindowMs = 1000;
 const int kIdleCpuLimitMs = 100;
 const int kPromptMs = 1000;
 
-QByteArray databaseBytes(int size)
-{
-    QByteArray bytes;
-    bytes.reserve(size);
-    for (int i = 0; i < size; ++i)
-        bytes.append(char('a' + i % 26));
-    return bytes;
-}
 }
 
 // The worker on its own thread, wired as the library instance wires it, against the local test update
@@ -127,7 +120,7 @@ void UpdateWorkerTest::threadIdlesAfterProcess()
     QFETCH(int, state);
     const QString databaseUrl = m_host->url(QStringLiteral("/db/") + FixtureNames::downloadedDb());
     m_host->setRoute(QStringLiteral("/db/") + FixtureNames::downloadedDb(),
-                     TestUpdateHost::Answer::bytes(databaseBytes(4096)));
+                     TestUpdateHost::Answer::bytes(TestFiles::patternBytes(4096)));
     m_host->setRoute(QStringLiteral("/plain.xml"), TestUpdateHost::Answer::bytes(feedText(7, 3, QString())));
     m_host->setRoute(QStringLiteral("/download.xml"), TestUpdateHost::Answer::bytes(feedText(7, 3, databaseUrl)));
 
@@ -159,7 +152,7 @@ void UpdateWorkerTest::feedWithDownloadAddressDownloads()
         QSKIP("the test host cannot serve TLS here");
     m_host.reset(new TestUpdateHost(TestUpdateHost::Security(security)));
     QVERIFY(m_host->start());
-    const QByteArray database = databaseBytes(200 * 1024);
+    const QByteArray database = TestFiles::patternBytes(200 * 1024);
     const QString databaseUrl = m_host->url(QStringLiteral("/db/") + FixtureNames::downloadedDb());
     m_host->setRoute(QStringLiteral("/db/") + FixtureNames::downloadedDb(), TestUpdateHost::Answer::bytes(database));
     m_host->setRoute(QStringLiteral("/SoftwareReleaseS.xml"),
@@ -300,7 +293,7 @@ void UpdateWorkerTest::downloadThatCannotStartIsNotWaitedFor()
 
 bool UpdateWorkerTest::startStalledDownload(WorkerThreadRun &run)
 {
-    TestUpdateHost::Answer stalled = TestUpdateHost::Answer::bytes(databaseBytes(100 * 1024));
+    TestUpdateHost::Answer stalled = TestUpdateHost::Answer::bytes(TestFiles::patternBytes(100 * 1024));
     stalled.stallAfterBytes = 1024;
     m_host->setRoute(QStringLiteral("/db/") + FixtureNames::downloadedDb(), stalled);
     m_host->setRoute(QStringLiteral("/feed.xml"),
@@ -371,7 +364,7 @@ void UpdateWorkerTest::boundedDownloadOnHostThreadEndsAtItsLimit()
     QTRY_VERIFY_WITH_TIMEOUT(run.thread().isFinished(), kWaitMs);
     QCOMPARE(int(run.worker().downloadState()), int(DownloadState::Finished));
 
-    TestUpdateHost::Answer stalled = TestUpdateHost::Answer::bytes(databaseBytes(100 * 1024));
+    TestUpdateHost::Answer stalled = TestUpdateHost::Answer::bytes(TestFiles::patternBytes(100 * 1024));
     stalled.stallAfterBytes = 1024;
     m_host->setRoute(databasePath, stalled);
     LogCapture log(LogCapture::AllThreads);
@@ -403,7 +396,7 @@ void UpdateWorkerTest::oversizedBodiesAreAbortedAtTheirBound()
     QFETCH(bool, database);
     QFETCH(bool, announced);
     const qint64 bound = database ? 64 * 1024 : 1024 * 1024;
-    TestUpdateHost::Answer oversized = TestUpdateHost::Answer::bytes(databaseBytes(int(bound) * 3));
+    TestUpdateHost::Answer oversized = TestUpdateHost::Answer::bytes(TestFiles::patternBytes(int(bound) * 3));
     oversized.sendContentLength = announced;
     oversized.stallAfterBytes = bound + 128 * 1024;
     const QString databasePath = QStringLiteral("/db/") + FixtureNames::downloadedDb();
