@@ -5,6 +5,7 @@
 #include "IconCacheName.h"
 #include "IconHostRun.h"
 #include "PixelCensus.h"
+#include "RefusedFeed.h"
 #include "TestFiles.h"
 
 #include <QDir>
@@ -14,7 +15,6 @@
 #include <QtTest>
 
 namespace {
-const QString kNoFeed = QStringLiteral("http://127.0.0.1:9/SoftwareReleaseS.xml");
 
 enum class Db { None, Standard, Garbage, NoModelTable, NoImageTable, NoStyleTable };
 
@@ -90,7 +90,7 @@ void IconHostTest::cachedFileIsAnsweredAsIs()
     file.write("cached earlier");
     file.close();
 
-    const IconHostRun run = IconHostRun::run(folder, {QStringLiteral("--feed"), kNoFeed, QStringLiteral("--size"),
+    const IconHostRun run = IconHostRun::run(folder, {QStringLiteral("--feed"), kRefusedFeed, QStringLiteral("--size"),
                                                       QStringLiteral("64x48"), QStringLiteral("AB-12")});
     QVERIFY2(run.finished && !run.crashed && run.exitCode == 0, qPrintable(run.errorOutput));
     QCOMPARE(run.answers.size(), 1);
@@ -126,7 +126,7 @@ void IconHostTest::badInputGetsDefinedAnswers()
                              QStringLiteral("x\" OR \"1\"=\"1"),
                              QStringLiteral("'; DROP TABLE %1; --").arg(FixtureNames::modelTable()),
                              QStringLiteral("%1%2")};
-    const IconHostRun run = IconHostRun::run(folder, QStringList{QStringLiteral("--feed"), kNoFeed,
+    const IconHostRun run = IconHostRun::run(folder, QStringList{QStringLiteral("--feed"), kRefusedFeed,
                                                                  QStringLiteral("--null-model"), QStringLiteral("--size"),
                                                                  QStringLiteral("16x16"), QStringLiteral("--size"),
                                                                  QStringLiteral("0x16")} + models);
@@ -165,7 +165,7 @@ void IconHostTest::failedLookupCachesNoPicture()
     AppFolder folder;
     QVERIFY(folder.isValid());
     const QString drivers = folder.appDir() + QStringLiteral("sqldrivers");
-    QStringList arguments{QStringLiteral("--feed"), kNoFeed};
+    QStringList arguments{QStringLiteral("--feed"), kRefusedFeed};
     switch (broken) {
     case Broken::NoDriver:
         QVERIFY(placeShipped(folder, Db::Standard));
@@ -196,7 +196,7 @@ void IconHostTest::failedLookupCachesNoPicture()
     // Once the setup is repaired, the model's own picture is drawn, not a blank one left behind.
     QDir().rename(drivers + QStringLiteral(".off"), drivers);
     QVERIFY(placeShipped(folder, Db::Standard));
-    const IconHostRun repaired = IconHostRun::run(folder, {QStringLiteral("--feed"), kNoFeed, QStringLiteral("AB-12")});
+    const IconHostRun repaired = IconHostRun::run(folder, {QStringLiteral("--feed"), kRefusedFeed, QStringLiteral("AB-12")});
     QVERIFY2(repaired.finished && !repaired.crashed && repaired.exitCode == 0, qPrintable(repaired.errorOutput));
     QCOMPARE(repaired.answers.value(0).second, own);
     QVERIFY(drawn(own));
@@ -209,7 +209,7 @@ void IconHostTest::uncreatableCacheFolderIsWarned()
     QVERIFY(placeShipped(folder, Db::Standard));
     // A file where the cache folder's parent belongs.
     QVERIFY(TestFiles::writeFile(folder.dataHome() + QLatin1Char('/') + FixtureNames::vendorFolder(), "not a folder"));
-    const IconHostRun run = IconHostRun::run(folder, {QStringLiteral("--feed"), kNoFeed, QStringLiteral("AB-12")});
+    const IconHostRun run = IconHostRun::run(folder, {QStringLiteral("--feed"), kRefusedFeed, QStringLiteral("AB-12")});
     QVERIFY2(run.finished && !run.crashed && run.exitCode == 0, qPrintable(run.errorOutput));
     QVERIFY2(hasWarning(run, QStringLiteral("icon cache folder")), qPrintable(run.errorOutput));
     QVERIFY(!QFileInfo(folder.cacheDir()).exists());
@@ -256,7 +256,7 @@ void IconHostTest::commandLineAndExitStatus()
     QVERIFY(folder.isValid());
     QVERIFY(placeShipped(folder, Db::Standard));
 
-    const IconHostRun run = IconHostRun::run(folder, QStringList{QStringLiteral("--feed"), kNoFeed} + arguments);
+    const IconHostRun run = IconHostRun::run(folder, QStringList{QStringLiteral("--feed"), kRefusedFeed} + arguments);
 
     QVERIFY(run.finished && !run.crashed);
     QVERIFY2(run.exitCode == exitCode, qPrintable(QString::number(run.exitCode) + QLatin1Char(' ') + run.errorOutput));

@@ -4,6 +4,7 @@
 #include "FixtureNames.h"
 #include "LogCapture.h"
 #include "PixelCensus.h"
+#include "RefusedFeed.h"
 #include "TalServerIconLib.h"
 
 #include <QCoreApplication>
@@ -94,7 +95,7 @@ void QtHostTest::keepsTheHostApplicationAndSetsPluginRoots()
     const QStringList hostPaths = QCoreApplication::libraryPaths();
     const QByteArray appDir = QFile::encodeName(m_folder.appDir());
     TalIconLibHandle handle = m_initial(appDir.constData(), QFile::encodeName(m_folder.downloadDir()).constData(),
-                                        1, "http://127.0.0.1:9/SoftwareReleaseS.xml", 0);
+                                        1, kRefusedFeed, 0);
     QVERIFY(handle);
     QCOMPARE(QCoreApplication::instance(), hostApp);
     const QString root = m_folder.appDir();
@@ -132,7 +133,7 @@ void QtHostTest::nullAnswerBufferIsNotWritten()
 {
     TalIconLibHandle handle = m_initial(QFile::encodeName(m_folder.appDir()).constData(),
                                         QFile::encodeName(m_folder.downloadDir()).constData(), 1,
-                                        "http://127.0.0.1:9/SoftwareReleaseS.xml", 0);
+                                        kRefusedFeed, 0);
     m_getImagePath(handle, "AB-12", 20, 20, nullptr);
     // The picture was still made; only the answer had nowhere to go.
     QVERIFY(QFile::exists(cacheDir() + QStringLiteral("/AB-12_20x20.png")));
@@ -207,7 +208,7 @@ void QtHostTest::unsafeModelNamesStayInTheCacheFolder()
 TalIconLibHandle QtHostTest::start(const AppFolder &folder) const
 {
     return m_initial(QFile::encodeName(folder.appDir()).constData(), QFile::encodeName(folder.downloadDir()).constData(),
-                     1, "http://127.0.0.1:9/SoftwareReleaseS.xml", 0);
+                     1, kRefusedFeed, 0);
 }
 
 QString QtHostTest::answerForNewSize(TalIconLibHandle handle)

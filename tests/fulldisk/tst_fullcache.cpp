@@ -5,6 +5,7 @@
 #include "FixtureNames.h"
 #include "FullDiskTestMain.h"
 #include "LogCapture.h"
+#include "RefusedFeed.h"
 #include "SmallFileSystem.h"
 #include "TalServerIconLib.h"
 
@@ -19,7 +20,6 @@
 
 namespace {
 
-const char *const kRefusedFeed = "http://127.0.0.1:9/SoftwareReleaseS.xml";
 const QList<QByteArray> kModels = {"ZN-100", "ZN-120", "ZN-220", "ZN-240+", "ZN-410",
                                    "ZN-440X", "ZN-460T", "ZR-800U", "ZR-1200U", "ZR-1600RP"};
 const int kSizes = 20;

@@ -7,6 +7,7 @@
 #include "FullDiskTestMain.h"
 #include "IconStyle.h"
 #include "LogCapture.h"
+#include "RefusedFeed.h"
 #include "SmallFileSystem.h"
 #include "TalCServerIconDB.h"
 #include "TalCServerIconDBProbe.h"
@@ -26,8 +27,6 @@
 #include <memory>
 
 namespace {
-
-const QString kRefusedFeed = QStringLiteral("http://127.0.0.1:9/SoftwareReleaseS.xml");
 
 // A database of that version whose default icon carries padding bytes, to set the file's size.
 IconDbContent paddedDb(int version, int padding)

@@ -5,6 +5,7 @@
 #include "IconStyle.h"
 #include "LogCapture.h"
 #include "PixelCensus.h"
+#include "RefusedFeed.h"
 #include "TalCServerIconDB.h"
 #include "TalCServerIconDBProbe.h"
 #include "TestFiles.h"
@@ -19,8 +20,6 @@
 #include <memory>
 
 namespace {
-// A feed address that refuses connections at once, so no test reaches out of the machine.
-const QString kNoFeed = QStringLiteral("http://127.0.0.1:9/SoftwareReleaseS.xml");
 const int kAbsent = -1;
 const int kGarbage = -2;
 const int kFolder = -3;
@@ -124,7 +123,7 @@ void DbSelectionTest::versionTable()
     QVERIFY(place(onlinePath, downloaded, downloadedStyle));
 
     LogCapture log;
-    TalCServerIconDB db(app.path(), download.path(), IconStyle::Light, kNoFeed, 0);
+    TalCServerIconDB db(app.path(), download.path(), IconStyle::Light, kRefusedFeed, 0);
     TalCServerIconDBProbe probe(db);
 
     const QString expectedFile = opened == QLatin1String("local") ? probe.localDbPath()
@@ -152,7 +151,7 @@ void DbSelectionTest::neitherFileWritesNoChoice()
     QTemporaryDir app;
     QTemporaryDir download;
     LogCapture log;
-    TalCServerIconDB db(app.path(), download.path(), IconStyle::Dark, kNoFeed, 0);
+    TalCServerIconDB db(app.path(), download.path(), IconStyle::Dark, kRefusedFeed, 0);
     TalCServerIconDBProbe probe(db);
 
     QCOMPARE(log.lines().constLast(), QStringLiteral("ALL DB NOT EXIST!!"));
@@ -169,7 +168,7 @@ void DbSelectionTest::chooseDbRejectsUnknownType()
     QTemporaryDir app;
     QTemporaryDir download;
     QVERIFY(place(app.filePath(FixtureNames::shippedDb()), 5, 2));
-    TalCServerIconDB db(app.path(), download.path(), IconStyle::Dark, kNoFeed, 0);
+    TalCServerIconDB db(app.path(), download.path(), IconStyle::Dark, kRefusedFeed, 0);
     TalCServerIconDBProbe probe(db);
     const QString before = probe.openFile();
 
@@ -184,7 +183,7 @@ void DbSelectionTest::chooseDbOnlineWithoutFileCloses()
     QTemporaryDir app;
     QTemporaryDir download;
     QVERIFY(place(app.filePath(FixtureNames::shippedDb()), 5, 2));
-    TalCServerIconDB db(app.path(), download.path(), IconStyle::Dark, kNoFeed, 0);
+    TalCServerIconDB db(app.path(), download.path(), IconStyle::Dark, kRefusedFeed, 0);
     TalCServerIconDBProbe probe(db);
     QVERIFY(probe.isOpen());
 
@@ -200,7 +199,7 @@ void DbSelectionTest::pathsAreLoggedAndJoinedNatively()
     QTemporaryDir download;
     const QString folder = QDir::toNativeSeparators(download.path());
     LogCapture log;
-    TalCServerIconDB db(QStringLiteral("/no/app") + sep, folder, IconStyle::Dark, kNoFeed, 0);
+    TalCServerIconDB db(QStringLiteral("/no/app") + sep, folder, IconStyle::Dark, kRefusedFeed, 0);
     const QStringList expected{
             QStringLiteral("m_downloadOnlineDbPath: %2").arg(folder),
             QStringLiteral("m_downloadOnlineTmpDbPath: %2%1tmp%1").arg(sep, folder),
@@ -217,14 +216,14 @@ void DbSelectionTest::connectionIsUnregisteredWithItsInstance()
     QVERIFY(place(app.filePath(FixtureNames::shippedDb()), 5, 2));
     const QStringList before = QSqlDatabase::connectionNames();
     {
-        TalCServerIconDB db(app.path(), download.path(), IconStyle::Dark, kNoFeed, 0);
+        TalCServerIconDB db(app.path(), download.path(), IconStyle::Dark, kRefusedFeed, 0);
         QCOMPARE(QSqlDatabase::connectionNames().size(), before.size() + 1);
     }
     QCOMPARE(QSqlDatabase::connectionNames(), before);
 
     // Instances alive at the same time each keep a connection of their own, whichever ends first.
-    auto older = std::make_unique<TalCServerIconDB>(app.path(), download.path(), IconStyle::Dark, kNoFeed, 0);
-    TalCServerIconDB newer(app.path(), download.path(), IconStyle::Dark, kNoFeed, 0);
+    auto older = std::make_unique<TalCServerIconDB>(app.path(), download.path(), IconStyle::Dark, kRefusedFeed, 0);
+    TalCServerIconDB newer(app.path(), download.path(), IconStyle::Dark, kRefusedFeed, 0);
     QCOMPARE(QSqlDatabase::connectionNames().size(), before.size() + 2);
     QCOMPARE(TalCServerIconDBProbe(*older).queryIcon(QStringLiteral("ab-12")).iconName, QStringLiteral("ic_ab12"));
     older.reset();
@@ -264,7 +263,7 @@ void DbSelectionTest::misconfigurationsAreWarned()
     QVERIFY(TestFiles::writeFile(blocker, "the host's"));
 
     LogCapture log;
-    TalCServerIconDB db(dir.filePath(QStringLiteral("app")), dir.filePath(downloadFolder), IconStyle::Dark, kNoFeed, 0);
+    TalCServerIconDB db(dir.filePath(QStringLiteral("app")), dir.filePath(downloadFolder), IconStyle::Dark, kRefusedFeed, 0);
     QVERIFY2(log.warnings().filter(warning).size() == 1, qPrintable(log.warnings().join(QLatin1Char('\n'))));
     QVERIFY(!TalCServerIconDBProbe(db).worker() || downloadFolder == QLatin1String("download"));
     QVERIFY(!dir.exists(QStringLiteral("missing")));
@@ -279,8 +278,8 @@ void DbSelectionTest::secondInstanceNeverCachesABlankPicture()
     QTemporaryDir download;
     QTemporaryDir cache;
     QVERIFY(place(app.filePath(FixtureNames::shippedDb()), 5, 2));
-    TalCServerIconDB first(app.path(), download.path(), IconStyle::Light, kNoFeed, 0);
-    TalCServerIconDB second(app.path(), download.path(), IconStyle::Light, kNoFeed, 0);
+    TalCServerIconDB first(app.path(), download.path(), IconStyle::Light, kRefusedFeed, 0);
+    TalCServerIconDB second(app.path(), download.path(), IconStyle::Light, kRefusedFeed, 0);
 
     const QString name = QStringLiteral("ab-12_20x20.png");
     const bool own = first.getIconPngPath(QStringLiteral("ab-12"), 20, 20, cache.path(), name);

@@ -3,6 +3,7 @@
 #include "FixtureNames.h"
 #include "IconStyle.h"
 #include "LogCapture.h"
+#include "RefusedFeed.h"
 #include "TalCServerIconDB.h"
 #include "TalCServerIconDBProbe.h"
 
@@ -13,7 +14,6 @@
 #include <QtTest>
 
 namespace {
-const QString kNoFeed = QStringLiteral("http://127.0.0.1:9/SoftwareReleaseS.xml");
 
 IconDbContent richContent()
 {
@@ -74,7 +74,7 @@ void QueriesTest::lookup()
     QFETCH(QString, iconName);
     QFETCH(QString, marker);
 
-    TalCServerIconDB db(m_app.path(), m_download.path(), IconStyle::Light, kNoFeed, 0);
+    TalCServerIconDB db(m_app.path(), m_download.path(), IconStyle::Light, kRefusedFeed, 0);
     const IconRecord record = TalCServerIconDBProbe(db).queryIcon(model);
     QVERIFY(record.lookedUp);
     QCOMPARE(record.iconName, iconName);
@@ -86,7 +86,7 @@ void QueriesTest::lookup()
 
 void QueriesTest::sqlTextInModelNameIsPlainText()
 {
-    TalCServerIconDB db(m_app.path(), m_download.path(), IconStyle::Light, kNoFeed, 0);
+    TalCServerIconDB db(m_app.path(), m_download.path(), IconStyle::Light, kRefusedFeed, 0);
     TalCServerIconDBProbe probe(db);
     const QStringList hostile{
             QStringLiteral("ab-12\" OR \"1\"=\"1"),
@@ -119,7 +119,7 @@ void QueriesTest::imageStoredAsText()
     }
     QSqlDatabase::removeDatabase(QStringLiteral("raw"));
 
-    TalCServerIconDB db(app.path(), m_download.path(), IconStyle::Light, kNoFeed, 0);
+    TalCServerIconDB db(app.path(), m_download.path(), IconStyle::Light, kRefusedFeed, 0);
     QCOMPARE(TalCServerIconDBProbe(db).queryIcon(QStringLiteral("AB-12")).image, FixtureDb::svgIcon(QStringLiteral("ab12")));
 }
 
@@ -159,7 +159,7 @@ void QueriesTest::missingTables()
     QVERIFY(FixtureDb::write(app.filePath(FixtureNames::shippedDb()), content));
 
     LogCapture log;
-    TalCServerIconDB db(app.path(), m_download.path(), IconStyle::Light, kNoFeed, 0);
+    TalCServerIconDB db(app.path(), m_download.path(), IconStyle::Light, kRefusedFeed, 0);
     TalCServerIconDBProbe probe(db);
     const IconRecord record = probe.queryIcon(QStringLiteral("ab-12"));
     QCOMPARE(record.iconName, iconName);
@@ -204,7 +204,7 @@ void QueriesTest::versionsAndColour()
     content.styles[0].second = styleVersionValue;
     QVERIFY(FixtureDb::write(app.filePath(FixtureNames::shippedDb()), content));
 
-    TalCServerIconDB db(app.path(), m_download.path(), static_cast<IconStyle>(style), kNoFeed, 0);
+    TalCServerIconDB db(app.path(), m_download.path(), static_cast<IconStyle>(style), kRefusedFeed, 0);
     TalCServerIconDBProbe probe(db);
     LogCapture log;
     QCOMPARE(probe.queryDbVersion(), userVersion);
@@ -215,7 +215,7 @@ void QueriesTest::versionsAndColour()
 
 void QueriesTest::closedDatabaseGivesEmptyResults()
 {
-    TalCServerIconDB db(m_app.path(), m_download.path(), IconStyle::Light, kNoFeed, 0);
+    TalCServerIconDB db(m_app.path(), m_download.path(), IconStyle::Light, kRefusedFeed, 0);
     TalCServerIconDBProbe probe(db);
     const QString missing = m_download.filePath(QStringLiteral("missing.db"));
     probe.openDb(missing);

@@ -8,6 +8,7 @@
 #include "IconDbValidator.h"
 #include "IconStyle.h"
 #include "LogCapture.h"
+#include "RefusedFeed.h"
 #include "TalCServerIconDB.h"
 #include "TalCServerIconDBProbe.h"
 #include "TestFiles.h"
@@ -26,8 +27,6 @@
 #include <memory>
 
 namespace {
-
-const QString kRefusedFeed = QStringLiteral("http://127.0.0.1:9/SoftwareReleaseS.xml");
 
 enum class Offer { Nothing, Database, Html, Truncated, NoIconTables, NoAddress, OlderThanAnnounced };
 

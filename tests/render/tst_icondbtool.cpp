@@ -286,7 +286,7 @@ void TestIcondbTool::checkReportsEachProblem()
     QFETCH(QString, icon);
     QFETCH(QString, message);
 
-    const ToolRun run = runTool({QStringLiteral("check"), QStringLiteral(CHECK_ICONS_DIR)});
+    const ToolRun run = runTool({QStringLiteral("check"), QFINDTESTDATA("check-icons")});
 
     QCOMPARE(run.exitCode, 1);
     QStringList lines = run.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);

@@ -1,6 +1,7 @@
 #include "FeedAddress.h"
 #include "FixtureNames.h"
 #include "LogCapture.h"
+#include "TestFiles.h"
 #include "UpdateHostSettings.h"
 #include "UpdateIconDbProbe.h"
 
@@ -43,8 +44,7 @@ QStringList downloadLines(const QString &url, int version, int styleVersion)
 
 QByteArray readFeed(const QString &name)
 {
-    QFile file(QStringLiteral(UPDATE_FEED_DIR "/") + name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return TestFiles::readFile(QFINDTESTDATA(QStringLiteral("feeds/") + name));
 }
 }
 
