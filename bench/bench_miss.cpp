@@ -205,7 +205,7 @@ int main(int argc, char **argv)
     const QString outDir = scratch.filePath(QStringLiteral("out")) + QLatin1Char('/');
     QDir().mkpath(outDir);
     if (!makeAppFolder(options.appDir, appDir)
-        || !writeDatabase(appDir + QLatin1String(IconDbNames::kShippedDbFile), icons, options.rounds))
+        || !writeDatabase(appDir + IconDbNames::kShippedDbFile, icons, options.rounds))
         return 1;
 
     const QByteArray appDirBytes = QFile::encodeName(appDir);

@@ -31,9 +31,8 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const FuzzFolder &folder = FuzzFolder::instance();
-    const QString appDb = folder.appDir() + QLatin1String(IconDbNames::kShippedDbFile);
-    const QString downloadedDb =
-            folder.downloadDir() + QLatin1Char('/') + QLatin1String(IconDbNames::kDownloadedDbFile);
+    const QString appDb = folder.appDir() + IconDbNames::kShippedDbFile;
+    const QString downloadedDb = folder.downloadDir() + QLatin1Char('/') + IconDbNames::kDownloadedDbFile;
     const bool shipped = ICONDB_FUZZ_SHIPPED;
     if (!shipped && !QFile::exists(appDb) && !QFile::copy(FuzzFolder::sampleDb(), appDb))
         std::abort();
@@ -54,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     // Everything below was written by this input or by the library for it.
     QDir(folder.cacheDir()).removeRecursively();
-    QDir(folder.downloadDir() + QLatin1Char('/') + QLatin1String(IconDbNames::kStagingFolder)).removeRecursively();
+    QDir(folder.downloadDir() + QLatin1Char('/') + IconDbNames::kStagingFolder).removeRecursively();
     QFile::remove(shipped ? appDb : downloadedDb);
     return 0;
 }

@@ -36,7 +36,7 @@ int32_t readInt32(const uint8_t *data)
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     const FuzzFolder &folder = FuzzFolder::instance();
-    if (!QFile::copy(FuzzFolder::sampleDb(), folder.appDir() + QLatin1String(IconDbNames::kShippedDbFile)))
+    if (!QFile::copy(FuzzFolder::sampleDb(), folder.appDir() + IconDbNames::kShippedDbFile))
         std::abort();
     const QByteArray appDir = QFile::encodeName(folder.appDir());
     const QByteArray downloadDir = QFile::encodeName(folder.downloadDir());

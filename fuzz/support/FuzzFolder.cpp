@@ -94,7 +94,7 @@ QString FuzzFolder::unreachableFeed() const
 
 QString FuzzFolder::sampleDb()
 {
-    return QStringLiteral(ICONLIB_BUILT_APP_DIR "/") + QLatin1String(IconDbNames::kShippedDbFile);
+    return QStringLiteral(ICONLIB_BUILT_APP_DIR "/") + IconDbNames::kShippedDbFile;
 }
 
 void FuzzFolder::writeFile(const QString &path, const char *data, size_t size)

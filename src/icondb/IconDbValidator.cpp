@@ -22,7 +22,7 @@ bool check(QSqlDatabase &db, QString *reason)
         return false;
     }
     if (!query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN ('%1', '%2')")
-                            .arg(QLatin1String(IconDbNames::kModelIconTable), QLatin1String(IconDbNames::kIconImageTable)))
+                            .arg(IconDbNames::kModelIconTable, IconDbNames::kIconImageTable))
         || !query.next() || query.value(0).toInt() != 2) {
         *reason = QStringLiteral("icon tables missing");
         return false;

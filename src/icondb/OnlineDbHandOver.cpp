@@ -47,8 +47,8 @@ OnlineDbHandOver::OnlineDbHandOver(const QString &downloadDir)
         return;
     }
     m_updateEnabled = true;
-    m_installedPath = downloadDir + QDir::separator() + QLatin1String(IconDbNames::kDownloadedDbFile);
-    m_staging = StagingFolder(downloadDir + QDir::separator() + QLatin1String(IconDbNames::kStagingFolder) + QDir::separator());
+    m_installedPath = downloadDir + QDir::separator() + IconDbNames::kDownloadedDbFile;
+    m_staging = StagingFolder(downloadDir + QDir::separator() + IconDbNames::kStagingFolder + QDir::separator());
 }
 
 bool OnlineDbHandOver::prepareStaging()

@@ -43,7 +43,7 @@ TalCServerIconDB::TalCServerIconDB(const QString &appDir, const QString &downloa
       m_updateHostType(updateHostType),
       m_handOver(downloadDir)
 {
-    m_localDbPath = appDir + QDir::separator() + QLatin1String(IconDbNames::kShippedDbFile);
+    m_localDbPath = appDir + QDir::separator() + IconDbNames::kShippedDbFile;
     logPaths();
 
     m_onlineDbExists = QFile::exists(m_handOver.installedPath());
@@ -58,7 +58,8 @@ TalCServerIconDB::TalCServerIconDB(const QString &appDir, const QString &downloa
     if (!m_localDbExists && !m_onlineDbExists) {
         qCDebug(lcIconLib) << "ALL DB NOT EXIST!!";
         qCWarning(lcIconLib).noquote() << "no icon database file: neither" << m_localDbPath << "nor"
-                                       << (m_handOver.installedPath().isEmpty() ? QStringLiteral("a downloaded one") : m_handOver.installedPath())
+                                       << (m_handOver.installedPath().isEmpty() ? QStringLiteral("a downloaded one")
+                                                                                : m_handOver.installedPath())
                                        << "exists";
         return;
     }

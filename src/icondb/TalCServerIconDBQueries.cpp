@@ -32,7 +32,8 @@ void TalCServerIconDB::warnIfUnreadable(const QString &path)
     QString error;
     if (!m_db.isOpen())
         error = m_db.lastError().text();
-    else if (!m_query->exec(QStringLiteral("SELECT 1 FROM %1, %2 LIMIT 1").arg(QLatin1String(IconDbNames::kModelIconTable), QLatin1String(IconDbNames::kIconImageTable))))
+    else if (!m_query->exec(QStringLiteral("SELECT 1 FROM %1, %2 LIMIT 1")
+                                    .arg(IconDbNames::kModelIconTable, IconDbNames::kIconImageTable)))
         error = m_query->lastError().text();
     else
         return;
@@ -60,7 +61,8 @@ int TalCServerIconDB::queryDbVersion()
 int TalCServerIconDB::queryStyleVersion()
 {
     if (!m_db.isOpen()
-        || !m_query->exec(QStringLiteral("SELECT Value FROM %1 WHERE Style = \"version\"").arg(QLatin1String(IconDbNames::kIconStyleTable)))) {
+        || !m_query->exec(
+                QStringLiteral("SELECT Value FROM %1 WHERE Style = \"version\"").arg(IconDbNames::kIconStyleTable))) {
         return 0;
     }
     m_query->first();
@@ -77,7 +79,8 @@ QString TalCServerIconDB::queryStyleColor()
     else
         return QString();
 
-    if (!m_query->exec(QStringLiteral("SELECT Value FROM %1 WHERE Style = \"%2\"").arg(QLatin1String(IconDbNames::kIconStyleTable), key)))
+    if (!m_query->exec(
+                QStringLiteral("SELECT Value FROM %1 WHERE Style = \"%2\"").arg(IconDbNames::kIconStyleTable, key)))
         return QString();
     m_query->first();
     const QString value = m_query->value(0).toString();
@@ -124,7 +127,7 @@ IconRecord TalCServerIconDB::queryDefaultIcon()
 // Returns a null string when the model has no row; *executed tells a failed statement apart.
 QString TalCServerIconDB::queryIconName(const QString &modelName, bool *executed)
 {
-    m_query->prepare(QStringLiteral("SELECT IconName FROM %1 WHERE ModelName = ?").arg(QLatin1String(IconDbNames::kModelIconTable)));
+    m_query->prepare(QStringLiteral("SELECT IconName FROM %1 WHERE ModelName = ?").arg(IconDbNames::kModelIconTable));
     m_query->addBindValue(modelName);
     *executed = m_query->exec();
     if (!*executed || !m_query->first())
@@ -136,7 +139,7 @@ QString TalCServerIconDB::queryIconName(const QString &modelName, bool *executed
 // *executed tells a failed statement apart from an icon that has no row (*found false).
 QByteArray TalCServerIconDB::queryIconImage(const QString &iconName, bool *executed, bool *found)
 {
-    m_query->prepare(QStringLiteral("SELECT IconImage FROM %1 WHERE IconName = ?").arg(QLatin1String(IconDbNames::kIconImageTable)));
+    m_query->prepare(QStringLiteral("SELECT IconImage FROM %1 WHERE IconName = ?").arg(IconDbNames::kIconImageTable));
     m_query->addBindValue(iconName);
     *executed = m_query->exec();
     *found = *executed && m_query->first();

@@ -12,7 +12,7 @@
 #include <QFile>
 
 namespace {
-const char *const kDefaultIconName = IconDbNames::kDefaultIconName;
+const QLatin1String kDefaultIconName = IconDbNames::kDefaultIconName;
 const char *const kDefaultPicture = CacheNames::kDefaultPicture;
 }
 

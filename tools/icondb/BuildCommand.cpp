@@ -14,8 +14,6 @@
 
 namespace {
 
-const char *const kDefaultIconName = IconDbNames::kDefaultIconName;
-
 struct BuildOptions
 {
     QString output;
@@ -95,10 +93,10 @@ bool collectContent(const BuildOptions &options, IconDbContent *content)
     QSet<QString> stored;
     for (const ModelEntry &entry : entries) {
         content->models.append({entry.model, entry.icon});
-        if (entry.model == QLatin1String("default") && entry.icon != QLatin1String(kDefaultIconName))
+        if (entry.model == QLatin1String("default") && entry.icon != IconDbNames::kDefaultIconName)
             ToolOutput::error(QStringLiteral("warning: \"default\" uses %1; the library serves its shared "
                                              "default picture only for %2")
-                                      .arg(entry.icon, QLatin1String(kDefaultIconName)));
+                                      .arg(entry.icon, IconDbNames::kDefaultIconName));
         if (stored.contains(entry.icon))
             continue;
         QByteArray svg;

@@ -21,7 +21,7 @@ QVariant firstValue(QSqlDatabase &db, const QString &sql)
 QString styleValue(QSqlDatabase &db, const QString &key)
 {
     QSqlQuery query(db);
-    query.prepare(QStringLiteral("SELECT Value FROM %1 WHERE Style = ?").arg(QLatin1String(IconDbNames::kIconStyleTable)));
+    query.prepare(QStringLiteral("SELECT Value FROM %1 WHERE Style = ?").arg(IconDbNames::kIconStyleTable));
     query.addBindValue(key);
     return query.exec() && query.next() ? query.value(0).toString() : QString();
 }
@@ -34,7 +34,7 @@ QVector<QPair<QString, QString>> modelsWithoutImage(QSqlDatabase &db)
                                    "LEFT JOIN %2 i ON i.IconName = m.IconName "
                                    "WHERE i.IconImage IS NULL OR length(i.IconImage) = 0 "
                                    "ORDER BY m.ModelName")
-                            .arg(QLatin1String(IconDbNames::kModelIconTable), QLatin1String(IconDbNames::kIconImageTable))))
+                            .arg(IconDbNames::kModelIconTable, IconDbNames::kIconImageTable)))
         return models;
     while (query.next())
         models.append({query.value(0).toString(), query.value(1).toString()});
@@ -52,8 +52,10 @@ bool readOpen(QSqlDatabase &db, IconDbSummary *summary, QString *error)
     summary->styleVersion = styleValue(db, QStringLiteral("version")).toInt();
     summary->dark = styleValue(db, QStringLiteral("dark"));
     summary->light = styleValue(db, QStringLiteral("light"));
-    summary->models = firstValue(db, QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(IconDbNames::kModelIconTable))).toInt();
-    summary->icons = firstValue(db, QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(IconDbNames::kIconImageTable))).toInt();
+    summary->models =
+            firstValue(db, QStringLiteral("SELECT count(*) FROM %1").arg(IconDbNames::kModelIconTable)).toInt();
+    summary->icons =
+            firstValue(db, QStringLiteral("SELECT count(*) FROM %1").arg(IconDbNames::kIconImageTable)).toInt();
     summary->modelsWithoutImage = modelsWithoutImage(db);
     return true;
 }

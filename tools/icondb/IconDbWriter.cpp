@@ -17,10 +17,6 @@
 
 namespace {
 
-const QLatin1String kModels(IconDbNames::kModelIconTable);
-const QLatin1String kIcons(IconDbNames::kIconImageTable);
-const QLatin1String kStyles(IconDbNames::kIconStyleTable);
-
 class Writer
 {
 public:
@@ -70,26 +66,31 @@ private:
 
     bool writeModels(const IconDbContent &content)
     {
-        return writeTable(content.withModelTable,
-                          QStringLiteral("CREATE TABLE %1 (ModelName TEXT PRIMARY KEY, IconName TEXT)").arg(kModels),
-                          QStringLiteral("INSERT INTO %1 (ModelName, IconName) VALUES (?, ?)").arg(kModels),
-                          content.models);
+        return writeTable(
+                content.withModelTable,
+                QStringLiteral("CREATE TABLE %1 (ModelName TEXT PRIMARY KEY, IconName TEXT)")
+                        .arg(IconDbNames::kModelIconTable),
+                QStringLiteral("INSERT INTO %1 (ModelName, IconName) VALUES (?, ?)").arg(IconDbNames::kModelIconTable),
+                content.models);
     }
 
     bool writeIcons(const IconDbContent &content)
     {
-        return writeTable(content.withImageTable,
-                          QStringLiteral("CREATE TABLE %1 (IconName TEXT PRIMARY KEY, IconImage BLOB)").arg(kIcons),
-                          QStringLiteral("INSERT INTO %1 (IconName, IconImage) VALUES (?, ?)").arg(kIcons),
-                          content.icons);
+        return writeTable(
+                content.withImageTable,
+                QStringLiteral("CREATE TABLE %1 (IconName TEXT PRIMARY KEY, IconImage BLOB)")
+                        .arg(IconDbNames::kIconImageTable),
+                QStringLiteral("INSERT INTO %1 (IconName, IconImage) VALUES (?, ?)").arg(IconDbNames::kIconImageTable),
+                content.icons);
     }
 
     bool writeStyles(const IconDbContent &content)
     {
-        return writeTable(content.withStyleTable,
-                          QStringLiteral("CREATE TABLE %1 (Style TEXT PRIMARY KEY, Value)").arg(kStyles),
-                          QStringLiteral("INSERT INTO %1 (Style, Value) VALUES (?, ?)").arg(kStyles),
-                          content.styles);
+        return writeTable(
+                content.withStyleTable,
+                QStringLiteral("CREATE TABLE %1 (Style TEXT PRIMARY KEY, Value)").arg(IconDbNames::kIconStyleTable),
+                QStringLiteral("INSERT INTO %1 (Style, Value) VALUES (?, ?)").arg(IconDbNames::kIconStyleTable),
+                content.styles);
     }
 
     QSqlDatabase m_db;
