@@ -1,6 +1,7 @@
 // Times a cache miss (a picture drawn and written) through the C interface against the plain Qt
 // pipeline and, when built with librsvg, librsvg + cairo, interleaved in one process over a folder
 // of SVG files, and prints the medians and their ratios.
+#include "IconDbNames.h"
 #include "IconDbWriter.h"
 #include "TalServerIconLib.h"
 
@@ -210,8 +211,8 @@ int main(int argc, char **argv)
     const QString appDir = scratch.filePath(QStringLiteral("app")) + QLatin1Char('/');
     const QString outDir = scratch.filePath(QStringLiteral("out")) + QLatin1Char('/');
     QDir().mkpath(outDir);
-    if (!makeAppFolder(options.appDir, appDir) || !writeDatabase(appDir + QStringLiteral("deviceicon.db"), icons,
-                                                       options.rounds + 2 * kThroughputRounds))
+    if (!makeAppFolder(options.appDir, appDir)
+        || !writeDatabase(appDir + IconDbNames::kShippedDbFile, icons, options.rounds + 2 * kThroughputRounds))
         return 1;
 
     const QByteArray appDirBytes = QFile::encodeName(appDir);

@@ -2,6 +2,7 @@
 // (the shipped deviceicon.db in the application folder, or the downloaded deviceicon_dl.db beside the
 // sample database as the shipped one), then one instance opens it, answers a few requests and ends.
 // The release feed address names no file, so the update check fails at once and offline.
+#include "IconDbNames.h"
 #include "TalServerIconLib.h"
 
 #include "FuzzFolder.h"
@@ -30,9 +31,9 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const FuzzFolder &folder = FuzzFolder::instance();
-    const QString appDb = folder.appDir() + QStringLiteral("deviceicon.db");
-    const QString downloadedDb = folder.downloadDir() + QStringLiteral("/deviceicon_dl.db");
-    const bool shipped = QLatin1String(ICONDB_FUZZ_FILE) == QLatin1String("deviceicon.db");
+    const QString appDb = folder.appDir() + IconDbNames::kShippedDbFile;
+    const QString downloadedDb = folder.downloadDir() + QLatin1Char('/') + IconDbNames::kDownloadedDbFile;
+    const bool shipped = ICONDB_FUZZ_SHIPPED;
     if (!shipped && !QFile::exists(appDb) && !QFile::copy(FuzzFolder::sampleDb(), appDb))
         std::abort();
     FuzzFolder::writeFile(shipped ? appDb : downloadedDb, reinterpret_cast<const char *>(data), size);
@@ -52,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     // Everything below was written by this input or by the library for it.
     QDir(folder.cacheDir()).removeRecursively();
-    QDir(folder.downloadDir() + QStringLiteral("/tmp")).removeRecursively();
+    QDir(folder.downloadDir() + QLatin1Char('/') + IconDbNames::kStagingFolder).removeRecursively();
     QFile::remove(shipped ? appDb : downloadedDb);
     return 0;
 }

@@ -2,6 +2,7 @@
 // without Qt. An input is the width and the height (4 bytes each, little-endian) and the model name
 // (the remaining bytes, cut at the first zero byte). Every answer must be a file in the cache folder;
 // it is removed afterwards, so that every run draws.
+#include "IconDbNames.h"
 #include "TalServerIconLib.h"
 
 #include "FuzzFolder.h"
@@ -35,7 +36,7 @@ int32_t readInt32(const uint8_t *data)
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     const FuzzFolder &folder = FuzzFolder::instance();
-    if (!QFile::copy(FuzzFolder::sampleDb(), folder.appDir() + QStringLiteral("deviceicon.db")))
+    if (!QFile::copy(FuzzFolder::sampleDb(), folder.appDir() + IconDbNames::kShippedDbFile))
         std::abort();
     const QByteArray appDir = QFile::encodeName(folder.appDir());
     const QByteArray downloadDir = QFile::encodeName(folder.downloadDir());

@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray svg(reinterpret_cast<const char *>(data), int(size));
-    const QDomDocument document = IconRecolouring::recoloured(svg, Light);
+    const QDomDocument document = IconRecolouring::recoloured(svg, IconStyle::Light);
     const QString path = FuzzFolder::instance().downloadDir() + QStringLiteral("/icon.png");
     IconPainter::paintToFile(document, 64, 48, path);
     QFile::remove(path);

@@ -1,5 +1,8 @@
 #include "FuzzFolder.h"
 
+#include "CacheNames.h"
+#include "IconDbNames.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -76,8 +79,8 @@ QString FuzzFolder::downloadDir() const
 QString FuzzFolder::cacheDir() const
 {
     // Asked at each call: a Qt host's application name adds a level to the per-user data folder.
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
-            + QStringLiteral("/Zandrel/NASIcon");
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QLatin1Char('/')
+            + QLatin1String(CacheNames::kVendorFolder) + QLatin1Char('/') + QLatin1String(CacheNames::kIconFolder);
     // The targets remove what they find there.
     if (!folder.startsWith(m_root.path() + QLatin1Char('/')))
         fail("cache folder outside the temporary folder", folder);
@@ -91,7 +94,7 @@ QString FuzzFolder::unreachableFeed() const
 
 QString FuzzFolder::sampleDb()
 {
-    return QStringLiteral(ICONLIB_BUILT_APP_DIR "/deviceicon.db");
+    return QStringLiteral(ICONLIB_BUILT_APP_DIR "/") + IconDbNames::kShippedDbFile;
 }
 
 void FuzzFolder::writeFile(const QString &path, const char *data, size_t size)

@@ -1,7 +1,8 @@
 #include "TalServerIconLib.h"
 
-#include "CachePathBuffer.h"
 #include "CachedPicture.h"
+#include "CacheNames.h"
+#include "CachePathBuffer.h"
 #include "IconCacheName.h"
 #include "IconLibLog.h"
 #include "LibraryApplication.h"
@@ -37,17 +38,22 @@ void makeFolder(const QString &folder)
         qCWarning(lcIconLib).noquote() << "icon cache folder" << folder << "cannot be created: no icon can be cached";
 }
 
+// The per-user icon cache folder, without a trailing separator.
+QString iconCacheFolder()
+{
+    return nativePathJoin(nativePathJoin(dataLocation(), QLatin1String(CacheNames::kVendorFolder)),
+                          QLatin1String(CacheNames::kIconFolder));
+}
+
 // The cache folder a request uses when no instance has set one, with a trailing separator.
 QString requestIconDir()
 {
-    return nativePathJoin(nativePathJoin(dataLocation(), QStringLiteral("Zandrel")), QStringLiteral("NASIcon"))
-            + QDir::separator();
+    return iconCacheFolder() + QDir::separator();
 }
 
 void setUpIconDir()
 {
-    const QString iconDir = nativePathJoin(nativePathJoin(dataLocation(), QStringLiteral("Zandrel")),
-                                           QStringLiteral("NASIcon"));
+    const QString iconDir = iconCacheFolder();
     makeFolder(iconDir);
     setIconDir(iconDir);
 }
@@ -100,8 +106,8 @@ TalIconLibHandle InitialIconLibDll(const char *appDir, const char *downloadDir, 
     setUpIconDir();
     TalCServerIconDB *instance = nullptr;
     LibraryApplication::run([&] {
-        instance = new TalCServerIconDB(fromUtf8OrEmpty(appDir), fromUtf8OrEmpty(downloadDir), iconStyle,
-                                        fromUtf8OrEmpty(updateUrl), updateHostType);
+        instance = new TalCServerIconDB(fromUtf8OrEmpty(appDir), fromUtf8OrEmpty(downloadDir),
+                                        static_cast<IconStyle>(iconStyle), fromUtf8OrEmpty(updateUrl), updateHostType);
     });
     return reinterpret_cast<TalIconLibHandle>(instance);
 }
@@ -124,7 +130,7 @@ void GetImagePath(TalIconLibHandle handle, const char *model, int width, int hei
         return;
     }
     const bool own = !t_rendering && render(instanceOf(handle), modelName, width, height, fileName);
-    copyAnswer(own ? path : nativePathJoin(g_iconDir, QStringLiteral("default_nas.png")), pathOut);
+    copyAnswer(own ? path : nativePathJoin(g_iconDir, QLatin1String(CacheNames::kDefaultPicture)), pathOut);
 }
 
 void UninitialIconLibDll(TalIconLibHandle handle)

@@ -1,8 +1,8 @@
 #pragma once
 
-// Which database file an instance opens; travels as a plain int.
-enum IconDbType
+// Which database file an instance opens.
+enum class IconDbType : int
 {
-    Local = 0,  // the shipped deviceicon.db
-    Online = 1  // the downloaded deviceicon_dl.db
+    Local = 0,  // the shipped database
+    Online = 1  // the downloaded database
 };

@@ -1,5 +1,6 @@
 #include "IconDbValidator.h"
 
+#include "IconDbNames.h"
 #include "SqliteConnection.h"
 
 #include <QSqlError>
@@ -20,8 +21,8 @@ bool check(QSqlDatabase &db, QString *reason)
         *reason = QStringLiteral("integrity check failed: ") + verdict;
         return false;
     }
-    if (!query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' "
-                                   "AND name IN ('ModelIconTable', 'IconImageTable')"))
+    if (!query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN ('%1', '%2')")
+                            .arg(IconDbNames::kModelIconTable, IconDbNames::kIconImageTable))
         || !query.next() || query.value(0).toInt() != 2) {
         *reason = QStringLiteral("icon tables missing");
         return false;

@@ -25,7 +25,7 @@ public:
 private:
     QString m_path;
     QByteArray m_svg;
-    IconStyle m_style = Dark;
+    IconStyle m_style = IconStyle::Dark;
     int m_width = 0;
     int m_height = 0;
     bool m_answer = false;

@@ -1,5 +1,6 @@
 #include "TalCServerIconDB.h"
 
+#include "IconDbNames.h"
 #include "IconDbType.h"
 #include "IconLibLog.h"
 #include "NativePath.h"
@@ -35,18 +36,17 @@ QStringList driverFolders()
 }
 }
 
-TalCServerIconDB::TalCServerIconDB(const QString &appDir, const QString &downloadDir, int iconStyle,
+TalCServerIconDB::TalCServerIconDB(const QString &appDir, const QString &downloadDir, IconStyle iconStyle,
                                    const QString &updateUrl, int updateHostType)
     : m_iconStyle(iconStyle),
       m_updateUrl(updateUrl),
       m_updateHostType(updateHostType),
-      m_downloadOnlineDbPath(downloadDir)
+      m_handOver(downloadDir)
 {
-    setUpDownloadPaths(downloadDir);
-    m_localDbPath = appDir + QDir::toNativeSeparators(QStringLiteral("/deviceicon.db"));
+    m_localDbPath = appDir + QDir::separator() + IconDbNames::kShippedDbFile;
     logPaths();
 
-    m_onlineDbExists = QFile::exists(m_onlineDbPath);
+    m_onlineDbExists = QFile::exists(m_handOver.installedPath());
     m_localDbExists = QFile::exists(m_localDbPath);
     qCDebug(lcIconLib) << (m_localDbExists ? "Local DB exist!" : "Local DB not exist!");
 
@@ -58,36 +58,15 @@ TalCServerIconDB::TalCServerIconDB(const QString &appDir, const QString &downloa
     if (!m_localDbExists && !m_onlineDbExists) {
         qCDebug(lcIconLib) << "ALL DB NOT EXIST!!";
         qCWarning(lcIconLib).noquote() << "no icon database file: neither" << m_localDbPath << "nor"
-                                       << (m_onlineDbPath.isEmpty() ? QStringLiteral("a downloaded one") : m_onlineDbPath)
+                                       << (m_handOver.installedPath().isEmpty() ? QStringLiteral("a downloaded one")
+                                                                                : m_handOver.installedPath())
                                        << "exists";
         return;
     }
-    const int type = chooseDbType();
-    qCDebug(lcIconLib) << "choseDbType:" << type;
+    const IconDbType type = chooseDbType();
+    qCDebug(lcIconLib) << "choseDbType:" << int(type);
     chooseDb(type);
     checkNewDbUpdate();
-}
-
-// A folder that is not given, relative (it would depend on the current folder, or on Windows the
-// current drive) or missing disables the update: no staging folder, no download, no downloaded file
-// read or removed. The shipped database still serves.
-void TalCServerIconDB::setUpDownloadPaths(const QString &downloadDir)
-{
-    QString problem;
-    if (downloadDir.isEmpty())
-        problem = QStringLiteral("no download folder given");
-    else if (!isFullyQualifiedPath(downloadDir))
-        problem = QStringLiteral("download folder \"%1\" is not an absolute path").arg(downloadDir);
-    else if (!QFileInfo(downloadDir).isDir())
-        problem = QStringLiteral("download folder \"%1\" does not exist").arg(downloadDir);
-    if (!problem.isEmpty()) {
-        qCWarning(lcIconLib).noquote() << "online update disabled:" << problem;
-        return;
-    }
-    m_updateEnabled = true;
-    m_downloadOnlineTmpDbPath = downloadDir + QDir::toNativeSeparators(QStringLiteral("/tmp/"));
-    m_onlineDbPath = downloadDir + QDir::toNativeSeparators(QStringLiteral("/deviceicon_dl.db"));
-    m_staging = StagingFolder(m_downloadOnlineTmpDbPath);
 }
 
 void TalCServerIconDB::registerConnection()
@@ -102,10 +81,10 @@ void TalCServerIconDB::registerConnection()
 
 void TalCServerIconDB::logPaths() const
 {
-    qCDebug(lcIconLib).noquote() << "m_downloadOnlineDbPath:" << m_downloadOnlineDbPath;
-    qCDebug(lcIconLib).noquote() << "m_downloadOnlineTmpDbPath:" << m_downloadOnlineTmpDbPath;
+    qCDebug(lcIconLib).noquote() << "m_downloadOnlineDbPath:" << m_handOver.downloadFolder();
+    qCDebug(lcIconLib).noquote() << "m_downloadOnlineTmpDbPath:" << m_handOver.stagingPath();
     qCDebug(lcIconLib).noquote() << "localDbPath:" << m_localDbPath;
-    qCDebug(lcIconLib).noquote() << "onlineDbPath:" << m_onlineDbPath;
+    qCDebug(lcIconLib).noquote() << "onlineDbPath:" << m_handOver.installedPath();
 }
 
 void TalCServerIconDB::readLocalDbVersions()
@@ -133,8 +112,8 @@ void TalCServerIconDB::readOnlineDbVersions()
 bool TalCServerIconDB::readOnlineDbVersionsAndDropStale()
 {
     qCDebug(lcIconLib) << "Online DB exist!";
-    openDb(m_onlineDbPath);
-    warnIfUnreadable(m_onlineDbPath);
+    openDb(m_handOver.installedPath());
+    warnIfUnreadable(m_handOver.installedPath());
     readVersions(&m_localOnlineDbVersion, &m_localOnlineDbStyleVersion, "localOnlineDbVersion:",
                  "localOnlineDbStyleVersion:");
     return deleteStaleOnlineDb();
@@ -157,7 +136,7 @@ bool TalCServerIconDB::deleteStaleOnlineDb()
     if (m_localDbVersion <= m_localOnlineDbVersion && m_localDbStyleVersion <= m_localOnlineDbStyleVersion)
         return false;
     m_db.close();
-    if (QFile::remove(m_onlineDbPath)) {
+    if (QFile::remove(m_handOver.installedPath())) {
         qCDebug(lcIconLib) << "Delete Local Online DB!";
         m_onlineDbExists = false;
         m_localOnlineDbVersion = 0;
@@ -165,25 +144,25 @@ bool TalCServerIconDB::deleteStaleOnlineDb()
     return true;
 }
 
-int TalCServerIconDB::chooseDbType() const
+IconDbType TalCServerIconDB::chooseDbType() const
 {
     if (!m_onlineDbExists)
-        return Local;
+        return IconDbType::Local;
     const bool onlineIsNewer = m_localOnlineDbVersion > m_localDbVersion
             || m_localOnlineDbStyleVersion > m_localDbStyleVersion;
-    return onlineIsNewer ? Online : Local;
+    return onlineIsNewer ? IconDbType::Online : IconDbType::Local;
 }
 
-void TalCServerIconDB::chooseDb(int type)
+void TalCServerIconDB::chooseDb(IconDbType type)
 {
     switch (type) {
-    case Local:
+    case IconDbType::Local:
         if (m_localDbExists)
             openDb(m_localDbPath);
         break;
-    case Online:
+    case IconDbType::Online:
         if (m_onlineDbExists)
-            openDb(m_onlineDbPath);
+            openDb(m_handOver.installedPath());
         else if (m_db.isOpen())
             m_db.close();
         break;

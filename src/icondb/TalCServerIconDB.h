@@ -1,8 +1,10 @@
 #pragma once
 
+#include "IconDbType.h"
 #include "IconRecord.h"
+#include "IconStyle.h"
+#include "OnlineDbHandOver.h"
 #include "PictureJob.h"
-#include "StagingFolder.h"
 
 #include <QMutex>
 #include <QObject>
@@ -30,8 +32,8 @@ public:
     // is held meanwhile.
     static constexpr int kRequestDownloadLimitMs = 30000;
 
-    TalCServerIconDB(const QString &appDir, const QString &downloadDir, int iconStyle,
-                     const QString &updateUrl, int updateHostType);
+    TalCServerIconDB(const QString &appDir, const QString &downloadDir, IconStyle iconStyle, const QString &updateUrl,
+                     int updateHostType);
     ~TalCServerIconDB() override;
 
     // Makes sure a PNG for the model exists; true: iconDir/fileName is the answer,
@@ -65,15 +67,14 @@ private:
     QSqlQuery *preparedQuery(std::unique_ptr<QSqlQuery> &query, const QString &sql);
 
     void logPaths() const;
-    void setUpDownloadPaths(const QString &downloadDir);
     void warnIfUnreadable(const QString &path);
     void readLocalDbVersions();
     void readOnlineDbVersions();
     bool readOnlineDbVersionsAndDropStale();
     void readVersions(int *version, int *styleVersion, const char *versionLabel, const char *styleVersionLabel);
     bool deleteStaleOnlineDb();
-    int chooseDbType() const;
-    void chooseDb(int type);
+    IconDbType chooseDbType() const;
+    void chooseDb(IconDbType type);
 
     // One string-based connection between the worker, its thread and this instance.
     struct Wiring
@@ -96,30 +97,22 @@ private:
     void requestNewerDb(const char *caller);
     void replaceOnlineDb();
     bool installStagedDb(const char *caller);
-    bool isOlderThanOnlineDb(const QString &staged, QString *reason);
-    QString stagedDbPath() const;
-    QByteArray stagedSha256() const;
-    void removeStagingFolder();
+    IconDbVersions readFileVersions(const QString &path);
     void deleteWorker();
     void deletePendingWorker();
     void releaseConnection();
 
     static void setAttributeRecursive(QDomElement &element, QString tag, QString attribute, QString value);
 
-    int m_iconStyle;
+    IconStyle m_iconStyle;
     QSqlDatabase m_db;
     QSqlQuery *m_query = nullptr;
     std::unique_ptr<QSqlQuery> m_iconNameQuery;
     std::unique_ptr<QSqlQuery> m_iconImageQuery;
-    QString m_onlineDbPath;
     QString m_localDbPath;
     QString m_updateUrl;
     int m_updateHostType;
-    QString m_downloadOnlineDbPath;
-    QString m_downloadOnlineTmpDbPath;
-    // Off when the host gave no usable download folder: then the library touches nothing in it.
-    bool m_updateEnabled = false;
-    StagingFolder m_staging;
+    OnlineDbHandOver m_handOver;
     bool m_onlineDbExists = false;
     bool m_localDbExists = false;
     bool m_downloadRequested = false;
@@ -131,10 +124,6 @@ private:
     int m_onlineDbVersion = 0;
     int m_onlineDbStyleVersion = 0;
     UpdateIconDb *m_updateIconDb = nullptr;
-    // The file the worker's finished download produced and the digest the feed gave for it, kept when
-    // the worker is destroyed.
-    QString m_stagedDbPath;
-    QByteArray m_stagedSha256;
     QThread *m_updateThread = nullptr;
     QMutex m_mutex;
     QString m_styleColor;

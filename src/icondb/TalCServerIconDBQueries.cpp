@@ -1,5 +1,6 @@
 #include "TalCServerIconDB.h"
 
+#include "IconDbNames.h"
 #include "IconLibLog.h"
 
 #include <QDebug>
@@ -47,7 +48,8 @@ void TalCServerIconDB::warnIfUnreadable(const QString &path)
     QString error;
     if (!m_db.isOpen())
         error = m_db.lastError().text();
-    else if (!m_query->exec(QStringLiteral("SELECT 1 FROM ModelIconTable, IconImageTable LIMIT 1")))
+    else if (!m_query->exec(QStringLiteral("SELECT 1 FROM %1, %2 LIMIT 1")
+                                    .arg(IconDbNames::kModelIconTable, IconDbNames::kIconImageTable)))
         error = m_query->lastError().text();
     else
         return;
@@ -75,7 +77,8 @@ int TalCServerIconDB::queryDbVersion()
 int TalCServerIconDB::queryStyleVersion()
 {
     if (!m_db.isOpen()
-        || !m_query->exec(QStringLiteral("SELECT Value FROM IconStyleTable WHERE Style = \"version\""))) {
+        || !m_query->exec(
+                QStringLiteral("SELECT Value FROM %1 WHERE Style = \"version\"").arg(IconDbNames::kIconStyleTable))) {
         return 0;
     }
     m_query->first();
@@ -85,14 +88,15 @@ int TalCServerIconDB::queryStyleVersion()
 QString TalCServerIconDB::queryStyleColor()
 {
     QString key;
-    if (m_iconStyle == 0)
+    if (m_iconStyle == IconStyle::Dark)
         key = QStringLiteral("dark");
-    else if (m_iconStyle == 1)
+    else if (m_iconStyle == IconStyle::Light)
         key = QStringLiteral("light");
     else
         return QString();
 
-    if (!m_query->exec(QStringLiteral("SELECT Value FROM IconStyleTable WHERE Style = \"%1\"").arg(key)))
+    if (!m_query->exec(
+                QStringLiteral("SELECT Value FROM %1 WHERE Style = \"%2\"").arg(IconDbNames::kIconStyleTable, key)))
         return QString();
     m_query->first();
     const QString value = m_query->value(0).toString();
@@ -139,7 +143,8 @@ IconRecord TalCServerIconDB::queryDefaultIcon()
 // Returns a null string when the model has no row; *executed tells a failed statement apart.
 QString TalCServerIconDB::queryIconName(const QString &modelName, bool *executed)
 {
-    QSqlQuery *query = preparedQuery(m_iconNameQuery, QStringLiteral("SELECT IconName FROM ModelIconTable WHERE ModelName = ?"));
+    QSqlQuery *query = preparedQuery(m_iconNameQuery, QStringLiteral("SELECT IconName FROM %1 WHERE ModelName = ?")
+                                                                       .arg(IconDbNames::kModelIconTable));
     *executed = query != nullptr;
     if (!query)
         return QString();
@@ -155,7 +160,8 @@ QString TalCServerIconDB::queryIconName(const QString &modelName, bool *executed
 // *executed tells a failed statement apart from an icon that has no row (*found false).
 QByteArray TalCServerIconDB::queryIconImage(const QString &iconName, bool *executed, bool *found)
 {
-    QSqlQuery *query = preparedQuery(m_iconImageQuery, QStringLiteral("SELECT IconImage FROM IconImageTable WHERE IconName = ?"));
+    QSqlQuery *query = preparedQuery(m_iconImageQuery, QStringLiteral("SELECT IconImage FROM %1 WHERE IconName = ?")
+                                                                        .arg(IconDbNames::kIconImageTable));
     *executed = query != nullptr;
     *found = false;
     if (!query)

@@ -1,15 +1,17 @@
 #include "TalCServerIconDB.h"
 
 #include "CachedPicture.h"
+#include "CacheNames.h"
 #include "DomAttributeWalk.h"
+#include "IconDbNames.h"
 #include "NativePath.h"
 
 #include <QDomElement>
 #include <QFile>
 
 namespace {
-const char *const kDefaultIconName = "ic_nas_0b_t1";
-const char *const kDefaultPicture = "default_nas.png";
+const QLatin1String kDefaultIconName = IconDbNames::kDefaultIconName;
+const char *const kDefaultPicture = CacheNames::kDefaultPicture;
 }
 
 bool TalCServerIconDB::getIconPngPath(QString model, int width, int height, QString iconDir, QString fileName)
@@ -28,9 +30,9 @@ PictureJob TalCServerIconDB::planIconPng(const QString &model, int width, int he
     // blank and served for ever, even once the setup is repaired.
     if (!record.lookedUp)
         return PictureJob::answered(false);
-    const IconStyle style = m_iconStyle == Light ? Light : Dark;
+    const IconStyle style = m_iconStyle == IconStyle::Light ? IconStyle::Light : IconStyle::Dark;
 
-    if (record.iconName == QLatin1String(kDefaultIconName) && !m_downloadRequested) {
+    if (record.iconName == kDefaultIconName && !m_downloadRequested) {
         checkDefaultIconUpdate();
         const QString defaultPicture = nativePathJoin(iconDir, QLatin1String(kDefaultPicture));
         if (CachedPicture::isUsable(defaultPicture))

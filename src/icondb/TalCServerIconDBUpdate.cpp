@@ -1,11 +1,8 @@
 #include "TalCServerIconDB.h"
 
 #include "DownloadState.h"
-#include "FileSha256.h"
 #include "IconDbType.h"
-#include "IconDbValidator.h"
 #include "IconLibLog.h"
-#include "OnlineDbInstaller.h"
 #include "UpdateIconDb.h"
 
 #include <QDebug>
@@ -33,23 +30,18 @@ void TalCServerIconDB::checkNewDbUpdate()
         qCDebug(lcIconLib) << "TalCServerIconDB::checkNewDbUpdate" << "return";
         return;
     }
-    if (!m_updateEnabled)
+    if (!m_handOver.updateEnabled() || !m_handOver.prepareStaging())
         return;
-    if (!m_staging.prepare()) {
-        qCWarning(lcIconLib).noquote() << "online update disabled: cannot make the staging folder"
-                                       << m_staging.path();
-        m_updateEnabled = false;
-        return;
-    }
     QMutexLocker locker(&m_mutex);
     const std::lock_guard<std::mutex> workerLocker(m_workerLock);
     m_updateThread = new QThread;
-    m_updateIconDb = new UpdateIconDb(m_downloadOnlineTmpDbPath, m_updateUrl, m_updateHostType);
+    m_updateIconDb = new UpdateIconDb(m_handOver.stagingPath(), m_updateUrl, m_updateHostType);
     // A downloaded file that is gone (dropped as stale) has no numbers.
     m_updateIconDb->setInstalledVersions(
         std::max(m_localDbVersion, m_onlineDbExists ? m_localOnlineDbVersion : 0),
         std::max(m_localDbStyleVersion, m_onlineDbExists ? m_localOnlineDbStyleVersion : 0));
     m_updateIconDb->moveToThread(m_updateThread);
+    m_handOver.follow(m_updateIconDb);
     connectWorker();
     m_updateThread->start(QThread::InheritPriority);
 }
@@ -102,9 +94,9 @@ void TalCServerIconDB::checkDefaultIconUpdate()
 void TalCServerIconDB::takeOverFinishedDownload()
 {
     replaceOnlineDb();
-    m_onlineDbExists = QFile::exists(m_onlineDbPath);
+    m_onlineDbExists = QFile::exists(m_handOver.installedPath());
     if (m_onlineDbExists && readOnlineDbVersionsAndDropStale())
-        chooseDb(Local);
+        chooseDb(IconDbType::Local);
 }
 
 // Runs the download on the calling thread, bounded: a stalled transfer must not hold the request
@@ -118,70 +110,34 @@ void TalCServerIconDB::requestNewerDb(const char *caller)
 
 void TalCServerIconDB::replaceOnlineDb()
 {
-    if (!m_updateIconDb || m_updateIconDb->downloadState() != Finished)
+    if (!m_updateIconDb || m_updateIconDb->downloadState() != DownloadState::Finished)
         return;
     deleteWorker();
-    const bool staged = QFile::exists(stagedDbPath());
-    if (staged && !installStagedDb("TalCServerIconDB::replaceOnlineDb") && !m_db.isOpen())
-        chooseDb(Local);
-    removeStagingFolder();
+    if (m_handOver.hasStagedFile() && !installStagedDb("TalCServerIconDB::replaceOnlineDb") && !m_db.isOpen())
+        chooseDb(IconDbType::Local);
+    m_handOver.clearStaging();
 }
 
-// Installs the staged file over the downloaded database when it is a usable icon database, has the
-// digest the feed gave (if any) and is not older than the database it replaces, and then leaves m_db
-// closed. A rejected file leaves the files as they were (m_db may be closed); a failed installation
-// leaves the old file in place and m_db closed.
+// Installs the staged file over the downloaded database when the hand-over accepts it, and then
+// leaves m_db closed. A rejected file leaves the files as they were (m_db may be closed); a failed
+// installation leaves the old file in place and m_db closed.
 bool TalCServerIconDB::installStagedDb(const char *caller)
 {
-    const QString staged = stagedDbPath();
-    QString reason;
-    if (!IconDbValidator::isIconDatabase(staged, &reason) || !FileSha256::matches(staged, stagedSha256(), &reason)
-        || isOlderThanOnlineDb(staged, &reason)) {
-        qCWarning(lcIconLib).noquote() << caller << "staged database rejected:" << reason;
+    const IconDbVersions installed{m_localOnlineDbVersion, m_localOnlineDbStyleVersion};
+    const auto readStaged = [this](const QString &path) { return readFileVersions(path); };
+    if (!m_handOver.accepts(caller, m_onlineDbExists ? &installed : nullptr, readStaged))
         return false;
-    }
     m_db.close();
-    if (!OnlineDbInstaller::install(staged, m_onlineDbPath, &reason)) {
-        qCWarning(lcIconLib).noquote() << caller << "staged database not installed:" << reason;
-        return false;
-    }
-    return true;
+    return m_handOver.install(caller);
 }
 
-// Older in either number than the downloaded database in play; reading the staged file's numbers
-// leaves m_db closed.
-bool TalCServerIconDB::isOlderThanOnlineDb(const QString &staged, QString *reason)
+// Leaves m_db closed.
+IconDbVersions TalCServerIconDB::readFileVersions(const QString &path)
 {
-    if (!m_onlineDbExists)
-        return false;
-    openDb(staged);
-    const int version = queryDbVersion();
-    const int styleVersion = queryStyleVersion();
+    openDb(path);
+    const IconDbVersions versions{queryDbVersion(), queryStyleVersion()};
     m_db.close();
-    if (version >= m_localOnlineDbVersion && styleVersion >= m_localOnlineDbStyleVersion)
-        return false;
-    *reason = QStringLiteral("version %1 style %2 is older than the installed version %3 style %4")
-                  .arg(version)
-                  .arg(styleVersion)
-                  .arg(m_localOnlineDbVersion)
-                  .arg(m_localOnlineDbStyleVersion);
-    return true;
-}
-
-// The file the worker's download actually produced, whatever name the address gave it.
-QString TalCServerIconDB::stagedDbPath() const
-{
-    return m_updateIconDb ? m_updateIconDb->downloadedFilePath() : m_stagedDbPath;
-}
-
-QByteArray TalCServerIconDB::stagedSha256() const
-{
-    return m_updateIconDb ? m_updateIconDb->offeredSha256() : m_stagedSha256;
-}
-
-void TalCServerIconDB::removeStagingFolder()
-{
-    m_staging.clear(stagedDbPath());
+    return versions;
 }
 
 void TalCServerIconDB::deleteUpdatIconDb()
@@ -216,8 +172,7 @@ void TalCServerIconDB::deleteWorker()
     }
     if (m_updateIconDb) {
         m_updateIconDb->getOnlineDbVersion(&m_onlineDbVersion, &m_onlineDbStyleVersion);
-        m_stagedDbPath = m_updateIconDb->downloadedFilePath();
-        m_stagedSha256 = m_updateIconDb->offeredSha256();
+        m_handOver.release();
         delete m_updateIconDb;
         m_updateIconDb = nullptr;
     }
@@ -248,13 +203,13 @@ TalCServerIconDB::~TalCServerIconDB()
 {
     qCDebug(lcIconLib) << "TalCServerIconDB::~TalCServerIconDB";
     const std::lock_guard<std::mutex> workerLocker(m_workerLock);
-    const bool downloadEnded = !m_updateIconDb || m_updateIconDb->downloadState() == Finished;
-    if (m_staging.isPrepared() && downloadEnded && QFile::exists(stagedDbPath()))
+    const bool downloadEnded = !m_updateIconDb || m_updateIconDb->downloadState() == DownloadState::Finished;
+    if (m_handOver.stagingPrepared() && downloadEnded && m_handOver.hasStagedFile())
         installStagedDb("TalCServerIconDB::~TalCServerIconDB");
     // The worker first: an abandoned download removes its partial file only as it ends, and the
     // staging folder can go only once it is empty.
     deleteWorker();
-    removeStagingFolder();
+    m_handOver.clearStaging();
     releaseConnection();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // How far the download started by the feed check has come. It only moves forward.
-enum DownloadState
+enum class DownloadState : int
 {
     Idle = 0,         // no download started by the feed check
     Downloading = 1,  // the feed named a download address; the download is about to run or runs

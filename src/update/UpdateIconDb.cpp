@@ -44,11 +44,11 @@ void UpdateIconDb::process()
 void UpdateIconDb::downloadFinished()
 {
     qCDebug(lcIconLib) << "UpdateIconDb::downloadFinished";
-    m_downloadState.store(Finished);
+    m_downloadState.store(DownloadState::Finished);
     emit downloadFinishedSignal();
 }
 
-int UpdateIconDb::downloadState() const
+DownloadState UpdateIconDb::downloadState() const
 {
     return m_downloadState.load();
 }

@@ -50,8 +50,7 @@ public:
 
     // The versions the feed announced so far; 0 while none has been read.
     void getOnlineDbVersion(int *dbVersion, int *dbStyleVersion) const;
-    // A DownloadState value.
-    int downloadState() const;
+    DownloadState downloadState() const;
     // The download address the feed named, once the offer was accepted for download; empty until then.
     QString downloadUrl() const;
     // The file the last finished download produced, whatever its name; empty while none has (also
@@ -94,7 +93,7 @@ private:
     EventWait *claimDownloadWait();
     void releaseDownloadWait();
 
-    std::atomic<int> m_downloadState{Idle};
+    std::atomic<DownloadState> m_downloadState{DownloadState::Idle};
     // The wait of the running download, non-null until its event loop has ended; guarded by m_appMutex.
     EventWait *m_app = nullptr;
     QString m_downloadDir;

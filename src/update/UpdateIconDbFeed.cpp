@@ -172,7 +172,7 @@ void UpdateIconDb::startAnnouncedDownload(const QString &url, const QString &sha
         m_downloadUrl = url;
         m_offeredSha256 = sha256.toLatin1().toLower();
     }
-    m_downloadState.store(Downloading);
+    m_downloadState.store(DownloadState::Downloading);
     downloadOnlineDb();
 }
 

@@ -4,12 +4,15 @@
 // is touched. A fault here would delete the machine's temp folder, so private-tmp.sh runs this test
 // in a private mount namespace with its own /tmp and a temporary current folder.
 #include "AppFolder.h"
+#include "FeedText.h"
 #include "FixtureDb.h"
+#include "FixtureNames.h"
 #include "IconHostRun.h"
 #include "LogCapture.h"
 #include "PixelCensus.h"
 #include "PlantedFiles.h"
 #include "TalServerIconLib.h"
+#include "TestFiles.h"
 #include "TestUpdateHost.h"
 
 #include <QDir>
@@ -30,12 +33,13 @@ const QString kRelativeFolder = QStringLiteral("download-here");
 QStringList hostFilesFor(Given given)
 {
     if (given != Given::Relative) {
-        return {QStringLiteral("/tmp/planted.txt"), QStringLiteral("/tmp/deviceicon_dl.db"),
-                QStringLiteral("/tmp/host/keep.txt")};
+        return {QLatin1Char('/') + FixtureNames::staging() + QStringLiteral("/planted.txt"),
+                QLatin1Char('/') + FixtureNames::stagedDb(),
+                QLatin1Char('/') + FixtureNames::staging() + QStringLiteral("/host/keep.txt")};
     }
     const QString folder = QDir::current().filePath(kRelativeFolder);
-    return {folder + QStringLiteral("/tmp/planted.txt"), folder + QStringLiteral("/tmp/deviceicon_dl.db"),
-            folder + QStringLiteral("/host.svg")};
+    return {folder + QLatin1Char('/') + FixtureNames::staging() + QStringLiteral("/planted.txt"),
+            folder + QLatin1Char('/') + FixtureNames::stagedDb(), folder + QStringLiteral("/host.svg")};
 }
 
 bool drawn(const QString &path)
@@ -88,7 +92,7 @@ void DownloadFolderTest::initTestCase()
     // A feed that names no file: were the update to run by mistake, it would show as a request and
     // download nothing.
     m_host.setRoute(QStringLiteral("/SoftwareReleaseS.xml"),
-                    TestUpdateHost::Answer::bytes(FixtureDb::feed(9, 9, QString())));
+                    TestUpdateHost::Answer::bytes(feedText(9, 9, QStringLiteral(""))));
     m_library.setFileName(AppFolder::libraryPath());
     QVERIFY2(m_library.load(), qPrintable(m_library.errorString()));
     m_initial = reinterpret_cast<InitialIconLibDllFn>(m_library.resolve("InitialIconLibDll"));
@@ -126,9 +130,10 @@ void DownloadFolderTest::unusableFolderDisablesTheUpdate()
     QVERIFY(planted.plant(hostFilesFor(given)));
     // Where the relative folder would hold a downloaded database, an older one that a stale-file
     // clean-up would delete.
-    const QString relativeDb = QDir::current().filePath(kRelativeFolder + QStringLiteral("/deviceicon_dl.db"));
+    const QString relativeDb =
+            QDir::current().filePath(kRelativeFolder + QLatin1Char('/') + FixtureNames::downloadedDb());
     const QByteArray olderDb = FixtureDb::databaseBytes(FixtureDb::standard(1, 1));
-    QVERIFY(QDir::current().mkpath(kRelativeFolder) && FixtureDb::writeFile(relativeDb, olderDb));
+    QVERIFY(QDir::current().mkpath(kRelativeFolder) && TestFiles::writeFile(relativeDb, olderDb));
     m_host.clearRequests();
 
     QStringList warnings;
@@ -136,7 +141,7 @@ void DownloadFolderTest::unusableFolderDisablesTheUpdate()
                                             : runWithoutQt(folder, given, &warnings);
 
     QCOMPARE(planted.damaged(), QStringList());
-    QCOMPARE(FixtureDb::readFile(relativeDb), olderDb);
+    QCOMPARE(TestFiles::readFile(relativeDb), olderDb);
     QCOMPARE(m_host.requests().size(), 0);
     QVERIFY2(countDisabled(warnings) == 1, qPrintable(warnings.join(QLatin1Char('\n'))));
     // The shipped database still serves.

@@ -1,9 +1,12 @@
 // The library driven by a host without Qt, as a desktop host drives it.
 #include "AppFolder.h"
 #include "FixtureDb.h"
+#include "FixtureNames.h"
 #include "IconCacheName.h"
 #include "IconHostRun.h"
 #include "PixelCensus.h"
+#include "RefusedFeed.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,7 +15,6 @@
 #include <QtTest>
 
 namespace {
-const QString kNoFeed = QStringLiteral("http://127.0.0.1:9/SoftwareReleaseS.xml");
 
 enum class Db { None, Standard, Garbage, NoModelTable, NoImageTable, NoStyleTable };
 
@@ -88,7 +90,7 @@ void IconHostTest::cachedFileIsAnsweredAsIs()
     file.write("cached earlier");
     file.close();
 
-    const IconHostRun run = IconHostRun::run(folder, {QStringLiteral("--feed"), kNoFeed, QStringLiteral("--size"),
+    const IconHostRun run = IconHostRun::run(folder, {QStringLiteral("--feed"), kRefusedFeed, QStringLiteral("--size"),
                                                       QStringLiteral("64x48"), QStringLiteral("AB-12")});
     QVERIFY2(run.finished && !run.crashed && run.exitCode == 0, qPrintable(run.errorOutput));
     QCOMPARE(run.answers.size(), 1);
@@ -116,11 +118,15 @@ void IconHostTest::badInputGetsDefinedAnswers()
     QVERIFY(folder.isValid());
     QVERIFY(placeShipped(folder, db));
 
-    const QStringList models{QStringLiteral("AB-12"), QStringLiteral(""), QStringLiteral("a/b\\c"),
-                             QStringLiteral(":*?\"<>|"), QStringLiteral("tab\there"),
-                             QStringLiteral("x\" OR \"1\"=\"1"), QStringLiteral("'; DROP TABLE ModelIconTable; --"),
+    const QStringList models{QStringLiteral("AB-12"),
+                             QStringLiteral(""),
+                             QStringLiteral("a/b\\c"),
+                             QStringLiteral(":*?\"<>|"),
+                             QStringLiteral("tab\there"),
+                             QStringLiteral("x\" OR \"1\"=\"1"),
+                             QStringLiteral("'; DROP TABLE %1; --").arg(FixtureNames::modelTable()),
                              QStringLiteral("%1%2")};
-    const IconHostRun run = IconHostRun::run(folder, QStringList{QStringLiteral("--feed"), kNoFeed,
+    const IconHostRun run = IconHostRun::run(folder, QStringList{QStringLiteral("--feed"), kRefusedFeed,
                                                                  QStringLiteral("--null-model"), QStringLiteral("--size"),
                                                                  QStringLiteral("16x16"), QStringLiteral("--size"),
                                                                  QStringLiteral("0x16")} + models);
@@ -132,7 +138,7 @@ void IconHostTest::badInputGetsDefinedAnswers()
         const QString model = i % perSize < models.size() ? models[i % perSize] : QString();
         const QFileInfo path(run.answers[i].second);
         QVERIFY2(path.absolutePath() == folder.cacheDir(), qPrintable(path.filePath()));
-        if (path.fileName() == QLatin1String("default_nas.png"))
+        if (path.fileName() == FixtureNames::defaultPicture())
             continue;
         // A model's own picture: named by the cache rule, written, and never for width 0.
         QVERIFY2(!zeroWidth, qPrintable(path.filePath()));
@@ -159,7 +165,7 @@ void IconHostTest::failedLookupCachesNoPicture()
     AppFolder folder;
     QVERIFY(folder.isValid());
     const QString drivers = folder.appDir() + QStringLiteral("sqldrivers");
-    QStringList arguments{QStringLiteral("--feed"), kNoFeed};
+    QStringList arguments{QStringLiteral("--feed"), kRefusedFeed};
     switch (broken) {
     case Broken::NoDriver:
         QVERIFY(placeShipped(folder, Db::Standard));
@@ -183,7 +189,8 @@ void IconHostTest::failedLookupCachesNoPicture()
     // Qt may find a driver in its own plug-in folder; then the picture is the real one.
     const bool driverFound = broken == Broken::NoDriver && failed.answers.value(0).second == own;
     if (!driverFound) {
-        QCOMPARE(failed.answers.value(0).second, QDir::toNativeSeparators(folder.cacheDir() + QStringLiteral("/default_nas.png")));
+        QCOMPARE(failed.answers.value(0).second,
+                 QDir::toNativeSeparators(folder.cacheDir() + QLatin1Char('/') + FixtureNames::defaultPicture()));
         QVERIFY(!QFile::exists(own));
         QVERIFY2(hasWarning(failed, warning), qPrintable(failed.errorOutput));
     }
@@ -191,7 +198,7 @@ void IconHostTest::failedLookupCachesNoPicture()
     // Once the setup is repaired, the model's own picture is drawn, not a blank one left behind.
     QDir().rename(drivers + QStringLiteral(".off"), drivers);
     QVERIFY(placeShipped(folder, Db::Standard));
-    const IconHostRun repaired = IconHostRun::run(folder, {QStringLiteral("--feed"), kNoFeed, QStringLiteral("AB-12")});
+    const IconHostRun repaired = IconHostRun::run(folder, {QStringLiteral("--feed"), kRefusedFeed, QStringLiteral("AB-12")});
     QVERIFY2(repaired.finished && !repaired.crashed && repaired.exitCode == 0, qPrintable(repaired.errorOutput));
     QCOMPARE(repaired.answers.value(0).second, own);
     QVERIFY(drawn(own));
@@ -205,8 +212,8 @@ void IconHostTest::uncreatableCacheFolderIsWarned()
     // A file where the cache folder's parent belongs.
     const QString parent = QFileInfo(folder.cacheDir()).path();
     QVERIFY(QDir().mkpath(QFileInfo(parent).path()));
-    QVERIFY(FixtureDb::writeFile(parent, "not a folder"));
-    const IconHostRun run = IconHostRun::run(folder, {QStringLiteral("--feed"), kNoFeed, QStringLiteral("AB-12")});
+    QVERIFY(TestFiles::writeFile(parent, "not a folder"));
+    const IconHostRun run = IconHostRun::run(folder, {QStringLiteral("--feed"), kRefusedFeed, QStringLiteral("AB-12")});
     QVERIFY2(run.finished && !run.crashed && run.exitCode == 0, qPrintable(run.errorOutput));
     QVERIFY2(hasWarning(run, QStringLiteral("icon cache folder")), qPrintable(run.errorOutput));
     QVERIFY(!QFileInfo(folder.cacheDir()).exists());
@@ -253,7 +260,7 @@ void IconHostTest::commandLineAndExitStatus()
     QVERIFY(folder.isValid());
     QVERIFY(placeShipped(folder, Db::Standard));
 
-    const IconHostRun run = IconHostRun::run(folder, QStringList{QStringLiteral("--feed"), kNoFeed} + arguments);
+    const IconHostRun run = IconHostRun::run(folder, QStringList{QStringLiteral("--feed"), kRefusedFeed} + arguments);
 
     QVERIFY(run.finished && !run.crashed);
     QVERIFY2(run.exitCode == exitCode, qPrintable(QString::number(run.exitCode) + QLatin1Char(' ') + run.errorOutput));

@@ -2,10 +2,13 @@
 // instance's thread (the library's own), teardown stays bounded, and request threads meet the
 // worker safely.
 #include "AppFolder.h"
+#include "FeedText.h"
 #include "FixtureDb.h"
+#include "FixtureNames.h"
 #include "LogCapture.h"
 #include "PlantedFiles.h"
 #include "TalServerIconLib.h"
+#include "TestFiles.h"
 #include "TestUpdateHost.h"
 
 #include <QElapsedTimer>
@@ -66,10 +69,10 @@ TalIconLibHandle QtHostUpdateTest::start(const AppFolder &folder)
 void QtHostUpdateTest::offer(const TestUpdateHost::Answer &download, int feedDelayMs)
 {
     TestUpdateHost::Answer feed = TestUpdateHost::Answer::bytes(
-            FixtureDb::feed(7, 2, m_host.url(QStringLiteral("/db/deviceicon_dl.db"))));
+            feedText(7, 2, m_host.url(QStringLiteral("/db/") + FixtureNames::downloadedDb())));
     feed.delayMs = feedDelayMs;
     m_host.setRoute(QStringLiteral("/SoftwareReleaseS.xml"), feed);
-    m_host.setRoute(QStringLiteral("/db/deviceicon_dl.db"), download);
+    m_host.setRoute(QStringLiteral("/db/") + FixtureNames::downloadedDb(), download);
     m_host.clearRequests();
 }
 
@@ -94,8 +97,8 @@ void QtHostUpdateTest::finishedDownloadIsHandedOverAndInstalled()
     QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("TalCServerIconDB::deleteUpdatIconDb")), 10000);
     QVERIFY(log.contains(QStringLiteral("UpdateIconDb::downloadFinished")));
     m_uninitial(handle);
-    QCOMPARE(FixtureDb::readFile(folder.downloadedDbPath()), m_newDb);
-    QVERIFY(!QFile::exists(folder.downloadDir() + QStringLiteral("/tmp")));
+    QCOMPARE(TestFiles::readFile(folder.downloadedDbPath()), m_newDb);
+    QVERIFY(!QFile::exists(folder.downloadDir() + QLatin1Char('/') + FixtureNames::staging()));
 
     log.clear();
     m_host.removeRoute(QStringLiteral("/SoftwareReleaseS.xml"));
@@ -113,8 +116,10 @@ void QtHostUpdateTest::hostFilesInTheDownloadFolderSurvive()
     offer(TestUpdateHost::Answer::bytes(m_newDb));
     const QString download = folder.downloadDir();
     PlantedFiles planted;
-    QVERIFY(planted.plant({download + QStringLiteral("/tmp/host.txt"), download + QStringLiteral("/tmp/notes/keep.txt"),
-                           download + QStringLiteral("/tmp/host.svg"), download + QStringLiteral("/host.svg")}));
+    QVERIFY(planted.plant({download + QLatin1Char('/') + FixtureNames::staging() + QStringLiteral("/host.txt"),
+                           download + QLatin1Char('/') + FixtureNames::staging() + QStringLiteral("/notes/keep.txt"),
+                           download + QLatin1Char('/') + FixtureNames::staging() + QStringLiteral("/host.svg"),
+                           download + QStringLiteral("/host.svg")}));
 
     LogCapture log(LogCapture::AllThreads);
     TalIconLibHandle handle = start(folder);
@@ -122,8 +127,8 @@ void QtHostUpdateTest::hostFilesInTheDownloadFolderSurvive()
     char buffer[4096];
     m_getImagePath(handle, "AB-12", 40, 40, buffer);
     m_uninitial(handle);
-    QCOMPARE(FixtureDb::readFile(folder.downloadedDbPath()), m_newDb);
-    QVERIFY(!QFile::exists(download + QStringLiteral("/tmp/deviceicon_dl.db")));
+    QCOMPARE(TestFiles::readFile(folder.downloadedDbPath()), m_newDb);
+    QVERIFY(!QFile::exists(download + QLatin1Char('/') + FixtureNames::stagedDb()));
     QCOMPARE(planted.damaged(), QStringList());
 }
 

@@ -2,9 +2,12 @@
 // local test update host: the feed, the download into the staging folder, the installation at
 // teardown, the next start on the new file, and teardown while the network misbehaves.
 #include "AppFolder.h"
+#include "FeedText.h"
 #include "FixtureDb.h"
+#include "FixtureNames.h"
 #include "IconHostRun.h"
 #include "PlantedFiles.h"
+#include "TestFiles.h"
 #include "TestUpdateHost.h"
 
 #include <QFile>
@@ -69,8 +72,9 @@ void UpdateFlowTest::offer(const QByteArray &db, const TestUpdateHost::Answer &d
 {
     Q_UNUSED(db)
     m_host.setRoute(QStringLiteral("/SoftwareReleaseS.xml"),
-                    TestUpdateHost::Answer::bytes(FixtureDb::feed(7, 2, m_host.url(QStringLiteral("/db/deviceicon_dl.db")))));
-    m_host.setRoute(QStringLiteral("/db/deviceicon_dl.db"), download);
+                    TestUpdateHost::Answer::bytes(
+                            feedText(7, 2, m_host.url(QStringLiteral("/db/") + FixtureNames::downloadedDb()))));
+    m_host.setRoute(QStringLiteral("/db/") + FixtureNames::downloadedDb(), download);
 }
 
 QStringList UpdateFlowTest::feedArgs() const
@@ -86,10 +90,10 @@ void UpdateFlowTest::updateIsStagedInstalledAndOpenedNextTime()
     offer(m_newDb, TestUpdateHost::Answer::bytes(m_newDb));
     // The feed answers only after the requests, so they meet a worker that has announced nothing.
     TestUpdateHost::Answer feed = TestUpdateHost::Answer::bytes(
-            FixtureDb::feed(7, 2, m_host.url(QStringLiteral("/db/deviceicon_dl.db"))));
+            feedText(7, 2, m_host.url(QStringLiteral("/db/") + FixtureNames::downloadedDb())));
     feed.delayMs = 1000;
     m_host.setRoute(QStringLiteral("/SoftwareReleaseS.xml"), feed);
-    const QString staged = folder.downloadDir() + QStringLiteral("/tmp/deviceicon_dl.db");
+    const QString staged = folder.downloadDir() + QLatin1Char('/') + FixtureNames::stagedDb();
 
     const IconHostRun first = IconHostRun::run(folder, feedArgs() + QStringList{
             QStringLiteral("--wait-after"), staged, QStringLiteral("--stable"), QStringLiteral("AB-12"),
@@ -97,10 +101,10 @@ void UpdateFlowTest::updateIsStagedInstalledAndOpenedNextTime()
     QVERIFY2(ranCleanly(first), qPrintable(first.errorOutput));
     QCOMPARE(first.answers.size(), 2);
     QCOMPARE(QFileInfo(first.answers[0].second).fileName(), QStringLiteral("AB-12_64x64.png"));
-    QCOMPARE(QFileInfo(first.answers[1].second).fileName(), QStringLiteral("default_nas.png"));
+    QCOMPARE(QFileInfo(first.answers[1].second).fileName(), FixtureNames::defaultPicture());
     QVERIFY(first.errorOutput.contains(QStringLiteral("choseDbType: 0")));
     QCOMPARE(first.errorOutput.count(QStringLiteral("UpdateIconDb::downloadFinished")), 1);
-    QCOMPARE(FixtureDb::readFile(folder.downloadedDbPath()), m_newDb);
+    QCOMPARE(TestFiles::readFile(folder.downloadedDbPath()), m_newDb);
     QVERIFY(!QFile::exists(staged));
 
     m_host.removeRoute(QStringLiteral("/SoftwareReleaseS.xml"));
@@ -120,15 +124,17 @@ void UpdateFlowTest::hostFilesInTheDownloadFolderSurvive()
     // The host's own tmp/ folder, where the library stages its download, and SVG files of its own.
     const QString download = folder.downloadDir();
     PlantedFiles planted;
-    QVERIFY(planted.plant({download + QStringLiteral("/tmp/host.txt"), download + QStringLiteral("/tmp/notes/keep.txt"),
-                           download + QStringLiteral("/tmp/host.svg"), download + QStringLiteral("/host.svg"),
-                           download + QStringLiteral("/UPPER.SVG"), download + QStringLiteral("/icons/x.svg")}));
-    const QString staged = download + QStringLiteral("/tmp/deviceicon_dl.db");
+    QVERIFY(planted.plant({download + QLatin1Char('/') + FixtureNames::staging() + QStringLiteral("/host.txt"),
+                           download + QLatin1Char('/') + FixtureNames::staging() + QStringLiteral("/notes/keep.txt"),
+                           download + QLatin1Char('/') + FixtureNames::staging() + QStringLiteral("/host.svg"),
+                           download + QStringLiteral("/host.svg"), download + QStringLiteral("/UPPER.SVG"),
+                           download + QStringLiteral("/icons/x.svg")}));
+    const QString staged = download + QLatin1Char('/') + FixtureNames::stagedDb();
 
     const IconHostRun run = IconHostRun::run(folder, feedArgs() + QStringList{
             QStringLiteral("--wait-after"), staged, QStringLiteral("--stable"), QStringLiteral("AB-12")});
     QVERIFY2(ranCleanly(run), qPrintable(run.errorOutput));
-    QCOMPARE(FixtureDb::readFile(folder.downloadedDbPath()), m_newDb);
+    QCOMPARE(TestFiles::readFile(folder.downloadedDbPath()), m_newDb);
     QVERIFY(!QFile::exists(staged));
     QCOMPARE(planted.damaged(), QStringList());
 }
@@ -154,7 +160,7 @@ void UpdateFlowTest::teardownIsBounded()
     QVERIFY(folder.isValid());
     QVERIFY(FixtureDb::write(folder.shippedDbPath(), FixtureDb::standard(5, 2)));
     const QByteArray inPlay = databaseBytes(6);
-    QVERIFY(FixtureDb::writeFile(folder.downloadedDbPath(), inPlay));
+    QVERIFY(TestFiles::writeFile(folder.downloadedDbPath(), inPlay));
 
     TestUpdateHost::Answer download = TestUpdateHost::Answer::bytes(m_newDb);
     download.stallAfterBytes = stallAfterBytes;
@@ -164,13 +170,14 @@ void UpdateFlowTest::teardownIsBounded()
     }
     offer(m_newDb, download);
     TestUpdateHost::Answer feed = TestUpdateHost::Answer::bytes(
-            FixtureDb::feed(7, 2, m_host.url(QStringLiteral("/db/deviceicon_dl.db"))));
+            feedText(7, 2, m_host.url(QStringLiteral("/db/") + FixtureNames::downloadedDb())));
     feed.delayMs = feedDelayMs;
     m_host.setRoute(QStringLiteral("/SoftwareReleaseS.xml"), feed);
     m_host.clearRequests();
 
     // Teardown starts while the feed request waits, or once the transfer has begun.
-    const QString awaited = feedDelayMs > 0 ? QString() : folder.downloadDir() + QStringLiteral("/tmp/deviceicon_dl.db");
+    const QString awaited =
+            feedDelayMs > 0 ? QString() : folder.downloadDir() + QLatin1Char('/') + FixtureNames::stagedDb();
     QStringList arguments = feedArgs() << QStringLiteral("--report-teardown") << QStringLiteral("AB-12");
     if (!awaited.isEmpty())
         arguments << QStringLiteral("--wait-after") << awaited;
@@ -180,8 +187,8 @@ void UpdateFlowTest::teardownIsBounded()
     qInfo("teardown took %d ms", elapsed);
     QVERIFY2(elapsed >= 0 && elapsed < 2000, qPrintable(QStringLiteral("teardown took %1 ms").arg(elapsed)));
     QVERIFY(!run.errorOutput.contains(QStringLiteral("UpdateIconDb::downloadFinished")));
-    QCOMPARE(FixtureDb::readFile(folder.downloadedDbPath()), inPlay);
-    QVERIFY(!QFile::exists(folder.downloadDir() + QStringLiteral("/tmp")));
+    QCOMPARE(TestFiles::readFile(folder.downloadedDbPath()), inPlay);
+    QVERIFY(!QFile::exists(folder.downloadDir() + QLatin1Char('/') + FixtureNames::staging()));
 }
 
 void UpdateFlowTest::manyThreadsWhileDownloading()
@@ -194,11 +201,15 @@ void UpdateFlowTest::manyThreadsWhileDownloading()
     download.chunkIntervalMs = 20;
     offer(m_newDb, download);
 
-    const IconHostRun run = IconHostRun::run(folder, feedArgs() + QStringList{
-            QStringLiteral("--wait-before"), folder.downloadDir() + QStringLiteral("/tmp/deviceicon_dl.db"),
-            QStringLiteral("--threads"), QStringLiteral("16"), QStringLiteral("--size"), QStringLiteral("32x32"),
-            QStringLiteral("--size"), QStringLiteral("48x40"), QStringLiteral("AB-12"), QStringLiteral("ab-12"),
-            QStringLiteral("unknown-1"), QStringLiteral("unknown-2")});
+    const IconHostRun run = IconHostRun::run(
+            folder,
+            feedArgs()
+                    + QStringList{QStringLiteral("--wait-before"),
+                                  folder.downloadDir() + QLatin1Char('/') + FixtureNames::stagedDb(),
+                                  QStringLiteral("--threads"), QStringLiteral("16"), QStringLiteral("--size"),
+                                  QStringLiteral("32x32"), QStringLiteral("--size"), QStringLiteral("48x40"),
+                                  QStringLiteral("AB-12"), QStringLiteral("ab-12"), QStringLiteral("unknown-1"),
+                                  QStringLiteral("unknown-2")});
     QVERIFY2(ranCleanly(run), qPrintable(run.errorOutput));
     QCOMPARE(run.answers.size(), 16 * 2 * 4);
     for (const auto &answer : run.answers) {

@@ -7,6 +7,7 @@
 //   threadhost threads LIBRARY APPDIR DOWNLOADDIR MODEL
 //   threadhost reload  LIBRARY APPDIR DOWNLOADDIR MODEL CYCLES
 #include "IconLibrary.h"
+#include "RefusedFeed.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -38,7 +39,7 @@ struct Host
     int nextSize = 20;
     bool allOwn = true;
 
-    TalIconLibHandle start() const { return library->initial(appDir, downloadDir, 1, "http://127.0.0.1:9/feed.xml", 0); }
+    TalIconLibHandle start() const { return library->initial(appDir, downloadDir, 1, kRefusedFeed, 0); }
     void end(TalIconLibHandle handle) const { library->uninitial(handle); }
 
     void ask(TalIconLibHandle handle)

@@ -3,6 +3,7 @@
 // formats are looked up here for the first time after InitialIconLibDll.
 #include "AppFolder.h"
 #include "FixtureDb.h"
+#include "RefusedFeed.h"
 #include "TalServerIconLib.h"
 
 #include <QCoreApplication>
@@ -42,7 +43,7 @@ void HostPluginsTest::initTestCase()
     m_hostPaths = QCoreApplication::libraryPaths();
     QVERIFY(!m_hostPaths.isEmpty());
     m_handle = initial(QFile::encodeName(m_folder.appDir()).constData(),
-                       QFile::encodeName(m_folder.downloadDir()).constData(), 1, "http://127.0.0.1:9/SoftwareReleaseS.xml", 0);
+                       QFile::encodeName(m_folder.downloadDir()).constData(), 1, kRefusedFeed, 0);
     QVERIFY(m_handle);
 }
 

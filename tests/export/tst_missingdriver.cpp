@@ -1,6 +1,7 @@
 // A host without Qt whose application folder lacks Qt's SQLite driver is told so, with the folders
 // searched. A process of its own, without an application object: Qt keeps a driver it has found once.
 #include "LogCapture.h"
+#include "RefusedFeed.h"
 #include "TalServerIconLib.h"
 
 #include <QDir>
@@ -35,7 +36,7 @@ void MissingDriverTest::missingDriverIsReportedWithTheFoldersSearched()
     const QString appDir = root.filePath(QStringLiteral("app")) + QLatin1Char('/');
     TalIconLibHandle handle = initial(QFile::encodeName(appDir).constData(),
                                       QFile::encodeName(root.filePath(QStringLiteral("download"))).constData(), 0,
-                                      "http://127.0.0.1:9/SoftwareReleaseS.xml", 0);
+                                      kRefusedFeed, 0);
     uninitial(handle);
     QVERIFY2(log.hasWarning(QStringLiteral("SQLite driver not found")), qPrintable(log.warnings().join('\n')));
     for (const QString &searched : {appDir + QStringLiteral("sqldrivers"), appDir + QStringLiteral("plugins/sqldrivers"),

@@ -1,8 +1,10 @@
 // The library loaded by a host that owns its Qt application object.
 #include "AppFolder.h"
 #include "FixtureDb.h"
+#include "FixtureNames.h"
 #include "LogCapture.h"
 #include "PixelCensus.h"
+#include "RefusedFeed.h"
 #include "TalServerIconLib.h"
 
 #include <QCoreApplication>
@@ -21,7 +23,8 @@ namespace {
 // A Qt host's per-user data folder includes its application name.
 QString cacheDir()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/Zandrel/NASIcon");
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QLatin1Char('/')
+            + FixtureNames::cacheFolder();
 }
 }
 
@@ -92,7 +95,7 @@ void QtHostTest::keepsTheHostApplicationAndSetsPluginRoots()
     const QStringList hostPaths = QCoreApplication::libraryPaths();
     const QByteArray appDir = QFile::encodeName(m_folder.appDir());
     TalIconLibHandle handle = m_initial(appDir.constData(), QFile::encodeName(m_folder.downloadDir()).constData(),
-                                        1, "http://127.0.0.1:9/SoftwareReleaseS.xml", 0);
+                                        1, kRefusedFeed, 0);
     QVERIFY(handle);
     QCOMPARE(QCoreApplication::instance(), hostApp);
     const QString root = m_folder.appDir();
@@ -130,7 +133,7 @@ void QtHostTest::nullAnswerBufferIsNotWritten()
 {
     TalIconLibHandle handle = m_initial(QFile::encodeName(m_folder.appDir()).constData(),
                                         QFile::encodeName(m_folder.downloadDir()).constData(), 1,
-                                        "http://127.0.0.1:9/SoftwareReleaseS.xml", 0);
+                                        kRefusedFeed, 0);
     m_getImagePath(handle, "AB-12", 20, 20, nullptr);
     // The picture was still made; only the answer had nowhere to go.
     QVERIFY(QFile::exists(cacheDir() + QStringLiteral("/AB-12_20x20.png")));
@@ -153,7 +156,8 @@ void QtHostTest::failedLookupCachesNoPicture()
         m_uninitial(handle);
         QVERIFY(log.hasWarning(QStringLiteral("no icon database file")));
     }
-    QCOMPARE(QString::fromUtf8(buffer), QDir::toNativeSeparators(cacheDir() + QStringLiteral("/default_nas.png")));
+    QCOMPARE(QString::fromUtf8(buffer),
+             QDir::toNativeSeparators(cacheDir() + QLatin1Char('/') + FixtureNames::defaultPicture()));
     QVERIFY(!QFile::exists(own));
 
     QVERIFY(FixtureDb::write(folder.shippedDbPath(), FixtureDb::standard(5, 2)));
@@ -168,35 +172,45 @@ void QtHostTest::unsafeModelNamesStayInTheCacheFolder_data()
 {
     QTest::addColumn<QByteArray>("model");
     QTest::addColumn<QString>("safeName");
-    QTest::newRow("slashes") << QByteArray("../../etc/x") << "______etc_x_16x16.png";
-    QTest::newRow("backslashes") << QByteArray("..\\..\\x") << ".._.._x_16x16.png";
-    QTest::newRow("reserved") << QByteArray("a:*?\"<>|b") << "a_______b_16x16.png";
-    QTest::newRow("control") << QByteArray("a\x01\x1f" "b") << "a__b_16x16.png";
-    QTest::newRow("invalid utf-8") << QByteArray("a\xff" "b") << QString::fromUtf8("a\xef\xbf\xbd" "b_16x16.png");
-    QTest::newRow("sql") << QByteArray("x' OR '1'='1") << "x' OR '1'='1_16x16.png";
-    QTest::newRow("empty") << QByteArray("") << "_16x16.png";
+    QTest::addColumn<bool>("inDatabase");
+    QTest::newRow("slashes") << QByteArray("../../etc/x") << ".._.._etc_x_16x16.png" << true;
+    QTest::newRow("backslashes") << QByteArray("..\\..\\x") << ".._.._x_16x16.png" << true;
+    QTest::newRow("reserved") << QByteArray("a:*?\"<>|b") << "a_______b_16x16.png" << true;
+    QTest::newRow("control") << QByteArray("a\x01\x1f" "b") << "a__b_16x16.png" << true;
+    QTest::newRow("invalid utf-8") << QByteArray("a\xff" "b") << QString::fromUtf8("a\xef\xbf\xbd" "b_16x16.png")
+                                   << true;
+    QTest::newRow("sql") << QByteArray("x' OR '1'='1") << "x' OR '1'='1_16x16.png" << true;
+    // An empty name is looked up in no database.
+    QTest::newRow("empty") << QByteArray("") << "_16x16.png" << false;
 }
 
+// Each model but the empty one is in the database with an icon of its own, so the answer is its
+// own drawn picture under its cache name, never the shared default picture.
 void QtHostTest::unsafeModelNamesStayInTheCacheFolder()
 {
     QFETCH(QByteArray, model);
     QFETCH(QString, safeName);
-    TalIconLibHandle handle = m_initial(QFile::encodeName(m_folder.appDir()).constData(),
-                                        QFile::encodeName(m_folder.downloadDir()).constData(), 1,
-                                        "http://127.0.0.1:9/SoftwareReleaseS.xml", 0);
+    QFETCH(bool, inDatabase);
+    AppFolder folder;
+    QVERIFY(folder.isValid());
+    IconDbContent content = FixtureDb::standard(5, 2);
+    content.models.append({QString::fromUtf8(model).toLower(), QStringLiteral("ic_ab12")});
+    QVERIFY(FixtureDb::write(folder.shippedDbPath(), content));
+    TalIconLibHandle handle = start(folder);
     char buffer[4096];
     m_getImagePath(handle, model.constData(), 16, 16, buffer);
+    m_uninitial(handle);
     const QFileInfo answer(QString::fromUtf8(buffer));
     QCOMPARE(answer.absolutePath(), cacheDir());
-    QVERIFY2(answer.fileName() == safeName || answer.fileName() == QLatin1String("default_nas.png"),
-             qPrintable(answer.fileName()));
-    m_uninitial(handle);
+    QCOMPARE(answer.fileName(), safeName);
+    if (inDatabase)
+        QVERIFY(PixelCensus::of(QImage(answer.filePath()), qRgb(255, 255, 255)).opaque > 0);
 }
 
 TalIconLibHandle QtHostTest::start(const AppFolder &folder) const
 {
     return m_initial(QFile::encodeName(folder.appDir()).constData(), QFile::encodeName(folder.downloadDir()).constData(),
-                     1, "http://127.0.0.1:9/SoftwareReleaseS.xml", 0);
+                     1, kRefusedFeed, 0);
 }
 
 QString QtHostTest::answerForNewSize(TalIconLibHandle handle)

@@ -3,7 +3,9 @@
 // render mutex. The entry points are compiled into this test so the worker can be watched.
 #include "AppFolder.h"
 #include "DownloadState.h"
+#include "FeedText.h"
 #include "FixtureDb.h"
+#include "FixtureNames.h"
 #include "LibraryApplication.h"
 #include "TalCServerIconDB.h"
 #include "TalCServerIconDBProbe.h"
@@ -61,10 +63,10 @@ void ReentryTest::requestFromAnEventHandlerDuringADownload()
     QVERIFY(FixtureDb::write(folder.shippedDbPath(), FixtureDb::standard(5, 2)));
     QVERIFY(FixtureDb::write(folder.downloadedDbPath(), FixtureDb::standard(6, 2)));
     const QByteArray newer = FixtureDb::databaseBytes(FixtureDb::standard(7, 2));
-    host.setRoute(QStringLiteral("/db/deviceicon_dl.db"), TestUpdateHost::Answer::bytes(newer));
+    host.setRoute(QStringLiteral("/db/") + FixtureNames::downloadedDb(), TestUpdateHost::Answer::bytes(newer));
     // The feed answers late, so that the library thread is held (below) before the worker ends.
-    TestUpdateHost::Answer feed =
-            TestUpdateHost::Answer::bytes(FixtureDb::feed(7, 2, host.url(QStringLiteral("/db/deviceicon_dl.db"))));
+    TestUpdateHost::Answer feed = TestUpdateHost::Answer::bytes(
+            feedText(7, 2, host.url(QStringLiteral("/db/") + FixtureNames::downloadedDb())));
     feed.delayMs = 300;
     host.setRoute(QStringLiteral("/SoftwareReleaseS.xml"), feed);
 
@@ -75,15 +77,16 @@ void ReentryTest::requestFromAnEventHandlerDuringADownload()
     // The library thread, where the instance lives, is kept busy: the ended worker's queued request
     // to destroy it waits, and the worker stays.
     LibraryThreadHold hold;
-    QVERIFY(waitWithoutEvents(
-            [&] { return probe.worker()->downloadState() == Finished && !probe.worker()->isDownloadWaiting(); }));
+    QVERIFY(waitWithoutEvents([&] {
+        return probe.worker()->downloadState() == DownloadState::Finished && !probe.worker()->isDownloadWaiting();
+    }));
 
     // The feed announced 7 over the 6 in play: the next default-picture request downloads again,
     // on this thread, slowly enough for a timer to fire inside its event loop.
     TestUpdateHost::Answer trickle = TestUpdateHost::Answer::bytes(newer);
     trickle.chunkBytes = 1024;
     trickle.chunkIntervalMs = 40;
-    host.setRoute(QStringLiteral("/db/deviceicon_dl.db"), trickle);
+    host.setRoute(QStringLiteral("/db/") + FixtureNames::downloadedDb(), trickle);
 
     bool outerRunning = false;
     bool innerDuringOuter = false;
@@ -100,8 +103,8 @@ void ReentryTest::requestFromAnEventHandlerDuringADownload()
     outerRunning = false;
 
     QVERIFY(innerDuringOuter);
-    QCOMPARE(QFileInfo(inner).fileName(), QStringLiteral("default_nas.png"));
-    QCOMPARE(QFileInfo(QString::fromUtf8(buffer)).fileName(), QStringLiteral("default_nas.png"));
+    QCOMPARE(QFileInfo(inner).fileName(), FixtureNames::defaultPicture());
+    QCOMPARE(QFileInfo(QString::fromUtf8(buffer)).fileName(), FixtureNames::defaultPicture());
     hold.end();
     UninitialIconLibDll(handle);
 }

@@ -2,8 +2,10 @@
 // through the C interface, in a host without Qt: an answer never names an incomplete picture, and
 // once there is room again every answer is the picture asked for.
 #include "AppFolder.h"
+#include "FixtureNames.h"
 #include "FullDiskTestMain.h"
 #include "LogCapture.h"
+#include "RefusedFeed.h"
 #include "SmallFileSystem.h"
 #include "TalServerIconLib.h"
 
@@ -18,7 +20,6 @@
 
 namespace {
 
-const char *const kRefusedFeed = "http://127.0.0.1:9/SoftwareReleaseS.xml";
 const QList<QByteArray> kModels = {"ZN-100", "ZN-120", "ZN-220", "ZN-240+", "ZN-410",
                                    "ZN-440X", "ZN-460T", "ZR-800U", "ZR-1200U", "ZR-1600RP"};
 const int kSizes = 20;
@@ -95,8 +96,9 @@ QString FullCacheTest::answerFault(const Answer &answer) const
                                   .arg(answer.request.size.height());
     const QString fault = answer.path == m_cacheDir + QLatin1Char('/') + asked + QStringLiteral(".png")
             ? pictureFault(answer.path, answer.request.size)
-            : answer.path == m_cacheDir + QStringLiteral("/default_nas.png") ? pictureFault(answer.path)
-                                                                             : QStringLiteral("unexpected answer");
+            : answer.path == m_cacheDir + QLatin1Char('/') + FixtureNames::defaultPicture()
+            ? pictureFault(answer.path)
+            : QStringLiteral("unexpected answer");
     return fault.isEmpty() ? fault : QStringLiteral("%1 (asked for %2): %3").arg(answer.path, asked, fault);
 }
 
@@ -106,9 +108,10 @@ void FullCacheTest::answersNameOnlyCompletePictures()
     SKIP_WITHOUT_SMALL_FILE_SYSTEM(cacheFs)
     AppFolder folder;
     QVERIFY(folder.isValid());
-    QVERIFY(QFile::copy(AppFolder::builtAppDir() + QStringLiteral("/deviceicon.db"), folder.shippedDbPath()));
+    QVERIFY(QFile::copy(AppFolder::builtAppDir() + QLatin1Char('/') + FixtureNames::shippedDb(),
+                        folder.shippedDbPath()));
     qputenv("XDG_DATA_HOME", QFile::encodeName(cacheFs.path()));
-    m_cacheDir = cacheFs.path() + QStringLiteral("/Zandrel/NASIcon");
+    m_cacheDir = cacheFs.path() + QLatin1Char('/') + FixtureNames::cacheFolder();
 
     LogCapture log(LogCapture::AllThreads);
     m_handle = InitialIconLibDll(folder.appDir().toUtf8().constData(), folder.downloadDir().toUtf8().constData(), 1,
@@ -116,8 +119,8 @@ void FullCacheTest::answersNameOnlyCompletePictures()
     QVERIFY(m_handle);
     // The shared default picture is drawn while there is room, so that every fallback answer names a
     // file that exists.
-    QCOMPARE(ask({"ZX-9999", QSize(64, 48)}), m_cacheDir + QStringLiteral("/default_nas.png"));
-    QVERIFY(pictureFault(m_cacheDir + QStringLiteral("/default_nas.png")).isEmpty());
+    QCOMPARE(ask({"ZX-9999", QSize(64, 48)}), m_cacheDir + QLatin1Char('/') + FixtureNames::defaultPicture());
+    QVERIFY(pictureFault(m_cacheDir + QLatin1Char('/') + FixtureNames::defaultPicture()).isEmpty());
     QVERIFY(cacheFs.fill(QStringLiteral("filler"), 96 * 1024));
 
     QVector<QVector<Answer>> answers(kThreads);
@@ -138,7 +141,7 @@ void FullCacheTest::answersNameOnlyCompletePictures()
         for (const Answer &answer : ofThread) {
             const QString fault = answerFault(answer);
             QVERIFY2(fault.isEmpty(), qPrintable(fault));
-            if (answer.path.endsWith(QLatin1String("/default_nas.png")))
+            if (answer.path.endsWith(QLatin1Char('/') + FixtureNames::defaultPicture()))
                 fellBack.append(answer.request);
         }
     }
@@ -148,7 +151,7 @@ void FullCacheTest::answersNameOnlyCompletePictures()
     const QRegularExpression cacheName(QStringLiteral("_(\\d+)x(\\d+)\\.png$"));
     for (const QString &name : QDir(m_cacheDir).entryList(QDir::Files | QDir::Hidden)) {
         const QRegularExpressionMatch size = cacheName.match(name);
-        QVERIFY2(size.hasMatch() || name == QLatin1String("default_nas.png"), qPrintable(name));
+        QVERIFY2(size.hasMatch() || name == FixtureNames::defaultPicture(), qPrintable(name));
         const QString fault = pictureFault(m_cacheDir + QLatin1Char('/') + name,
                                            size.hasMatch() ? QSize(size.captured(1).toInt(), size.captured(2).toInt())
                                                            : QSize());
@@ -160,7 +163,7 @@ void FullCacheTest::answersNameOnlyCompletePictures()
     for (int i = 0; i < 12; ++i) {
         const Request again = fellBack.at(i * fellBack.size() / 12);
         const Answer answer{again, ask(again)};
-        QVERIFY2(!answer.path.endsWith(QLatin1String("/default_nas.png")), qPrintable(answer.path));
+        QVERIFY2(!answer.path.endsWith(QLatin1Char('/') + FixtureNames::defaultPicture()), qPrintable(answer.path));
         const QString fault = answerFault(answer);
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }

@@ -1,13 +1,17 @@
 // Full download and output folders, each a small file system: a downloaded database that does not
 // fit never replaces the working one, and icondb build keeps its old output.
 #include "DownloadState.h"
+#include "FeedText.h"
 #include "FixtureDb.h"
+#include "FixtureNames.h"
 #include "FullDiskTestMain.h"
 #include "IconStyle.h"
 #include "LogCapture.h"
+#include "RefusedFeed.h"
 #include "SmallFileSystem.h"
 #include "TalCServerIconDB.h"
 #include "TalCServerIconDBProbe.h"
+#include "TestFiles.h"
 #include "ToolRun.h"
 #include "UpdateIconDb.h"
 #include "WaitWithoutEvents.h"
@@ -24,8 +28,6 @@
 
 namespace {
 
-const QString kRefusedFeed = QStringLiteral("http://127.0.0.1:9/SoftwareReleaseS.xml");
-
 // A database of that version whose default icon carries padding bytes, to set the file's size.
 IconDbContent paddedDb(int version, int padding)
 {
@@ -39,8 +41,10 @@ ToolRun runBuild(const QString &folder, const QString &output, int padding)
 {
     const QDir in(folder);
     in.mkdir(QStringLiteral("icons"));
-    FixtureDb::writeFile(in.filePath(QStringLiteral("models.tsv")), "default\tic_nas_0b_t1\n");
-    FixtureDb::writeFile(in.filePath(QStringLiteral("icons/ic_nas_0b_t1.svg")), paddedDb(0, padding).icons[0].second);
+    TestFiles::writeFile(in.filePath(QStringLiteral("models.tsv")),
+                         (QStringLiteral("default\t") + FixtureNames::defaultIcon() + QLatin1Char('\n')).toUtf8());
+    TestFiles::writeFile(in.filePath(QStringLiteral("icons/") + FixtureNames::defaultIcon() + QStringLiteral(".svg")),
+                         paddedDb(0, padding).icons[0].second);
     return ToolRun::run(QStringLiteral(ICONDB_TOOL),
                         {QStringLiteral("build"), output, QStringLiteral("--models"),
                          in.filePath(QStringLiteral("models.tsv")), QStringLiteral("--icons"),
@@ -96,36 +100,36 @@ void FullFoldersTest::fullDownloadFolderKeepsTheWorkingDatabase()
     SKIP_WITHOUT_SMALL_FILE_SYSTEM(downloadFs)
     QTemporaryDir root;
     const QString app = root.filePath(QStringLiteral("app"));
-    const QString offered = root.filePath(QStringLiteral("offer/deviceicon_dl.db"));
+    const QString offered = root.filePath(QStringLiteral("offer/") + FixtureNames::downloadedDb());
     const QString feed = root.filePath(QStringLiteral("offer/SoftwareReleaseS.xml"));
-    const QString working = downloadFs.path() + QStringLiteral("/deviceicon_dl.db");
+    const QString working = downloadFs.path() + QLatin1Char('/') + FixtureNames::downloadedDb();
     QVERIFY(QDir().mkpath(app) && QDir().mkpath(root.filePath(QStringLiteral("offer"))));
-    QVERIFY(FixtureDb::write(app + QStringLiteral("/deviceicon.db"), FixtureDb::standard(5, 2)));
+    QVERIFY(FixtureDb::write(app + QLatin1Char('/') + FixtureNames::shippedDb(), FixtureDb::standard(5, 2)));
     QVERIFY(FixtureDb::write(working, FixtureDb::standard(6, 2)));
     QVERIFY(FixtureDb::write(offered, paddedDb(7, padding)) && useSmallPages(offered));
     // Old copies lost a tail smaller than their write buffer (16 KiB) without notice.
     QVERIFY(QFileInfo(offered).size() % (256 * 1024) < 16 * 1024);
-    QVERIFY(FixtureDb::writeFile(feed, FixtureDb::feed(7, 2, QUrl::fromLocalFile(offered).toString())));
-    const QByteArray before = FixtureDb::readFile(working);
+    QVERIFY(TestFiles::writeFile(feed, feedText(7, 2, QUrl::fromLocalFile(offered).toString())));
+    const QByteArray before = TestFiles::readFile(working);
 
-    auto db = std::make_unique<TalCServerIconDB>(app + QLatin1Char('/'), downloadFs.path(), Light,
+    auto db = std::make_unique<TalCServerIconDB>(app + QLatin1Char('/'), downloadFs.path(), IconStyle::Light,
                                                  QUrl::fromLocalFile(feed).toString(), 0);
     TalCServerIconDBProbe probe(*db);
-    QVERIFY(waitWithoutEvents([&] { return probe.worker()->downloadState() == Finished; }));
-    const qint64 staged = QFileInfo(probe.stagingFolder() + QStringLiteral("/deviceicon_dl.db")).size();
+    QVERIFY(waitWithoutEvents([&] { return probe.worker()->downloadState() == DownloadState::Finished; }));
+    const qint64 staged = QFileInfo(probe.stagingFolder() + QLatin1Char('/') + FixtureNames::downloadedDb()).size();
     QCOMPARE(staged, QFileInfo(offered).size());
     // Less room than the copy needs: none for the small file, most of it for the large one.
     QVERIFY(downloadFs.fill(QStringLiteral("filler"), staged - 8192));
 
     LogCapture log;
     db.reset();
-    QCOMPARE(FixtureDb::readFile(working), before);
+    QCOMPARE(TestFiles::readFile(working), before);
     QVERIFY(log.hasWarning(QStringLiteral("downloaded icon database not installed:")));
     QCOMPARE(QDir(downloadFs.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-             QStringList({QStringLiteral("deviceicon_dl.db"), QStringLiteral("filler")}));
+             QStringList({FixtureNames::downloadedDb(), QStringLiteral("filler")}));
 
     // The next start keeps and opens the working database.
-    TalCServerIconDB next(app + QLatin1Char('/'), downloadFs.path(), Light, kRefusedFeed, 0);
+    TalCServerIconDB next(app + QLatin1Char('/'), downloadFs.path(), IconStyle::Light, kRefusedFeed, 0);
     TalCServerIconDBProbe nextProbe(next);
     QVERIFY(nextProbe.onlineDbExists());
     QCOMPARE(nextProbe.localOnlineDbVersion(), 6);
@@ -147,7 +151,7 @@ void FullFoldersTest::buildIntoFullFolder()
     QTemporaryDir input;
     const QString output = outputFs.path() + QStringLiteral("/out.db");
     QCOMPARE(runBuild(input.path(), output, 0).exitCode, 0);
-    const QByteArray before = FixtureDb::readFile(output);
+    const QByteArray before = TestFiles::readFile(output);
     const QString sized = input.filePath(QStringLiteral("sized.db"));
     QCOMPARE(runBuild(input.path(), sized, 100 * 1024).exitCode, 0);
     QVERIFY(outputFs.fill(QStringLiteral("filler"), roomForNewOutput ? QFileInfo(sized).size() + 8192 : 0));
@@ -156,11 +160,11 @@ void FullFoldersTest::buildIntoFullFolder()
 
     if (roomForNewOutput) {
         QCOMPARE(run.exitCode, 0);
-        QCOMPARE(FixtureDb::readFile(output), FixtureDb::readFile(sized));
+        QCOMPARE(TestFiles::readFile(output), TestFiles::readFile(sized));
     } else {
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.errors.contains(QStringLiteral("cannot write %1: ").arg(output)), qPrintable(run.errors));
-        QCOMPARE(FixtureDb::readFile(output), before);
+        QCOMPARE(TestFiles::readFile(output), before);
     }
     QCOMPARE(QDir(outputFs.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList({QStringLiteral("filler"), QStringLiteral("out.db")}));

@@ -1,11 +1,14 @@
 // Which database file an instance opens at start-up, and which downloaded file it drops.
 #include "FixtureDb.h"
+#include "FixtureNames.h"
 #include "IconDbType.h"
 #include "IconStyle.h"
 #include "LogCapture.h"
 #include "PixelCensus.h"
+#include "RefusedFeed.h"
 #include "TalCServerIconDB.h"
 #include "TalCServerIconDBProbe.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,8 +20,6 @@
 #include <memory>
 
 namespace {
-// A feed address that refuses connections at once, so no test reaches out of the machine.
-const QString kNoFeed = QStringLiteral("http://127.0.0.1:9/SoftwareReleaseS.xml");
 const int kAbsent = -1;
 const int kGarbage = -2;
 const int kFolder = -3;
@@ -116,13 +117,13 @@ void DbSelectionTest::versionTable()
 
     QTemporaryDir app;
     QTemporaryDir download;
-    const QString localPath = app.filePath(QStringLiteral("deviceicon.db"));
-    const QString onlinePath = download.filePath(QStringLiteral("deviceicon_dl.db"));
+    const QString localPath = app.filePath(FixtureNames::shippedDb());
+    const QString onlinePath = download.filePath(FixtureNames::downloadedDb());
     QVERIFY(place(localPath, shipped, shippedStyle));
     QVERIFY(place(onlinePath, downloaded, downloadedStyle));
 
     LogCapture log;
-    TalCServerIconDB db(app.path(), download.path(), Light, kNoFeed, 0);
+    TalCServerIconDB db(app.path(), download.path(), IconStyle::Light, kRefusedFeed, 0);
     TalCServerIconDBProbe probe(db);
 
     const QString expectedFile = opened == QLatin1String("local") ? probe.localDbPath()
@@ -150,7 +151,7 @@ void DbSelectionTest::neitherFileWritesNoChoice()
     QTemporaryDir app;
     QTemporaryDir download;
     LogCapture log;
-    TalCServerIconDB db(app.path(), download.path(), Dark, kNoFeed, 0);
+    TalCServerIconDB db(app.path(), download.path(), IconStyle::Dark, kRefusedFeed, 0);
     TalCServerIconDBProbe probe(db);
 
     QCOMPARE(log.lines().constLast(), QStringLiteral("ALL DB NOT EXIST!!"));
@@ -166,13 +167,13 @@ void DbSelectionTest::chooseDbRejectsUnknownType()
 {
     QTemporaryDir app;
     QTemporaryDir download;
-    QVERIFY(place(app.filePath(QStringLiteral("deviceicon.db")), 5, 2));
-    TalCServerIconDB db(app.path(), download.path(), Dark, kNoFeed, 0);
+    QVERIFY(place(app.filePath(FixtureNames::shippedDb()), 5, 2));
+    TalCServerIconDB db(app.path(), download.path(), IconStyle::Dark, kRefusedFeed, 0);
     TalCServerIconDBProbe probe(db);
     const QString before = probe.openFile();
 
     LogCapture log;
-    probe.chooseDb(2);
+    probe.chooseDb(static_cast<IconDbType>(2));
     QCOMPARE(log.lines(), QStringList{QStringLiteral("TalCServerIconDB::chooseDb Unknown DB type!")});
     QCOMPARE(probe.openFile(), before);
 }
@@ -181,14 +182,14 @@ void DbSelectionTest::chooseDbOnlineWithoutFileCloses()
 {
     QTemporaryDir app;
     QTemporaryDir download;
-    QVERIFY(place(app.filePath(QStringLiteral("deviceicon.db")), 5, 2));
-    TalCServerIconDB db(app.path(), download.path(), Dark, kNoFeed, 0);
+    QVERIFY(place(app.filePath(FixtureNames::shippedDb()), 5, 2));
+    TalCServerIconDB db(app.path(), download.path(), IconStyle::Dark, kRefusedFeed, 0);
     TalCServerIconDBProbe probe(db);
     QVERIFY(probe.isOpen());
 
-    probe.chooseDb(Online);
+    probe.chooseDb(IconDbType::Online);
     QVERIFY(!probe.isOpen());
-    probe.chooseDb(Local);
+    probe.chooseDb(IconDbType::Local);
     QVERIFY(probe.isOpen());
 }
 
@@ -198,12 +199,12 @@ void DbSelectionTest::pathsAreLoggedAndJoinedNatively()
     QTemporaryDir download;
     const QString folder = QDir::toNativeSeparators(download.path());
     LogCapture log;
-    TalCServerIconDB db(QStringLiteral("/no/app") + sep, folder, Dark, kNoFeed, 0);
+    TalCServerIconDB db(QStringLiteral("/no/app") + sep, folder, IconStyle::Dark, kRefusedFeed, 0);
     const QStringList expected{
-        QStringLiteral("m_downloadOnlineDbPath: %2").arg(folder),
-        QStringLiteral("m_downloadOnlineTmpDbPath: %2%1tmp%1").arg(sep, folder),
-        QStringLiteral("localDbPath: /no/app%1%1deviceicon.db").arg(sep),
-        QStringLiteral("onlineDbPath: %2%1deviceicon_dl.db").arg(sep, folder),
+            QStringLiteral("m_downloadOnlineDbPath: %2").arg(folder),
+            QStringLiteral("m_downloadOnlineTmpDbPath: %2%1tmp%1").arg(sep, folder),
+            (QStringLiteral("localDbPath: /no/app%1%1") + FixtureNames::shippedDb()).arg(sep),
+            (QStringLiteral("onlineDbPath: %2%1") + FixtureNames::downloadedDb()).arg(sep, folder),
     };
     QCOMPARE(log.lines().mid(0, 4), expected);
 }
@@ -212,17 +213,17 @@ void DbSelectionTest::connectionIsUnregisteredWithItsInstance()
 {
     QTemporaryDir app;
     QTemporaryDir download;
-    QVERIFY(place(app.filePath(QStringLiteral("deviceicon.db")), 5, 2));
+    QVERIFY(place(app.filePath(FixtureNames::shippedDb()), 5, 2));
     const QStringList before = QSqlDatabase::connectionNames();
     {
-        TalCServerIconDB db(app.path(), download.path(), Dark, kNoFeed, 0);
+        TalCServerIconDB db(app.path(), download.path(), IconStyle::Dark, kRefusedFeed, 0);
         QCOMPARE(QSqlDatabase::connectionNames().size(), before.size() + 1);
     }
     QCOMPARE(QSqlDatabase::connectionNames(), before);
 
     // Instances alive at the same time each keep a connection of their own, whichever ends first.
-    auto older = std::make_unique<TalCServerIconDB>(app.path(), download.path(), Dark, kNoFeed, 0);
-    TalCServerIconDB newer(app.path(), download.path(), Dark, kNoFeed, 0);
+    auto older = std::make_unique<TalCServerIconDB>(app.path(), download.path(), IconStyle::Dark, kRefusedFeed, 0);
+    TalCServerIconDB newer(app.path(), download.path(), IconStyle::Dark, kRefusedFeed, 0);
     QCOMPARE(QSqlDatabase::connectionNames().size(), before.size() + 2);
     QCOMPARE(TalCServerIconDBProbe(*older).queryIcon(QStringLiteral("ab-12")).iconName, QStringLiteral("ic_ab12"));
     older.reset();
@@ -255,18 +256,18 @@ void DbSelectionTest::misconfigurationsAreWarned()
     QTemporaryDir root;
     const QDir dir(root.path());
     QVERIFY(dir.mkpath(QStringLiteral("app")) && dir.mkpath(QStringLiteral("download")) && dir.mkpath(QStringLiteral("blocked")));
-    QVERIFY(place(dir.filePath(QStringLiteral("app/deviceicon.db")), shipped, 2));
-    QVERIFY(place(dir.filePath(QStringLiteral("download/deviceicon_dl.db")), downloaded, 2));
+    QVERIFY(place(dir.filePath(QStringLiteral("app/") + FixtureNames::shippedDb()), shipped, 2));
+    QVERIFY(place(dir.filePath(QStringLiteral("download/") + FixtureNames::downloadedDb()), downloaded, 2));
     // A file of the host's where the staging folder would go.
-    const QString blocker = dir.filePath(QStringLiteral("blocked/tmp"));
-    QVERIFY(FixtureDb::writeFile(blocker, "the host's"));
+    const QString blocker = dir.filePath(QStringLiteral("blocked/") + FixtureNames::staging());
+    QVERIFY(TestFiles::writeFile(blocker, "the host's"));
 
     LogCapture log;
-    TalCServerIconDB db(dir.filePath(QStringLiteral("app")), dir.filePath(downloadFolder), Dark, kNoFeed, 0);
+    TalCServerIconDB db(dir.filePath(QStringLiteral("app")), dir.filePath(downloadFolder), IconStyle::Dark, kRefusedFeed, 0);
     QVERIFY2(log.warnings().filter(warning).size() == 1, qPrintable(log.warnings().join(QLatin1Char('\n'))));
     QVERIFY(!TalCServerIconDBProbe(db).worker() || downloadFolder == QLatin1String("download"));
     QVERIFY(!dir.exists(QStringLiteral("missing")));
-    QCOMPARE(FixtureDb::readFile(blocker), QByteArray("the host's"));
+    QCOMPARE(TestFiles::readFile(blocker), QByteArray("the host's"));
 }
 
 // A second instance once took the first one's connection over, and the first then cached blank
@@ -276,9 +277,9 @@ void DbSelectionTest::secondInstanceNeverCachesABlankPicture()
     QTemporaryDir app;
     QTemporaryDir download;
     QTemporaryDir cache;
-    QVERIFY(place(app.filePath(QStringLiteral("deviceicon.db")), 5, 2));
-    TalCServerIconDB first(app.path(), download.path(), Light, kNoFeed, 0);
-    TalCServerIconDB second(app.path(), download.path(), Light, kNoFeed, 0);
+    QVERIFY(place(app.filePath(FixtureNames::shippedDb()), 5, 2));
+    TalCServerIconDB first(app.path(), download.path(), IconStyle::Light, kRefusedFeed, 0);
+    TalCServerIconDB second(app.path(), download.path(), IconStyle::Light, kRefusedFeed, 0);
 
     const QString name = QStringLiteral("ab-12_20x20.png");
     const bool own = first.getIconPngPath(QStringLiteral("ab-12"), 20, 20, cache.path(), name);

@@ -1,7 +1,9 @@
 // Lookups of model names, icons, versions and style colours in an open icon database.
 #include "FixtureDb.h"
+#include "FixtureNames.h"
 #include "IconStyle.h"
 #include "LogCapture.h"
+#include "RefusedFeed.h"
 #include "TalCServerIconDB.h"
 #include "TalCServerIconDBProbe.h"
 
@@ -12,7 +14,6 @@
 #include <QtTest>
 
 namespace {
-const QString kNoFeed = QStringLiteral("http://127.0.0.1:9/SoftwareReleaseS.xml");
 
 IconDbContent richContent()
 {
@@ -48,7 +49,7 @@ private:
 void QueriesTest::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
-    QVERIFY(FixtureDb::write(m_app.filePath(QStringLiteral("deviceicon.db")), richContent()));
+    QVERIFY(FixtureDb::write(m_app.filePath(FixtureNames::shippedDb()), richContent()));
 }
 
 void QueriesTest::lookup_data()
@@ -59,12 +60,12 @@ void QueriesTest::lookup_data()
 
     QTest::newRow("stored name") << "ab-12" << "ic_ab12" << "ab12";
     QTest::newRow("upper case finds lower-case row") << "AB-12" << "ic_ab12" << "ab12";
-    QTest::newRow("unknown model falls back to default") << "zz-99" << "ic_nas_0b_t1" << "default";
-    QTest::newRow("icon without image falls back to default") << "cd-34" << "ic_nas_0b_t1" << "default";
+    QTest::newRow("unknown model falls back to default") << "zz-99" << FixtureNames::defaultIcon() << "default";
+    QTest::newRow("icon without image falls back to default") << "cd-34" << FixtureNames::defaultIcon() << "default";
     QTest::newRow("icon with empty image is its own") << "ef-56" << "ic_text_image" << "";
     QTest::newRow("empty model") << "" << "" << "";
     QTest::newRow("null model") << QString() << "" << "";
-    QTest::newRow("utf-8 model") << QString::fromUtf8("Ünïcödé-1") << "ic_nas_0b_t1" << "default";
+    QTest::newRow("utf-8 model") << QString::fromUtf8("Ünïcödé-1") << FixtureNames::defaultIcon() << "default";
 }
 
 void QueriesTest::lookup()
@@ -73,7 +74,7 @@ void QueriesTest::lookup()
     QFETCH(QString, iconName);
     QFETCH(QString, marker);
 
-    TalCServerIconDB db(m_app.path(), m_download.path(), Light, kNoFeed, 0);
+    TalCServerIconDB db(m_app.path(), m_download.path(), IconStyle::Light, kRefusedFeed, 0);
     const IconRecord record = TalCServerIconDBProbe(db).queryIcon(model);
     QVERIFY(record.lookedUp);
     QCOMPARE(record.iconName, iconName);
@@ -85,16 +86,16 @@ void QueriesTest::lookup()
 
 void QueriesTest::sqlTextInModelNameIsPlainText()
 {
-    TalCServerIconDB db(m_app.path(), m_download.path(), Light, kNoFeed, 0);
+    TalCServerIconDB db(m_app.path(), m_download.path(), IconStyle::Light, kRefusedFeed, 0);
     TalCServerIconDBProbe probe(db);
     const QStringList hostile{
-        QStringLiteral("ab-12\" OR \"1\"=\"1"),
-        QStringLiteral("x' OR '1'='1"),
-        QStringLiteral("x'; DROP TABLE ModelIconTable; --"),
-        QStringLiteral("%"),
+            QStringLiteral("ab-12\" OR \"1\"=\"1"),
+            QStringLiteral("x' OR '1'='1"),
+            QStringLiteral("x'; DROP TABLE %1; --").arg(FixtureNames::modelTable()),
+            QStringLiteral("%"),
     };
     for (const QString &model : hostile)
-        QCOMPARE(probe.queryIcon(model).iconName, QStringLiteral("ic_nas_0b_t1"));
+        QCOMPARE(probe.queryIcon(model).iconName, FixtureNames::defaultIcon());
     QCOMPARE(probe.queryIcon(QStringLiteral("ab-12")).iconName, QStringLiteral("ic_ab12"));
 }
 
@@ -102,21 +103,23 @@ void QueriesTest::imageStoredAsText()
 {
     QTemporaryDir app;
     IconDbContent content = FixtureDb::standard(1, 1);
-    QVERIFY(FixtureDb::write(app.filePath(QStringLiteral("deviceicon.db")), content));
+    QVERIFY(FixtureDb::write(app.filePath(FixtureNames::shippedDb()), content));
     {
         QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
-        raw.setDatabaseName(app.filePath(QStringLiteral("deviceicon.db")));
+        raw.setDatabaseName(app.filePath(FixtureNames::shippedDb()));
         QVERIFY(raw.open());
         QSqlQuery query(raw);
-        QVERIFY(query.exec(QStringLiteral(
-                "UPDATE IconImageTable SET IconImage = CAST(IconImage AS TEXT) WHERE IconName = 'ic_ab12'")));
-        QVERIFY(query.exec(QStringLiteral("SELECT typeof(IconImage) FROM IconImageTable WHERE IconName = 'ic_ab12'")));
+        QVERIFY(query.exec(
+                QStringLiteral("UPDATE %1 SET IconImage = CAST(IconImage AS TEXT) WHERE IconName = 'ic_ab12'")
+                        .arg(FixtureNames::imageTable())));
+        QVERIFY(query.exec(QStringLiteral("SELECT typeof(IconImage) FROM %1 WHERE IconName = 'ic_ab12'")
+                                   .arg(FixtureNames::imageTable())));
         QVERIFY(query.next());
         QCOMPARE(query.value(0).toString(), QStringLiteral("text"));
     }
     QSqlDatabase::removeDatabase(QStringLiteral("raw"));
 
-    TalCServerIconDB db(app.path(), m_download.path(), Light, kNoFeed, 0);
+    TalCServerIconDB db(app.path(), m_download.path(), IconStyle::Light, kRefusedFeed, 0);
     QCOMPARE(TalCServerIconDBProbe(db).queryIcon(QStringLiteral("AB-12")).image, FixtureDb::svgIcon(QStringLiteral("ab12")));
 }
 
@@ -153,10 +156,10 @@ void QueriesTest::missingTables()
     content.withModelTable = modelTable;
     content.withImageTable = imageTable;
     content.withStyleTable = styleTable;
-    QVERIFY(FixtureDb::write(app.filePath(QStringLiteral("deviceicon.db")), content));
+    QVERIFY(FixtureDb::write(app.filePath(FixtureNames::shippedDb()), content));
 
     LogCapture log;
-    TalCServerIconDB db(app.path(), m_download.path(), Light, kNoFeed, 0);
+    TalCServerIconDB db(app.path(), m_download.path(), IconStyle::Light, kRefusedFeed, 0);
     TalCServerIconDBProbe probe(db);
     const IconRecord record = probe.queryIcon(QStringLiteral("ab-12"));
     QCOMPARE(record.iconName, iconName);
@@ -178,13 +181,13 @@ void QueriesTest::versionsAndColour_data()
     QTest::addColumn<QString>("colour");
     QTest::addColumn<QStringList>("lines");
 
-    QTest::newRow("dark") << int(Dark) << QVariant(3) << 7 << 3 << "#000000"
+    QTest::newRow("dark") << int(IconStyle::Dark) << QVariant(3) << 7 << 3 << "#000000"
                           << QStringList{"query color: #000000"};
-    QTest::newRow("light, version as text") << int(Light) << QVariant(QStringLiteral("4")) << 7 << 4 << "#ffffff"
-                                            << QStringList{"query color: #ffffff"};
+    QTest::newRow("light, version as text") << int(IconStyle::Light) << QVariant(QStringLiteral("4")) << 7 << 4
+                                            << "#ffffff" << QStringList{"query color: #ffffff"};
     QTest::newRow("style 2 reads no colour") << 2 << QVariant(3) << 7 << 3 << "" << QStringList{};
-    QTest::newRow("no user version, no log") << int(Dark) << QVariant(QStringLiteral("x")) << 0 << 0 << "#000000"
-                                             << QStringList{"query color: #000000"};
+    QTest::newRow("no user version, no log") << int(IconStyle::Dark) << QVariant(QStringLiteral("x")) << 0 << 0
+                                             << "#000000" << QStringList{"query color: #000000"};
 }
 
 void QueriesTest::versionsAndColour()
@@ -199,9 +202,9 @@ void QueriesTest::versionsAndColour()
     QTemporaryDir app;
     IconDbContent content = FixtureDb::standard(userVersion, 0);
     content.styles[0].second = styleVersionValue;
-    QVERIFY(FixtureDb::write(app.filePath(QStringLiteral("deviceicon.db")), content));
+    QVERIFY(FixtureDb::write(app.filePath(FixtureNames::shippedDb()), content));
 
-    TalCServerIconDB db(app.path(), m_download.path(), style, kNoFeed, 0);
+    TalCServerIconDB db(app.path(), m_download.path(), static_cast<IconStyle>(style), kRefusedFeed, 0);
     TalCServerIconDBProbe probe(db);
     LogCapture log;
     QCOMPARE(probe.queryDbVersion(), userVersion);
@@ -212,7 +215,7 @@ void QueriesTest::versionsAndColour()
 
 void QueriesTest::closedDatabaseGivesEmptyResults()
 {
-    TalCServerIconDB db(m_app.path(), m_download.path(), Light, kNoFeed, 0);
+    TalCServerIconDB db(m_app.path(), m_download.path(), IconStyle::Light, kRefusedFeed, 0);
     TalCServerIconDBProbe probe(db);
     const QString missing = m_download.filePath(QStringLiteral("missing.db"));
     probe.openDb(missing);

@@ -1,8 +1,10 @@
 // What the staging folder's clean-up removes: only the library's own download and SQLite's files
 // beside it, and the folder only when the library made it and left it empty.
 #include "FixtureDb.h"
+#include "FixtureNames.h"
 #include "PlantedFiles.h"
 #include "StagingFolder.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -26,15 +28,18 @@ void StagingFolderTest::clearRemovesOnlyTheLibrarysFiles_data()
     QTest::addColumn<QString>("staged");          // the download's name
     QTest::addColumn<bool>("folderStays");
 
-    QTest::newRow("made by the library") << false << QStringList() << QStringList() << "deviceicon_dl.db" << false;
+    QTest::newRow("made by the library") << false << QStringList() << QStringList() << FixtureNames::downloadedDb()
+                                         << false;
     QTest::newRow("made, another download name") << false << QStringList() << QStringList() << "icons-v7.db" << false;
-    QTest::newRow("made, host file added meanwhile") << false << QStringList() << QStringList{"host.txt"}
-                                                     << "deviceicon_dl.db" << true;
+    QTest::newRow("made, host file added meanwhile")
+            << false << QStringList() << QStringList{"host.txt"} << FixtureNames::downloadedDb() << true;
     QTest::newRow("the host's folder") << true << QStringList{"host.txt", "notes/keep.txt", "a.svg"} << QStringList()
-                                       << "deviceicon_dl.db" << true;
-    QTest::newRow("the host's empty folder") << true << QStringList() << QStringList() << "deviceicon_dl.db" << true;
-    QTest::newRow("a host file named like SQLite's") << true << QStringList{"deviceicon_dl.db-wal"} << QStringList()
-                                                     << "deviceicon_dl.db" << true;
+                                       << FixtureNames::downloadedDb() << true;
+    QTest::newRow("the host's empty folder")
+            << true << QStringList() << QStringList() << FixtureNames::downloadedDb() << true;
+    QTest::newRow("a host file named like SQLite's")
+            << true << QStringList{FixtureNames::downloadedDb() + QStringLiteral("-wal")} << QStringList()
+            << FixtureNames::downloadedDb() << true;
 }
 
 void StagingFolderTest::clearRemovesOnlyTheLibrarysFiles()
@@ -45,7 +50,7 @@ void StagingFolderTest::clearRemovesOnlyTheLibrarysFiles()
     QFETCH(QString, staged);
     QFETCH(bool, folderStays);
     QTemporaryDir download;
-    const QString path = download.filePath(QStringLiteral("tmp")) + QLatin1Char('/');
+    const QString path = download.filePath(FixtureNames::staging()) + QLatin1Char('/');
     if (hostsFolder)
         QVERIFY(QDir().mkpath(path));
     PlantedFiles hostFiles;
@@ -64,7 +69,7 @@ void StagingFolderTest::clearRemovesOnlyTheLibrarysFiles()
             written << library + suffix;
     }
     for (const QString &file : written)
-        QVERIFY(FixtureDb::writeFile(file, "library"));
+        QVERIFY(TestFiles::writeFile(file, "library"));
 
     folder.clear(library);
     QCOMPARE(hostFiles.damaged(), QStringList());
@@ -76,15 +81,16 @@ void StagingFolderTest::clearRemovesOnlyTheLibrarysFiles()
 void StagingFolderTest::unpreparedFolderIsLeftAlone()
 {
     QTemporaryDir download;
-    const QString path = download.filePath(QStringLiteral("tmp")) + QLatin1Char('/');
+    const QString path = download.filePath(FixtureNames::staging()) + QLatin1Char('/');
     QVERIFY(QDir().mkpath(path));
-    QVERIFY(FixtureDb::writeFile(path + QStringLiteral("deviceicon_dl.db"), "the host's"));
-    StagingFolder(path).clear(path + QStringLiteral("deviceicon_dl.db"));
-    QCOMPARE(FixtureDb::readFile(path + QStringLiteral("deviceicon_dl.db")), QByteArray("the host's"));
+    QVERIFY(TestFiles::writeFile(path + FixtureNames::downloadedDb(), "the host's"));
+    StagingFolder(path).clear(path + FixtureNames::downloadedDb());
+    QCOMPARE(TestFiles::readFile(path + FixtureNames::downloadedDb()), QByteArray("the host's"));
     // Never the current folder, nor a folder made below a missing one.
     QVERIFY(!StagingFolder().prepare());
-    QVERIFY(!StagingFolder(QStringLiteral("tmp/")).prepare());
-    QVERIFY(!StagingFolder(download.filePath(QStringLiteral("missing/tmp/"))).prepare());
+    QVERIFY(!StagingFolder(FixtureNames::staging() + QLatin1Char('/')).prepare());
+    QVERIFY(!StagingFolder(download.filePath(QStringLiteral("missing/") + FixtureNames::staging() + QLatin1Char('/')))
+                     .prepare());
     QVERIFY(!QDir(download.filePath(QStringLiteral("missing"))).exists());
 }
 

@@ -2,12 +2,16 @@
 // during requests, and installing them at teardown. Feeds and databases are offered through
 // file:// addresses, so no server is needed here.
 #include "DownloadState.h"
+#include "FeedText.h"
 #include "FixtureDb.h"
+#include "FixtureNames.h"
 #include "IconDbValidator.h"
 #include "IconStyle.h"
 #include "LogCapture.h"
+#include "RefusedFeed.h"
 #include "TalCServerIconDB.h"
 #include "TalCServerIconDBProbe.h"
+#include "TestFiles.h"
 #include "TestUpdateHost.h"
 #include "UpdateIconDb.h"
 #include "WaitWithoutEvents.h"
@@ -24,8 +28,6 @@
 
 namespace {
 
-const QString kRefusedFeed = QStringLiteral("http://127.0.0.1:9/SoftwareReleaseS.xml");
-
 enum class Offer { Nothing, Database, Html, Truncated, NoIconTables, NoAddress, OlderThanAnnounced };
 
 class Scene
@@ -41,7 +43,8 @@ public:
 
     bool shipped(int version, int styleVersion)
     {
-        return FixtureDb::write(app + QStringLiteral("/deviceicon.db"), FixtureDb::standard(version, styleVersion));
+        return FixtureDb::write(app + QLatin1Char('/') + FixtureNames::shippedDb(),
+                                FixtureDb::standard(version, styleVersion));
     }
 
     bool downloaded(int version, int styleVersion)
@@ -54,7 +57,7 @@ public:
     {
         if (kind == Offer::Nothing)
             return kRefusedFeed;
-        const QString file = offered + QStringLiteral("/deviceicon_dl.db");
+        const QString file = offered + QLatin1Char('/') + FixtureNames::downloadedDb();
         IconDbContent content = FixtureDb::standard(version, styleVersion);
         int announced = version;
         switch (kind) {
@@ -83,19 +86,19 @@ public:
         case Offer::Nothing:
             break;
         }
-        const QString address = kind == Offer::NoAddress ? QString() : QUrl::fromLocalFile(file).toString();
+        const QString address = kind == Offer::NoAddress ? QStringLiteral("") : QUrl::fromLocalFile(file).toString();
         const QString feed = offered + QStringLiteral("/SoftwareReleaseS.xml");
-        FixtureDb::writeFile(feed, FixtureDb::feed(announced, styleVersion, address));
+        TestFiles::writeFile(feed, feedText(announced, styleVersion, address));
         return QUrl::fromLocalFile(feed).toString();
     }
 
     std::unique_ptr<TalCServerIconDB> start(const QString &feed)
     {
-        return std::make_unique<TalCServerIconDB>(app + QLatin1Char('/'), download, Light, feed, 0);
+        return std::make_unique<TalCServerIconDB>(app + QLatin1Char('/'), download, IconStyle::Light, feed, 0);
     }
 
-    QString onlinePath() const { return download + QStringLiteral("/deviceicon_dl.db"); }
-    QString stagedPath() const { return download + QStringLiteral("/tmp/deviceicon_dl.db"); }
+    QString onlinePath() const { return download + QLatin1Char('/') + FixtureNames::downloadedDb(); }
+    QString stagedPath() const { return download + QLatin1Char('/') + FixtureNames::stagedDb(); }
 
     QTemporaryDir root;
     QString app;
@@ -109,7 +112,7 @@ int fileVersion(const QString &path)
     if (!IconDbValidator::isIconDatabase(path, &reason))
         return -1;
     QTemporaryDir copyHome;
-    TalCServerIconDB reader(copyHome.path(), QFileInfo(path).absolutePath(), Dark, kRefusedFeed, 0);
+    TalCServerIconDB reader(copyHome.path(), QFileInfo(path).absolutePath(), IconStyle::Dark, kRefusedFeed, 0);
     return TalCServerIconDBProbe(reader).localOnlineDbVersion();
 }
 
@@ -123,7 +126,7 @@ class UpdateCoordinationTest : public QObject
 
 private slots:
     void initTestCase();
-    void workerIsWiredWithFiveConnections();
+    void workerRunsAnnouncesTheVersionsAndFinishes();
     void deletingTheWorkerTwiceOnlyLogs();
     void defaultIconRequest_data();
     void defaultIconRequest();
@@ -143,33 +146,28 @@ void UpdateCoordinationTest::initTestCase()
     QStandardPaths::setTestModeEnabled(true);
 }
 
-void UpdateCoordinationTest::workerIsWiredWithFiveConnections()
+// The worker's thread starts it; it reads the feed, downloads and says so; its thread then ends and
+// takes the worker with it, and the instance keeps the numbers the feed announced. A second check
+// while the worker lives starts none.
+void UpdateCoordinationTest::workerRunsAnnouncesTheVersionsAndFinishes()
 {
     Scene scene;
     QVERIFY(scene.shipped(5, 2));
-    auto db = scene.start(kRefusedFeed);
+    const QString feed = scene.offer(Offer::Database, 7, 3);
+    LogCapture log(LogCapture::AllThreads);
+    auto db = scene.start(feed);
+    QSignalSpy finished(db.get(), &TalCServerIconDB::downloadNewDbFinished);
     TalCServerIconDBProbe probe(*db);
-    QThread *thread = probe.workerThread();
-    UpdateIconDb *worker = probe.worker();
-    QVERIFY(thread && worker);
-    QVERIFY(QDir(scene.download + QStringLiteral("/tmp")).exists());
-
-    LogCapture log;
+    QVERIFY(probe.worker() && probe.workerThread());
+    QVERIFY(QDir(scene.download + QLatin1Char('/') + FixtureNames::staging()).exists());
     probe.checkNewDbUpdate();
-    QCOMPARE(log.lines(), QStringList{QStringLiteral("TalCServerIconDB::checkNewDbUpdate return")});
+    QVERIFY(log.contains(QStringLiteral("TalCServerIconDB::checkNewDbUpdate return")));
 
-    const struct { QObject *sender; const char *signal; QObject *receiver; const char *slot; } wiring[] = {
-        {thread, SIGNAL(started()), worker, SLOT(process())},
-        {worker, SIGNAL(downloadFinishedSignal()), thread, SLOT(quit())},
-        {worker, SIGNAL(downloadFinishedSignal()), db.get(), SLOT(downloadDbFinished())},
-        {worker, SIGNAL(getOnlineDbVersionSignal(int, int)), db.get(), SLOT(getOnlineDbVersionSlot(int, int))},
-        {thread, SIGNAL(finished()), db.get(), SLOT(deleteUpdatIconDb())},
-    };
-    // Each connection exists: disconnecting it succeeds, and afterwards nothing of that kind is left.
-    for (const auto &c : wiring) {
-        QVERIFY(QObject::disconnect(c.sender, c.signal, c.receiver, c.slot));
-        QVERIFY(!QObject::disconnect(c.sender, c.signal, c.receiver, c.slot));
-    }
+    QTRY_VERIFY_WITH_TIMEOUT(finished.count() == 1 && !probe.worker() && !probe.workerThread(), 10000);
+    QCOMPARE(probe.onlineDbVersion(), 7);
+    QCOMPARE(probe.onlineDbStyleVersion(), 3);
+    QCOMPARE(fileVersion(scene.stagedPath()), 7);
+    QCOMPARE(finished.count(), 1);
 }
 
 void UpdateCoordinationTest::deletingTheWorkerTwiceOnlyLogs()
@@ -178,7 +176,7 @@ void UpdateCoordinationTest::deletingTheWorkerTwiceOnlyLogs()
     QVERIFY(scene.shipped(5, 2));
     auto db = scene.start(kRefusedFeed);
     TalCServerIconDBProbe probe(*db);
-    QVERIFY(waitWithoutEvents([&] { return probe.worker()->downloadState() == Idle; }));
+    QVERIFY(waitWithoutEvents([&] { return probe.worker()->downloadState() == DownloadState::Idle; }));
 
     LogCapture log;
     probe.deleteUpdatIconDb();
@@ -198,21 +196,28 @@ void UpdateCoordinationTest::defaultIconRequest_data()
     QTest::addColumn<bool>("pending");
     QTest::addColumn<QStringList>("lines");    // the lines the request writes, each given by its start
 
-    QTest::newRow("nothing announced yet") << Offer::Nothing << 0 << int(Idle) << "local" << false << true
-            << QStringList{};
-    QTest::newRow("newer database staged") << Offer::Database << 7 << int(Finished) << "online" << false << false
+    QTest::newRow("nothing announced yet")
+            << Offer::Nothing << 0 << int(DownloadState::Idle) << "local" << false << true << QStringList{};
+    QTest::newRow("newer database staged")
+            << Offer::Database << 7 << int(DownloadState::Finished) << "online" << false << false
             << QStringList{"TalCServerIconDB::deleteUpdatIconDb", "Online DB exist!", "query color: #ffffff",
                            "localOnlineDbVersion: 7", "localOnlineDbStyleVersion: 2"};
-    QTest::newRow("older database staged") << Offer::OlderThanAnnounced << 4 << int(Finished) << "local" << false << false
-            << QStringList{"TalCServerIconDB::deleteUpdatIconDb", "Online DB exist!", "query color: #ffffff",
-                           "localOnlineDbVersion: 4", "localOnlineDbStyleVersion: 2", "Delete Local Online DB!"};
-    QTest::newRow("staged page is not a database") << Offer::Html << 7 << int(Finished) << "local" << false << false
+    QTest::newRow("older database staged") << Offer::OlderThanAnnounced << 4 << int(DownloadState::Finished) << "local"
+                                           << false << false << QStringList{"TalCServerIconDB::deleteUpdatIconDb",
+                                                                            "Online DB exist!",
+                                                                            "query color: #ffffff",
+                                                                            "localOnlineDbVersion: 4",
+                                                                            "localOnlineDbStyleVersion: 2",
+                                                                            "Delete Local Online DB!"};
+    QTest::newRow("staged page is not a database")
+            << Offer::Html << 7 << int(DownloadState::Finished) << "local" << false << false
             << QStringList{"TalCServerIconDB::deleteUpdatIconDb"};
-    QTest::newRow("announced equal, no address") << Offer::NoAddress << 5 << int(Idle) << "local" << false
-            << false << QStringList{};
-    QTest::newRow("announced newer, no address") << Offer::NoAddress << 7 << int(Downloading) << "local" << true
-            << false << QStringList{"TalCServerIconDB::getIconPngPath updateIconDb->downloadOnlineDb()",
-                                    "UpdateIconDb::downloadOnlineDb"};
+    QTest::newRow("announced equal, no address")
+            << Offer::NoAddress << 5 << int(DownloadState::Idle) << "local" << false << false << QStringList{};
+    QTest::newRow("announced newer, no address")
+            << Offer::NoAddress << 7 << int(DownloadState::Downloading) << "local" << true << false
+            << QStringList{"TalCServerIconDB::getIconPngPath updateIconDb->downloadOnlineDb()",
+                           "UpdateIconDb::downloadOnlineDb"};
 }
 
 void UpdateCoordinationTest::defaultIconRequest()
@@ -234,7 +239,7 @@ void UpdateCoordinationTest::defaultIconRequest()
         int version = 0;
         int style = 0;
         worker->getOnlineDbVersion(&version, &style);
-        return worker->downloadState() == awaitState && (offer == Offer::Nothing || version != 0);
+        return int(worker->downloadState()) == awaitState && (offer == Offer::Nothing || version != 0);
     }));
 
     LogCapture log;
@@ -249,9 +254,9 @@ void UpdateCoordinationTest::defaultIconRequest()
     QCOMPARE(probe.defaultIconPending(), pending);
     if (offer == Offer::Html)
         QVERIFY(log.hasWarning(QStringLiteral("TalCServerIconDB::replaceOnlineDb staged database rejected: not an SQLite database:")));
-    if (awaitState == Finished) {
+    if (awaitState == int(DownloadState::Finished)) {
         QVERIFY(!probe.worker());
-        QVERIFY(!QDir(scene.download + QStringLiteral("/tmp")).exists());
+        QVERIFY(!QDir(scene.download + QLatin1Char('/') + FixtureNames::staging()).exists());
         QCOMPARE(QFile::exists(scene.onlinePath()), opened == QLatin1String("online"));
     }
 }
@@ -283,20 +288,20 @@ void UpdateCoordinationTest::teardownInstallsCompleteStagedFile()
     QVERIFY(scene.shipped(5, 2));
     auto db = scene.start(scene.offer(Offer::Database, 7));
     TalCServerIconDBProbe probe(*db);
-    QVERIFY(waitWithoutEvents([&] { return probe.worker()->downloadState() == Finished; }));
+    QVERIFY(waitWithoutEvents([&] { return probe.worker()->downloadState() == DownloadState::Finished; }));
 
     const QDir download(scene.download);
     QVERIFY(download.mkpath(QStringLiteral("sub")));
     const QStringList hostFiles{QStringLiteral("a.svg"), QStringLiteral("B.SVG"), QStringLiteral("keep.txt"),
                                 QStringLiteral("keep.svg.bak"), QStringLiteral("sub/c.svg")};
     for (const QString &name : hostFiles)
-        QVERIFY(FixtureDb::writeFile(download.filePath(name), "x"));
+        QVERIFY(TestFiles::writeFile(download.filePath(name), "x"));
 
     LogCapture log;
     db.reset();
     QCOMPARE(log.lines().constFirst(), QStringLiteral("TalCServerIconDB::~TalCServerIconDB"));
     QCOMPARE(fileVersion(scene.onlinePath()), 7);
-    QVERIFY(!download.exists(QStringLiteral("tmp")));
+    QVERIFY(!download.exists(FixtureNames::staging()));
     // The library writes no SVG file, so it removes none of the host's.
     for (const QString &name : hostFiles)
         QVERIFY2(download.exists(name), qPrintable(name));
@@ -323,22 +328,23 @@ void UpdateCoordinationTest::teardownNeverInstallsABrokenFile()
 
     auto db = scene.start(scene.offer(offer, 7));
     TalCServerIconDBProbe probe(*db);
-    QVERIFY(waitWithoutEvents([&] { return probe.worker()->downloadState() == Finished; }));
+    QVERIFY(waitWithoutEvents([&] { return probe.worker()->downloadState() == DownloadState::Finished; }));
     QVERIFY(QFile::exists(scene.stagedPath()));
 
     LogCapture log;
     db.reset();
     QVERIFY(working.open(QIODevice::ReadOnly));
     QCOMPARE(working.readAll(), before);
-    QVERIFY(!QDir(scene.download + QStringLiteral("/tmp")).exists());
+    QVERIFY(!QDir(scene.download + QLatin1Char('/') + FixtureNames::staging()).exists());
     QCOMPARE(log.warnings().filter(QStringLiteral("staged database rejected:")).size(), 1);
 }
 
 QString UpdateCoordinationTest::offerOverHttp(TestUpdateHost &host, const TestUpdateHost::Answer &download)
 {
-    host.setRoute(QStringLiteral("/db/deviceicon_dl.db"), download);
+    host.setRoute(QStringLiteral("/db/") + FixtureNames::downloadedDb(), download);
     host.setRoute(QStringLiteral("/SoftwareReleaseS.xml"),
-                  TestUpdateHost::Answer::bytes(FixtureDb::feed(7, 2, host.url(QStringLiteral("/db/deviceicon_dl.db")))));
+                  TestUpdateHost::Answer::bytes(
+                          feedText(7, 2, host.url(QStringLiteral("/db/") + FixtureNames::downloadedDb()))));
     return host.url(QStringLiteral("/SoftwareReleaseS.xml"));
 }
 
@@ -358,7 +364,8 @@ void UpdateCoordinationTest::requestWhileTheWorkerDownloads()
             downloads += request.target == "/db/deviceicon_dl.db";
         return downloads;
     };
-    QVERIFY(waitWithoutEvents([&] { return probe.worker()->downloadState() == Downloading && downloadsServed() == 1; }));
+    QVERIFY(waitWithoutEvents(
+            [&] { return probe.worker()->downloadState() == DownloadState::Downloading && downloadsServed() == 1; }));
 
     LogCapture log;
     QElapsedTimer timer;
@@ -383,13 +390,13 @@ void UpdateCoordinationTest::requestDownloadIsBounded()
     auto db = scene.start(offerOverHttp(host, TestUpdateHost::Answer::file(source.filePath(QStringLiteral("db")))));
     TalCServerIconDBProbe probe(*db);
     QVERIFY(waitWithoutEvents([&] {
-        return probe.worker()->downloadState() == Finished && !probe.worker()->isDownloadWaiting();
+        return probe.worker()->downloadState() == DownloadState::Finished && !probe.worker()->isDownloadWaiting();
     }));
 
     // The feed announced 7 over the 6 in play: the request downloads again, and this time it stalls.
     TestUpdateHost::Answer stalled = TestUpdateHost::Answer::bytes(QByteArray(64 * 1024, 'x'));
     stalled.stallAfterBytes = 1024;
-    host.setRoute(QStringLiteral("/db/deviceicon_dl.db"), stalled);
+    host.setRoute(QStringLiteral("/db/") + FixtureNames::downloadedDb(), stalled);
     probe.setRequestDownloadLimit(300);
     LogCapture log;
     QElapsedTimer timer;

@@ -4,11 +4,14 @@
 // warning with its cause, and a database in play is only ever replaced by a newer valid one.
 #include "AppFolder.h"
 #include "DownloadState.h"
+#include "FeedText.h"
 #include "FixtureDb.h"
+#include "FixtureNames.h"
 #include "IconStyle.h"
 #include "LogCapture.h"
 #include "TalCServerIconDB.h"
 #include "TalCServerIconDBProbe.h"
+#include "TestFiles.h"
 #include "TestUpdateHost.h"
 #include "UpdateIconDb.h"
 #include "WaitWithoutEvents.h"
@@ -138,9 +141,9 @@ QString UpdateFromHostTest::offer(Case kind)
         each->clearRequests();
     }
     const QString feedPath = QStringLiteral("/SoftwareReleaseS.xml");
-    const QString dbPath = QStringLiteral("/db/deviceicon_dl.db");
+    const QString dbPath = QStringLiteral("/db/") + FixtureNames::downloadedDb();
     const auto serveFeed = [&](TestUpdateHost &on, const QString &path, int version, const QString &dbUrl) {
-        on.setRoute(path, TestUpdateHost::Answer::bytes(FixtureDb::feed(version, 2, dbUrl)));
+        on.setRoute(path, TestUpdateHost::Answer::bytes(feedText(version, 2, dbUrl)));
     };
     host.setRoute(dbPath, TestUpdateHost::Answer::bytes(m_newer));
     serveFeed(host, feedPath, 7, host.url(dbPath));
@@ -171,7 +174,7 @@ QString UpdateFromHostTest::offer(Case kind)
     case Case::MatchingSha256:
     case Case::MismatchingSha256: {
         const QByteArray digest = kind == Case::MatchingSha256 ? sha256Hex(m_newer).toUpper() : sha256Hex(m_inPlay);
-        host.setRoute(feedPath, TestUpdateHost::Answer::bytes(withSha256(FixtureDb::feed(7, 2, host.url(dbPath)), digest)));
+        host.setRoute(feedPath, TestUpdateHost::Answer::bytes(withSha256(feedText(7, 2, host.url(dbPath)), digest)));
         break;
     }
     case Case::FeedRedirectedToHttp:
@@ -213,10 +216,10 @@ QString UpdateFromHostTest::offer(Case kind)
         break;
     case Case::FeedNotWellFormed:
         host.setRoute(feedPath, TestUpdateHost::Answer::bytes(
-                                    FixtureDb::feed(7, 2, host.url(dbPath)).replace("</downloadURL>", "?a=1&b=2</downloadURL>")));
+                                    feedText(7, 2, host.url(dbPath)).replace("</downloadURL>", "?a=1&b=2</downloadURL>")));
         break;
     case Case::FeedNotUnderstood:
-        host.setRoute(feedPath, TestUpdateHost::Answer::bytes(FixtureDb::feed(7, 2, host.url(dbPath))
+        host.setRoute(feedPath, TestUpdateHost::Answer::bytes(feedText(7, 2, host.url(dbPath))
                                                                   .replace("<version>7</version>",
                                                                            "<version><major>7</major></version>")));
         break;
@@ -315,19 +318,19 @@ void UpdateFromHostTest::update()
     AppFolder folder;
     QVERIFY(folder.isValid());
     QVERIFY(FixtureDb::write(folder.shippedDbPath(), FixtureDb::standard(5, 2)));
-    QVERIFY(FixtureDb::writeFile(folder.downloadedDbPath(), m_inPlay));
+    QVERIFY(TestFiles::writeFile(folder.downloadedDbPath(), m_inPlay));
     const QString feed = offer(kind);
 
     LogCapture log(LogCapture::AllThreads);
-    auto db = std::make_unique<TalCServerIconDB>(folder.appDir(), folder.downloadDir(), Light, feed, 0);
+    auto db = std::make_unique<TalCServerIconDB>(folder.appDir(), folder.downloadDir(), IconStyle::Light, feed, 0);
     TalCServerIconDBProbe probe(*db);
     QVERIFY(probe.worker());
     UpdateIconDb *worker = probe.worker();
     // The check is over once the download has ended, the decision said no, or the warning came.
     const bool ended = waitWithoutEvents([&] {
         const QStringList lines = log.lines();
-        return worker->downloadState() == Finished || !lines.filter(kNotNewer).isEmpty()
-               || (!warning.isEmpty() && log.hasWarning(warning));
+        return worker->downloadState() == DownloadState::Finished || !lines.filter(kNotNewer).isEmpty()
+                || (!warning.isEmpty() && log.hasWarning(warning));
     });
     QVERIFY2(ended, qPrintable(log.warnings().join(QLatin1Char('\n'))));
 
@@ -338,7 +341,7 @@ void UpdateFromHostTest::update()
     qInfo("teardown took %lld ms", teardownMs);
     QVERIFY2(teardownMs < kTeardownLimitMs, qPrintable(QStringLiteral("teardown took %1 ms").arg(teardownMs)));
 
-    QCOMPARE(FixtureDb::readFile(folder.downloadedDbPath()), installed ? m_newer : m_inPlay);
+    QCOMPARE(TestFiles::readFile(folder.downloadedDbPath()), installed ? m_newer : m_inPlay);
     QCOMPARE(databaseRequests(), downloads);
     if (warning.isEmpty()) {
         QVERIFY2(log.warnings().isEmpty(), qPrintable(log.warnings().join(QLatin1Char('\n'))));

@@ -4,6 +4,7 @@
 #include "DownloadManager.h"
 #include "EventWait.h"
 #include "NetTestMain.h"
+#include "TestFiles.h"
 #include "TestUpdateHost.h"
 
 #include <QDir>
@@ -18,21 +19,6 @@
 
 namespace {
 const int kTransferDeadlineMs = 10000;
-
-QByteArray payload(int size)
-{
-    QByteArray data;
-    data.reserve(size);
-    for (int i = 0; i < size; ++i)
-        data.append(char('a' + i % 26));
-    return data;
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // Waits for the downloader's finished(); true when it came within the deadline.
 bool waitForFinished(EventWait *wait)
@@ -121,7 +107,7 @@ void DownloadTest::transfers()
     QFETCH(bool, kept);
     QFETCH(QString, errorLine);
 
-    const QByteArray body = payload(50000);
+    const QByteArray body = TestFiles::patternBytes(50000);
     TestUpdateHost::Answer answer = TestUpdateHost::Answer::bytes(body, status);
     answer.sendContentLength = sendContentLength;
     answer.chunkBytes = chunkBytes;
@@ -144,7 +130,7 @@ void DownloadTest::transfers()
     QCOMPARE(manager.savedFile(), kept ? file : QString());
     QCOMPARE(manager.failure().isEmpty(), kept);
     if (kept)
-        QCOMPARE(readFile(file), body);
+        QCOMPARE(TestFiles::readFile(file), body);
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden).size(), kept ? 1 : 0);
     QCOMPARE(m_host.requests().size(), 1);
     QCOMPARE(m_host.requests().first().method, QByteArray("GET"));
@@ -169,7 +155,7 @@ void DownloadTest::existingFileIsOverwritten()
     {
         QFile old(file);
         QVERIFY(old.open(QIODevice::WriteOnly));
-        old.write(payload(100000));
+        old.write(TestFiles::patternBytes(100000));
     }
     m_host.setRoute(QStringLiteral("/icons.db"), TestUpdateHost::Answer::bytes("fresh"));
     DownloadManager manager(nullptr, m_host.url(QStringLiteral("/icons.db")), m_dir->path());
@@ -177,7 +163,7 @@ void DownloadTest::existingFileIsOverwritten()
     wait.watch(&manager, &DownloadManager::finished);
     QVERIFY(manager.startDownload());
     QVERIFY(waitForFinished(&wait));
-    QCOMPARE(readFile(file), QByteArray("fresh"));
+    QCOMPARE(TestFiles::readFile(file), QByteArray("fresh"));
 }
 
 // The download's file is a link to /dev/full, where every write fails with "No space left on device".
@@ -187,7 +173,7 @@ void DownloadTest::failedWriteFailsTheTransfer()
         QSKIP("no /dev/full on this system");
     const QString file = m_dir->path() + QStringLiteral("/full.db");
     QVERIFY(QFile::link(QStringLiteral("/dev/full"), file));
-    m_host.setRoute(QStringLiteral("/full.db"), TestUpdateHost::Answer::bytes(payload(50000)));
+    m_host.setRoute(QStringLiteral("/full.db"), TestUpdateHost::Answer::bytes(TestFiles::patternBytes(50000)));
 
     DownloadManager manager(nullptr, m_host.url(QStringLiteral("/full.db")), m_dir->path());
     QSignalSpy finished(&manager, &DownloadManager::finished);
@@ -214,7 +200,7 @@ void DownloadTest::stalledTransferEndedByTheCaller_data()
 void DownloadTest::stalledTransferEndedByTheCaller()
 {
     QFETCH(bool, destroy);
-    TestUpdateHost::Answer answer = TestUpdateHost::Answer::bytes(payload(40000));
+    TestUpdateHost::Answer answer = TestUpdateHost::Answer::bytes(TestFiles::patternBytes(40000));
     answer.stallAfterBytes = 10000;
     m_host.setRoute(QStringLiteral("/stall.db"), answer);
     const QString file = m_dir->path() + QStringLiteral("/stall.db");
@@ -242,7 +228,7 @@ void DownloadTest::stalledTransferEndedByTheCaller()
 
 void DownloadTest::threadQuitEndsTheCallersWaitAndTheManagerCleansUp()
 {
-    TestUpdateHost::Answer answer = TestUpdateHost::Answer::bytes(payload(40000));
+    TestUpdateHost::Answer answer = TestUpdateHost::Answer::bytes(TestFiles::patternBytes(40000));
     answer.stallAfterBytes = 5000;
     m_host.setRoute(QStringLiteral("/quit.db"), answer);
     const QString file = m_dir->path() + QStringLiteral("/quit.db");

@@ -58,7 +58,7 @@ class HttpRequestTest : public QObject
 private slots:
     void initTestCase();
     void init();
-    void defaults();
+    void requestFromAnAddressAlone();
     void setTimeoutIgnoresNonPositiveValues_data();
     void setTimeoutIgnoresNonPositiveValues();
     void encodingHeadersAndMethods_data();
@@ -100,18 +100,26 @@ void HttpRequestTest::init()
     m_host.clearRequests();
 }
 
-void HttpRequestTest::defaults()
+// Options made from an address alone send a GET without body under the library's user agent, and a
+// fresh worker reports the exchange as a success.
+void HttpRequestTest::requestFromAnAddressAlone()
 {
-    const HttpRequestOptions options(QStringLiteral("http://x/"));
-    QCOMPARE(options.method, QStringLiteral("GET"));
-    QCOMPARE(options.isHttps, false);
-    QCOMPARE(options.userAgent, QStringLiteral("Torvik Brellow"));
-    QCOMPARE(options.paramEncoding, int(HttpRequestOptions::Auto));
-    QCOMPARE(options.timeoutMs, -1);
-
-    const CheckUpdateWorker worker(nullptr);
-    QCOMPARE(worker.m_httpStatus, 200);
+    HttpRequestOptions options(m_host.url(QStringLiteral("/echo")));
+    options.setTimeout(10000);
+    CheckUpdateWorker worker(nullptr);
+    QCOMPARE(worker.sendRequest(options), 0);
     QCOMPARE(worker.m_errorCode, 0);
+    QCOMPARE(worker.m_httpStatus, 200);
+    QCOMPARE(worker.m_responseData, QByteArray("hello"));
+
+    const QList<TestUpdateHost::Request> received = m_host.requests();
+    QCOMPARE(received.size(), 1);
+    QCOMPARE(received.first().method, QByteArray("GET"));
+    QCOMPARE(received.first().target, QByteArray("/echo"));
+    QCOMPARE(received.first().header("User-Agent"), QByteArray("Torvik Brellow"));
+    QVERIFY(!received.first().hasHeader("Content-Type"));
+    QVERIFY(received.first().body.isEmpty());
+    QCOMPARE(options.paramEncoding, int(HttpRequestOptions::UrlQuery));
 }
 
 void HttpRequestTest::setTimeoutIgnoresNonPositiveValues_data()

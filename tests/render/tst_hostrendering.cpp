@@ -1,9 +1,11 @@
 // The library as iconhost, a host without Qt, drives it: the sample database in both styles, many
 // threads asking at once, and icon content meant to break the renderer.
-#include "FixtureDb.h"
 #include "AppFolder.h"
+#include "FixtureDb.h"
+#include "FixtureNames.h"
 #include "IconHostRun.h"
 #include "PixelCensus.h"
+#include "TestFiles.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -100,8 +102,8 @@ private:
 void TestHostRendering::initTestCase()
 {
     QVERIFY(m_files.isValid());
-    QVERIFY(FixtureDb::writeFile(m_files.filePath(QStringLiteral("red.png")), pngBytes(64, 48)));
-    QVERIFY(FixtureDb::writeFile(m_files.filePath(QStringLiteral("lines.css")), ".x { stroke: red; stroke-width: 8; }"));
+    QVERIFY(TestFiles::writeFile(m_files.filePath(QStringLiteral("red.png")), pngBytes(64, 48)));
+    QVERIFY(TestFiles::writeFile(m_files.filePath(QStringLiteral("lines.css")), ".x { stroke: red; stroke-width: 8; }"));
 }
 
 void TestHostRendering::init()
@@ -161,7 +163,7 @@ void TestHostRendering::sampleDatabaseInBothStyles()
         QCOMPARE(qAlpha(picture.pixel(0, 0)), 0);
         QCOMPARE(qAlpha(picture.pixel(63, 47)), 0);
     }
-    QCOMPARE(QFileInfo(answers.last().second).fileName(), QStringLiteral("default_nas.png"));
+    QCOMPARE(QFileInfo(answers.last().second).fileName(), FixtureNames::defaultPicture());
     QCOMPARE(QImage(answers.last().second).size(), QSize(64, 48));
 }
 

@@ -1,6 +1,8 @@
 // The icondb tool run as a program: the database it builds, what info reports, and the input it refuses.
 #include "AppFolder.h"
 #include "FixtureDb.h"
+#include "FixtureNames.h"
+#include "TestFiles.h"
 #include "ToolRun.h"
 
 #include <QDir>
@@ -23,13 +25,18 @@ QByteArray icon(const char *marker)
     return QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\"><path id=\"") + marker + "\" d=\"M0 0h4v4z\"/></svg>";
 }
 
-const char *const kModels = "# models of the test database\n"
-                            "\n"
-                            "default\tic_nas_0b_t1\n"
-                            "  AB-12 \t ic_one \n"
-                            "ab-13\tic_one\n"
-                            "Cd-20\tic_two\n";
-
+// The test database's model list.
+QString models()
+{
+    return QStringLiteral("# models of the test database\n"
+                          "\n"
+                          "default\t")
+            + FixtureNames::defaultIcon()
+            + QStringLiteral("\n"
+                             "  AB-12 \t ic_one \n"
+                             "ab-13\tic_one\n"
+                             "Cd-20\tic_two\n");
+}
 }
 
 class TestIcondbTool : public QObject
@@ -65,12 +72,13 @@ void TestIcondbTool::init()
     m_folder.reset(new QTemporaryDir);
     QVERIFY(m_folder->isValid());
     QVERIFY(QDir(m_folder->path()).mkdir(QStringLiteral("icons")));
-    QVERIFY(FixtureDb::writeFile(path(QStringLiteral("icons/ic_nas_0b_t1.svg")), icon("default")));
-    QVERIFY(FixtureDb::writeFile(path(QStringLiteral("icons/ic_one.svg")), icon("one")));
-    QVERIFY(FixtureDb::writeFile(path(QStringLiteral("icons/ic_two.svg")), icon("two")));
-    QVERIFY(FixtureDb::writeFile(path(QStringLiteral("icons/ic_unused.svg")), icon("unused")));
-    QVERIFY(FixtureDb::writeFile(path(QStringLiteral("icons/ic_broken.svg")), "<html>no icon</html>"));
-    QVERIFY(FixtureDb::writeFile(path(QStringLiteral("models.tsv")), kModels));
+    QVERIFY(TestFiles::writeFile(path(QStringLiteral("icons/") + FixtureNames::defaultIcon() + QStringLiteral(".svg")),
+                                 icon("default")));
+    QVERIFY(TestFiles::writeFile(path(QStringLiteral("icons/ic_one.svg")), icon("one")));
+    QVERIFY(TestFiles::writeFile(path(QStringLiteral("icons/ic_two.svg")), icon("two")));
+    QVERIFY(TestFiles::writeFile(path(QStringLiteral("icons/ic_unused.svg")), icon("unused")));
+    QVERIFY(TestFiles::writeFile(path(QStringLiteral("icons/ic_broken.svg")), "<html>no icon</html>"));
+    QVERIFY(TestFiles::writeFile(path(QStringLiteral("models.tsv")), models().toUtf8()));
 }
 
 QStringList TestIcondbTool::buildArguments() const
@@ -95,19 +103,24 @@ void TestIcondbTool::buildWritesDatabase()
         QVERIFY(query.exec(QStringLiteral("PRAGMA user_version")) && query.next());
         QCOMPARE(query.value(0).toInt(), 7);
         QStringList rows;
-        QVERIFY(query.exec(QStringLiteral("SELECT ModelName, IconName FROM ModelIconTable ORDER BY ModelName")));
+        QVERIFY(query.exec(QStringLiteral("SELECT ModelName, IconName FROM %1 ORDER BY ModelName")
+                                   .arg(FixtureNames::modelTable())));
         while (query.next())
             rows << query.value(0).toString() + QLatin1Char('=') + query.value(1).toString();
-        QCOMPARE(rows, QStringList({"ab-12=ic_one", "ab-13=ic_one", "cd-20=ic_two", "default=ic_nas_0b_t1"}));
-        QVERIFY(query.exec(QStringLiteral("SELECT IconName, IconImage FROM IconImageTable ORDER BY IconName")));
+        QCOMPARE(rows,
+                 QStringList({"ab-12=ic_one", "ab-13=ic_one", "cd-20=ic_two",
+                              QStringLiteral("default=") + FixtureNames::defaultIcon()}));
+        QVERIFY(query.exec(QStringLiteral("SELECT IconName, IconImage FROM %1 ORDER BY IconName")
+                                   .arg(FixtureNames::imageTable())));
         QStringList icons;
         while (query.next()) {
             icons << query.value(0).toString();
-            QCOMPARE(query.value(1).toByteArray(), FixtureDb::readFile(path("icons/" + query.value(0).toString() + ".svg")));
+            QCOMPARE(query.value(1).toByteArray(), TestFiles::readFile(path("icons/" + query.value(0).toString() + ".svg")));
         }
-        QCOMPARE(icons, QStringList({"ic_nas_0b_t1", "ic_one", "ic_two"}));
+        QCOMPARE(icons, QStringList({FixtureNames::defaultIcon(), "ic_one", "ic_two"}));
         rows.clear();
-        QVERIFY(query.exec(QStringLiteral("SELECT Style, Value FROM IconStyleTable ORDER BY Style")));
+        QVERIFY(query.exec(
+                QStringLiteral("SELECT Style, Value FROM %1 ORDER BY Style").arg(FixtureNames::styleTable())));
         while (query.next())
             rows << query.value(0).toString() + QLatin1Char('=') + query.value(1).toString();
         QCOMPARE(rows, QStringList({"dark=#101010", "light=#ffffff", "version=3"}));
@@ -151,19 +164,18 @@ void TestIcondbTool::buildRefusesBadInput_data()
     QTest::addColumn<QString>("message");
     const QString none;
 
-    QTest::newRow("missing icon file") << QString(kModels) + "ef-1\tic_three\n" << none << none
-                                       << "icon \"ic_three\": no file";
-    QTest::newRow("icon name that does not resolve") << QString(kModels) + "ef-1\t../icons/ic_one\n" << none << none
-                                                     << "does not resolve";
-    QTest::newRow("icon that is no SVG") << QString(kModels) + "ef-1\tic_broken\n" << none << none
-                                         << "is not an SVG document";
-    QTest::newRow("duplicate model in another case") << QString(kModels) + "CD-20\tic_one\n" << none << none
-                                                     << "line 7: model \"cd-20\" already listed on line 6";
+    QTest::newRow("missing icon file") << models() + "ef-1\tic_three\n" << none << none << "icon \"ic_three\": no file";
+    QTest::newRow("icon name that does not resolve") << models() + "ef-1\t../icons/ic_one\n"
+                                                     << none << none << "does not resolve";
+    QTest::newRow("icon that is no SVG") << models() + "ef-1\tic_broken\n" << none << none << "is not an SVG document";
+    QTest::newRow("duplicate model in another case")
+            << models() + "CD-20\tic_one\n"
+            << none << none << "line 7: model \"cd-20\" already listed on line 6";
     QTest::newRow("no default model") << QString("ab-12\tic_one\n") << none << none << "no \"default\" model";
-    QTest::newRow("line without a tab") << QString(kModels) + "ef-1 ic_one\n" << none << none
-                                        << "line 7: expected MODEL<TAB>ICON";
-    QTest::newRow("line with three fields") << QString(kModels) + "ef-1\tic_one\textra\n" << none << none
-                                            << "line 7: expected MODEL<TAB>ICON";
+    QTest::newRow("line without a tab") << models() + "ef-1 ic_one\n"
+                                        << none << none << "line 7: expected MODEL<TAB>ICON";
+    QTest::newRow("line with three fields") << models() + "ef-1\tic_one\textra\n"
+                                            << none << none << "line 7: expected MODEL<TAB>ICON";
     QTest::newRow("missing icon folder") << none << "--icons" << "no-such-folder" << "does not exist";
     QTest::newRow("icon folder is a file") << none << "--icons" << "models.tsv" << "is not a folder";
     QTest::newRow("missing model list") << none << "--models" << "no-such.tsv" << "cannot read the model list";
@@ -180,21 +192,21 @@ void TestIcondbTool::buildRefusesBadInput()
     QFETCH(QString, value);
     QFETCH(QString, message);
     if (!models.isEmpty())
-        QVERIFY(FixtureDb::writeFile(path(QStringLiteral("models.tsv")), models.toUtf8()));
+        QVERIFY(TestFiles::writeFile(path(QStringLiteral("models.tsv")), models.toUtf8()));
     QStringList arguments = buildArguments();
     if (!option.isEmpty()) {
         const bool isPath = option == QLatin1String("--icons") || option == QLatin1String("--models");
         arguments[arguments.indexOf(option) + 1] = isPath ? path(value) : value;
     }
     const QString out = path(QStringLiteral("out.db"));
-    QVERIFY(FixtureDb::writeFile(out, "an earlier database"));
+    QVERIFY(TestFiles::writeFile(out, "an earlier database"));
 
     const ToolRun run = runTool(arguments);
 
     QVERIFY(run.exitCode > 0);
     QVERIFY2(run.errors.contains(message), qPrintable(run.errors));
     QCOMPARE(run.output, QString());
-    QCOMPARE(FixtureDb::readFile(out), QByteArray("an earlier database"));
+    QCOMPARE(TestFiles::readFile(out), QByteArray("an earlier database"));
     QCOMPARE(QDir(m_folder->path()).entryList(QDir::Files),
              QStringList({QStringLiteral("models.tsv"), QStringLiteral("out.db")}));
 }
@@ -223,7 +235,7 @@ void TestIcondbTool::infoRefusesWhatIsNoDatabase()
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(QStringLiteral("other"));
     } else if (!content.isNull()) {
-        QVERIFY(FixtureDb::writeFile(file, content));
+        QVERIFY(TestFiles::writeFile(file, content));
     }
 
     const ToolRun run = runTool({QStringLiteral("info"), file});
@@ -235,7 +247,7 @@ void TestIcondbTool::infoRefusesWhatIsNoDatabase()
 
 void TestIcondbTool::buildWarnsOfProblems()
 {
-    QVERIFY(FixtureDb::writeFile(path(QStringLiteral("icons/ic_one.svg")),
+    QVERIFY(TestFiles::writeFile(path(QStringLiteral("icons/ic_one.svg")),
                                  "<svg xmlns=\"http://www.w3.org/2000/svg\"><path d=\"M0 0h4v4z\"/>"
                                  "<rect width=\"2\" height=\"2\"/></svg>"));
 
@@ -274,7 +286,7 @@ void TestIcondbTool::checkReportsEachProblem()
     QFETCH(QString, icon);
     QFETCH(QString, message);
 
-    const ToolRun run = runTool({QStringLiteral("check"), QStringLiteral(CHECK_ICONS_DIR)});
+    const ToolRun run = runTool({QStringLiteral("check"), QFINDTESTDATA("check-icons")});
 
     QCOMPARE(run.exitCode, 1);
     QStringList lines = run.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -292,7 +304,8 @@ void TestIcondbTool::checkReportsEachProblem()
 
 void TestIcondbTool::checkFindsNoProblemInSampleDatabase()
 {
-    const ToolRun run = runTool({QStringLiteral("check"), AppFolder::builtAppDir() + QStringLiteral("/deviceicon.db")});
+    const ToolRun run =
+            runTool({QStringLiteral("check"), AppFolder::builtAppDir() + QLatin1Char('/') + FixtureNames::shippedDb()});
 
     QCOMPARE(run.exitCode, 0);
     QVERIFY2(QRegularExpression(QStringLiteral("^\\d+ icons, \\d+ models: no problems\n$")).match(run.output).hasMatch(),
@@ -334,7 +347,7 @@ int countPixels(const QImage &image, const QRect &area, QRgb colour)
 
 void TestIcondbTool::checkFolderAgainstModelList()
 {
-    QVERIFY(FixtureDb::writeFile(path(QStringLiteral("models.tsv")), QByteArray(kModels) + "ef-1\tic_three\n"));
+    QVERIFY(TestFiles::writeFile(path(QStringLiteral("models.tsv")), models().toUtf8() + "ef-1\tic_three\n"));
     QVERIFY(QFile::remove(path(QStringLiteral("icons/ic_broken.svg"))));
 
     const ToolRun run = runTool({QStringLiteral("check"), path(QStringLiteral("icons")), QStringLiteral("--models"),
@@ -349,13 +362,14 @@ void TestIcondbTool::checkFolderAgainstModelList()
 void TestIcondbTool::sheetShowsEveryModelInBothStyles()
 {
     const QString sheetPath = path(QStringLiteral("sheet.png"));
-    const QString sampleDb = AppFolder::builtAppDir() + QStringLiteral("/deviceicon.db");
+    const QString sampleDb = AppFolder::builtAppDir() + QLatin1Char('/') + FixtureNames::shippedDb();
     QStringList models;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("sample"));
         db.setDatabaseName(sampleDb);
         QVERIFY(db.open());
-        QSqlQuery query(QStringLiteral("SELECT ModelName FROM ModelIconTable ORDER BY ModelName"), db);
+        QSqlQuery query(QStringLiteral("SELECT ModelName FROM %1 ORDER BY ModelName").arg(FixtureNames::modelTable()),
+                        db);
         while (query.next())
             models << query.value(0).toString();
     }

@@ -1,12 +1,14 @@
 // getIconPngPath on an instance over a fixture database, in a process without a QGuiApplication.
 #include "CostlyIcon.h"
 #include "FixtureDb.h"
+#include "FixtureNames.h"
 #include "IconPainter.h"
 #include "LogCapture.h"
 #include "PixelCensus.h"
 #include "PngCacheFile.h"
 #include "TalCServerIconDB.h"
 #include "TalCServerIconDBProbe.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -56,8 +58,8 @@ IconDbContent renderingDb(bool withDefault = true)
                       {QStringLiteral("ab-14"), QStringLiteral("ic_empty")},
                       {QStringLiteral("ab-15"), QStringLiteral("ic_text")}};
     if (withDefault)
-        content.models.append({QStringLiteral("default"), QStringLiteral("ic_nas_0b_t1")});
-    content.icons = {{QStringLiteral("ic_nas_0b_t1"), fullIcon()},
+        content.models.append({QStringLiteral("default"), FixtureNames::defaultIcon()});
+    content.icons = {{FixtureNames::defaultIcon(), fullIcon()},
                      {QStringLiteral("IC_NAS_0B_T1"), fullIcon()},
                      {QStringLiteral("ic_box"), boxIcon()},
                      {QStringLiteral("ic_empty"), QByteArray("")},
@@ -146,7 +148,7 @@ void TestIconRendering::openInstance(const IconDbContent &content, int style)
     QVERIFY(FixtureDb::write(fixture, content));
     m_instance.reset();
     m_instance.reset(new TalCServerIconDB(root.filePath(QStringLiteral("app")),
-                                          root.filePath(QStringLiteral("download")), style,
+                                          root.filePath(QStringLiteral("download")), static_cast<IconStyle>(style),
                                           QLatin1String(kFeed), 0));
     TalCServerIconDBProbe probe(*m_instance);
     QVERIFY(!probe.worker());
@@ -191,17 +193,17 @@ void TestIconRendering::drawsRecolouredPicture()
 void TestIconRendering::defaultIconIsOneSharedPicture()
 {
     openInstance(renderingDb(), 1);
-    const QString shared = cachePath(QStringLiteral("default_nas.png"));
+    const QString shared = cachePath(FixtureNames::defaultPicture());
 
     QVERIFY(!render(QStringLiteral("zz-1"), 32, 24));
     QCOMPARE(QImage(shared).size(), QSize(32, 24));
     QCOMPARE(PixelCensus::of(QImage(shared), kWhite).opaque, 32 * 24);
-    const QByteArray first = FixtureDb::readFile(shared);
+    const QByteArray first = TestFiles::readFile(shared);
 
     QVERIFY(!render(QStringLiteral("zz-2"), 64, 48));
     QVERIFY(!render(QStringLiteral("default"), 16, 16));
-    QCOMPARE(FixtureDb::readFile(shared), first);
-    QCOMPARE(QDir(m_cacheDir).entryList(QDir::Files), QStringList{QStringLiteral("default_nas.png")});
+    QCOMPARE(TestFiles::readFile(shared), first);
+    QCOMPARE(QDir(m_cacheDir).entryList(QDir::Files), QStringList{FixtureNames::defaultPicture()});
 }
 
 void TestIconRendering::defaultIconIsDrawnPerModelOnceDownloadRequested()
@@ -213,7 +215,7 @@ void TestIconRendering::defaultIconIsDrawnPerModelOnceDownloadRequested()
 
     const QImage picture(cachePath(pictureName(QStringLiteral("zz-1"), 32, 24)));
     QCOMPARE(PixelCensus::of(picture, kWhite).opaque, 32 * 24);
-    QVERIFY(!QFile::exists(cachePath(QStringLiteral("default_nas.png"))));
+    QVERIFY(!QFile::exists(cachePath(FixtureNames::defaultPicture())));
 }
 
 void TestIconRendering::defaultIconNameIsCaseSensitive()
@@ -223,7 +225,7 @@ void TestIconRendering::defaultIconNameIsCaseSensitive()
     QVERIFY(render(QStringLiteral("ab-13"), 32, 24));
 
     QVERIFY(QFile::exists(cachePath(pictureName(QStringLiteral("ab-13"), 32, 24))));
-    QVERIFY(!QFile::exists(cachePath(QStringLiteral("default_nas.png"))));
+    QVERIFY(!QFile::exists(cachePath(FixtureNames::defaultPicture())));
 }
 
 void TestIconRendering::emptyIconGivesTransparentPicture_data()
@@ -343,11 +345,11 @@ void TestIconRendering::existingFileIsTheAnswer()
 {
     openInstance(renderingDb(), 1);
     const QString path = cachePath(pictureName(QStringLiteral("ab-12"), 64, 48));
-    QVERIFY(FixtureDb::writeFile(path, "left by an earlier render"));
+    QVERIFY(TestFiles::writeFile(path, "left by an earlier render"));
 
     QVERIFY(render(QStringLiteral("ab-12"), 64, 48));
 
-    QCOMPARE(FixtureDb::readFile(path), QByteArray("left by an earlier render"));
+    QCOMPARE(TestFiles::readFile(path), QByteArray("left by an earlier render"));
 }
 
 // A power cut can leave a renamed picture empty; it must not stay the answer for ever.
@@ -355,8 +357,8 @@ void TestIconRendering::emptyFileIsDrawnAgain()
 {
     openInstance(renderingDb(), 1);
     const QString path = cachePath(pictureName(QStringLiteral("AB-12"), 64, 48));
-    const QString shared = cachePath(QStringLiteral("default_nas.png"));
-    QVERIFY(FixtureDb::writeFile(path, QByteArray()) && FixtureDb::writeFile(shared, QByteArray()));
+    const QString shared = cachePath(FixtureNames::defaultPicture());
+    QVERIFY(TestFiles::writeFile(path, QByteArray()) && TestFiles::writeFile(shared, QByteArray()));
 
     QVERIFY(render(QStringLiteral("AB-12"), 64, 48));
     QVERIFY(!render(QStringLiteral("zz-1"), 32, 24));

@@ -1,5 +1,7 @@
-#include "LogCapture.h"
 #include "FeedAddress.h"
+#include "FixtureNames.h"
+#include "LogCapture.h"
+#include "TestFiles.h"
 #include "UpdateHostSettings.h"
 #include "UpdateIconDbProbe.h"
 
@@ -7,7 +9,7 @@
 #include <QtTest>
 
 namespace {
-const QString kDbUrl = QStringLiteral("https://updates.example.com/db/deviceicon_dl.db");
+const QString kDbUrl = QStringLiteral("https://updates.example.com/db/") + FixtureNames::downloadedDb();
 
 QString versionLine(int value)
 {
@@ -42,8 +44,7 @@ QStringList downloadLines(const QString &url, int version, int styleVersion)
 
 QByteArray readFeed(const QString &name)
 {
-    QFile file(QStringLiteral(UPDATE_FEED_DIR "/") + name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return TestFiles::readFile(QFINDTESTDATA(QStringLiteral("feeds/") + name));
 }
 }
 
@@ -69,33 +70,37 @@ void FeedReadingTest::parseOnlineDbInfo_data()
     QTest::addColumn<int>("state");
     QTest::addColumn<QStringList>("log");
 
-    QTest::newRow("matching block") << "matching.xml" << 12 << 3 << kDbUrl << int(Downloading)
+    QTest::newRow("matching block") << "matching.xml" << 12 << 3 << kDbUrl << int(DownloadState::Downloading)
                                     << QStringList{versionLine(12), styleVersionLine(3)} + downloadLines(kDbUrl, 12, 3);
     QTest::newRow("name differing in case, then a match")
-        << "case_differs.xml" << 5 << 1 << kDbUrl << int(Downloading)
-        << QStringList{versionLine(5), styleVersionLine(1)} + downloadLines(kDbUrl, 5, 1);
+            << "case_differs.xml" << 5 << 1 << kDbUrl << int(DownloadState::Downloading)
+            << QStringList{versionLine(5), styleVersionLine(1)} + downloadLines(kDbUrl, 5, 1);
     QTest::newRow("several platforms and entries")
-        << "several_entries.xml" << 8 << 2 << kDbUrl << int(Downloading)
-        << QStringList{versionLine(7), styleVersionLine(2), versionLine(8)} + downloadLines(kDbUrl, 8, 2);
+            << "several_entries.xml" << 8 << 2 << kDbUrl << int(DownloadState::Downloading)
+            << QStringList{versionLine(7), styleVersionLine(2), versionLine(8)} + downloadLines(kDbUrl, 8, 2);
     // Versions after the address are not taken, so nothing newer is offered.
-    QTest::newRow("downloadURL before version") << "url_before_version.xml" << 0 << 0 << QString() << int(Idle)
-                                                << QStringList{urlLine(kDbUrl), decisionLine(0, 0, false)};
+    QTest::newRow("downloadURL before version")
+            << "url_before_version.xml" << 0 << 0 << QString() << int(DownloadState::Idle)
+            << QStringList{urlLine(kDbUrl), decisionLine(0, 0, false)};
     QTest::newRow("empty version keeps the earlier one")
-        << "empty_version.xml" << 4 << 2 << QString() << int(Idle)
-        << QStringList{versionLine(4), styleVersionLine(2)};
+            << "empty_version.xml" << 4 << 2 << QString() << int(DownloadState::Idle)
+            << QStringList{versionLine(4), styleVersionLine(2)};
     QTest::newRow("non-numeric version stores 0")
-        << "non_numeric_version.xml" << 0 << 0 << QString() << int(Idle)
-        << QStringList{versionLine(6), versionLine(0), styleVersionLine(0)};
-    QTest::newRow("empty downloadURL") << "empty_download_url.xml" << 12 << 0 << QString() << int(Downloading)
+            << "non_numeric_version.xml" << 0 << 0 << QString() << int(DownloadState::Idle)
+            << QStringList{versionLine(6), versionLine(0), styleVersionLine(0)};
+    QTest::newRow("empty downloadURL") << "empty_download_url.xml" << 12 << 0 << QString()
+                                       << int(DownloadState::Downloading)
                                        << QStringList{versionLine(12)} + downloadLines(QString(), 12, 0);
     QTest::newRow("version holding an element ends the reading")
-        << "version_with_child.xml" << 0 << 3 << QString() << int(Idle) << QStringList{styleVersionLine(3)};
-    QTest::newRow("versions outside software") << "version_outside_software.xml" << 0 << 0 << QString()
-                                               << int(Idle) << QStringList();
-    QTest::newRow("XML that breaks off") << "broken_off.xml" << 9 << 0 << QString() << int(Idle)
+            << "version_with_child.xml" << 0 << 3 << QString() << int(DownloadState::Idle)
+            << QStringList{styleVersionLine(3)};
+    QTest::newRow("versions outside software")
+            << "version_outside_software.xml" << 0 << 0 << QString() << int(DownloadState::Idle) << QStringList();
+    QTest::newRow("XML that breaks off") << "broken_off.xml" << 9 << 0 << QString() << int(DownloadState::Idle)
                                          << QStringList{versionLine(9)};
-    QTest::newRow("body that is not XML") << "not_xml.txt" << 0 << 0 << QString() << int(Idle) << QStringList();
-    QTest::newRow("empty body") << QString() << 0 << 0 << QString() << int(Idle) << QStringList();
+    QTest::newRow("body that is not XML")
+            << "not_xml.txt" << 0 << 0 << QString() << int(DownloadState::Idle) << QStringList();
+    QTest::newRow("empty body") << QString() << 0 << 0 << QString() << int(DownloadState::Idle) << QStringList();
 }
 
 void FeedReadingTest::parseOnlineDbInfo()
@@ -125,7 +130,7 @@ void FeedReadingTest::parseOnlineDbInfo()
     QCOMPARE(storedVersion, version);
     QCOMPARE(storedStyleVersion, styleVersion);
     QCOMPARE(worker.downloadUrl(), downloadUrl);
-    QCOMPARE(worker.downloadState(), state);
+    QCOMPARE(int(worker.downloadState()), state);
     QCOMPARE(debugLog.lines(), log);
     QVERIFY(!worker.isDownloadWaiting());
 }
@@ -137,11 +142,12 @@ void FeedReadingTest::sha256Element_data()
     QTest::addColumn<int>("state");
     QTest::addColumn<QString>("warning");
 
-    QTest::newRow("after the address, in capitals") << "sha256_after_url.xml"
-            << QByteArray("9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08") << int(Downloading)
-            << QString();
-    QTest::newRow("only in another entry") << "no_sha256.xml" << QByteArray() << int(Downloading) << QString();
-    QTest::newRow("63 digits") << "sha256_malformed.xml" << QByteArray() << int(Idle)
+    QTest::newRow("after the address, in capitals")
+            << "sha256_after_url.xml" << QByteArray("9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08")
+            << int(DownloadState::Downloading) << QString();
+    QTest::newRow("only in another entry")
+            << "no_sha256.xml" << QByteArray() << int(DownloadState::Downloading) << QString();
+    QTest::newRow("63 digits") << "sha256_malformed.xml" << QByteArray() << int(DownloadState::Idle)
                                << "database offer refused: its sha256 is not 64 hex digits";
 }
 
@@ -159,8 +165,8 @@ void FeedReadingTest::sha256Element()
     worker.parseOnlineDbInfo(&reader);
 
     QCOMPARE(worker.offeredSha256(), sha256);
-    QCOMPARE(worker.downloadState(), state);
-    QCOMPARE(worker.downloadUrl(), state == Downloading ? kDbUrl : QString());
+    QCOMPARE(int(worker.downloadState()), state);
+    QCOMPARE(worker.downloadUrl(), state == int(DownloadState::Downloading) ? kDbUrl : QString());
     if (!warning.isEmpty())
         QVERIFY2(log.hasWarning(warning), qPrintable(log.warnings().join(QLatin1Char('\n'))));
 }

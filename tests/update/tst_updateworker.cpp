@@ -1,7 +1,9 @@
-#include "LogCapture.h"
 #include "FeedText.h"
+#include "FixtureNames.h"
+#include "LogCapture.h"
 #include "NetTestMain.h"
 #include "ProcessCpuTime.h"
+#include "TestFiles.h"
 #include "TestUpdateHost.h"
 #include "WorkerThreadRun.h"
 
@@ -26,14 +28,6 @@ const int kIdleWindowMs = 1000;
 const int kIdleCpuLimitMs = 100;
 const int kPromptMs = 1000;
 
-QByteArray databaseBytes(int size)
-{
-    QByteArray bytes;
-    bytes.reserve(size);
-    for (int i = 0; i < size; ++i)
-        bytes.append(char('a' + i % 26));
-    return bytes;
-}
 }
 
 // The worker on its own thread, wired as the library instance wires it, against the local test update
@@ -75,8 +69,8 @@ void UpdateWorkerTest::init()
     m_downloadDir.reset(new QTemporaryDir);
     QVERIFY(m_downloadDir->isValid());
     // Shaped like the library's staging folder: downloadDir/tmp/ with its separator at the end.
-    QVERIFY(QDir(m_downloadDir->path()).mkdir(QStringLiteral("tmp")));
-    m_stagingDir = m_downloadDir->path() + QStringLiteral("/tmp/");
+    QVERIFY(QDir(m_downloadDir->path()).mkdir(FixtureNames::staging()));
+    m_stagingDir = m_downloadDir->path() + QLatin1Char('/') + FixtureNames::staging() + QLatin1Char('/');
     m_host.reset(new TestUpdateHost);
     QVERIFY(m_host->start());
 }
@@ -95,7 +89,7 @@ void UpdateWorkerTest::feedWithoutDownloadAddressLeavesWorkerIdle()
     run.start();
     QTRY_VERIFY_WITH_TIMEOUT(run.processReturned(), kWaitMs);
 
-    QCOMPARE(run.worker().downloadState(), int(Idle));
+    QCOMPARE(int(run.worker().downloadState()), int(DownloadState::Idle));
     int version = 0;
     int styleVersion = 0;
     run.worker().getOnlineDbVersion(&version, &styleVersion);
@@ -113,9 +107,9 @@ void UpdateWorkerTest::threadIdlesAfterProcess_data()
 {
     QTest::addColumn<QString>("feedPath");
     QTest::addColumn<int>("state");
-    QTest::newRow("feed without download address") << "/plain.xml" << int(Idle);
-    QTest::newRow("download finished") << "/download.xml" << int(Finished);
-    QTest::newRow("feed not found") << "/missing.xml" << int(Idle);
+    QTest::newRow("feed without download address") << "/plain.xml" << int(DownloadState::Idle);
+    QTest::newRow("download finished") << "/download.xml" << int(DownloadState::Finished);
+    QTest::newRow("feed not found") << "/missing.xml" << int(DownloadState::Idle);
 }
 
 // This thread processes no events here, as a host thread of a plain C program: the worker thread
@@ -124,15 +118,16 @@ void UpdateWorkerTest::threadIdlesAfterProcess()
 {
     QFETCH(QString, feedPath);
     QFETCH(int, state);
-    const QString databaseUrl = m_host->url(QStringLiteral("/db/deviceicon_dl.db"));
-    m_host->setRoute(QStringLiteral("/db/deviceicon_dl.db"), TestUpdateHost::Answer::bytes(databaseBytes(4096)));
+    const QString databaseUrl = m_host->url(QStringLiteral("/db/") + FixtureNames::downloadedDb());
+    m_host->setRoute(QStringLiteral("/db/") + FixtureNames::downloadedDb(),
+                     TestUpdateHost::Answer::bytes(TestFiles::patternBytes(4096)));
     m_host->setRoute(QStringLiteral("/plain.xml"), TestUpdateHost::Answer::bytes(feedText(7, 3, QString())));
     m_host->setRoute(QStringLiteral("/download.xml"), TestUpdateHost::Answer::bytes(feedText(7, 3, databaseUrl)));
 
     WorkerThreadRun run(m_stagingDir, m_host->url(feedPath));
     run.start();
     QVERIFY(waitWithoutEvents([&] { return run.processReturned(); }, kWaitMs));
-    QCOMPARE(run.worker().downloadState(), state);
+    QCOMPARE(int(run.worker().downloadState()), state);
     QVERIFY(run.thread().isRunning());
 
     const double idleCpuMs = ProcessCpuTime::usedMsWhileSleeping(kIdleWindowMs);
@@ -157,9 +152,9 @@ void UpdateWorkerTest::feedWithDownloadAddressDownloads()
         QSKIP("the test host cannot serve TLS here");
     m_host.reset(new TestUpdateHost(TestUpdateHost::Security(security)));
     QVERIFY(m_host->start());
-    const QByteArray database = databaseBytes(200 * 1024);
-    const QString databaseUrl = m_host->url(QStringLiteral("/db/deviceicon_dl.db"));
-    m_host->setRoute(QStringLiteral("/db/deviceicon_dl.db"), TestUpdateHost::Answer::bytes(database));
+    const QByteArray database = TestFiles::patternBytes(200 * 1024);
+    const QString databaseUrl = m_host->url(QStringLiteral("/db/") + FixtureNames::downloadedDb());
+    m_host->setRoute(QStringLiteral("/db/") + FixtureNames::downloadedDb(), TestUpdateHost::Answer::bytes(database));
     m_host->setRoute(QStringLiteral("/SoftwareReleaseS.xml"),
                      TestUpdateHost::Answer::bytes(feedText(9, 4, databaseUrl)));
 
@@ -169,12 +164,12 @@ void UpdateWorkerTest::feedWithDownloadAddressDownloads()
     std::atomic<bool> stopReading{false};
     std::atomic<bool> wentBack{false};
     std::unique_ptr<QThread> reader(QThread::create([&] {
-        int last = Idle;
+        int last = int(DownloadState::Idle);
         while (!stopReading.load()) {
             int version = 0;
             int styleVersion = 0;
             run.worker().getOnlineDbVersion(&version, &styleVersion);
-            const int state = run.worker().downloadState();
+            const int state = int(run.worker().downloadState());
             if (state < last)
                 wentBack.store(true);
             last = state;
@@ -195,7 +190,7 @@ void UpdateWorkerTest::feedWithDownloadAddressDownloads()
     QVERIFY(!wentBack.load());
 
     QVERIFY(run.processReturned());
-    QCOMPARE(run.worker().downloadState(), int(Finished));
+    QCOMPARE(int(run.worker().downloadState()), int(DownloadState::Finished));
     QCOMPARE(run.finishedSignals(), 1);
     QCOMPARE(log.count(kFinishedLine), 1);
     QCOMPARE(log.count(kDownloadLine), 1);
@@ -204,7 +199,7 @@ void UpdateWorkerTest::feedWithDownloadAddressDownloads()
     QCOMPARE(run.worker().downloadUrl(), databaseUrl);
     QVERIFY(!run.worker().isDownloadWaiting());
 
-    QFile file(m_stagingDir + QStringLiteral("deviceicon_dl.db"));
+    QFile file(m_stagingDir + FixtureNames::downloadedDb());
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), database);
 
@@ -229,7 +224,7 @@ void UpdateWorkerTest::failedFeedRequestLogsOnlyItsError()
 {
     QFETCH(int, delayMs);
     QFETCH(QString, error);
-    const QByteArray feed = feedText(9, 4, m_host->url(QStringLiteral("/db/deviceicon_dl.db")));
+    const QByteArray feed = feedText(9, 4, m_host->url(QStringLiteral("/db/") + FixtureNames::downloadedDb()));
     TestUpdateHost::Answer answer = TestUpdateHost::Answer::bytes(feed, delayMs > 0 ? 200 : 404);
     answer.delayMs = delayMs;
     m_host->setRoute(QStringLiteral("/feed.xml"), answer);
@@ -245,7 +240,7 @@ void UpdateWorkerTest::failedFeedRequestLogsOnlyItsError()
     QVERIFY2(timer.elapsed() < 2000, "the feed request outlived its limit");
     QCOMPARE(log.lines(),
              QStringList({kProcessLine, QStringLiteral("UpdateIconDb::checkUpdate networkStatus:  %1").arg(error)}));
-    QCOMPARE(run.worker().downloadState(), int(Idle));
+    QCOMPARE(int(run.worker().downloadState()), int(DownloadState::Idle));
     int version = -1;
     int styleVersion = -1;
     run.worker().getOnlineDbVersion(&version, &styleVersion);
@@ -289,7 +284,7 @@ void UpdateWorkerTest::downloadThatCannotStartIsNotWaitedFor()
                        : QStringList();
     QCOMPARE(tail, feedStart + QStringList({kDownloadLine, kStartLine}));
     QVERIFY(log.hasWarning(QStringLiteral("database download could not start: no address or no target folder")));
-    QCOMPARE(run.worker().downloadState(), int(onWorkerThread ? Downloading : Idle));
+    QCOMPARE(int(run.worker().downloadState()), int(onWorkerThread ? DownloadState::Downloading : DownloadState::Idle));
     QCOMPARE(run.finishedSignals(), 0);
     QVERIFY(!run.worker().isDownloadWaiting());
     QVERIFY(run.thread().isRunning());
@@ -298,11 +293,12 @@ void UpdateWorkerTest::downloadThatCannotStartIsNotWaitedFor()
 
 bool UpdateWorkerTest::startStalledDownload(WorkerThreadRun &run)
 {
-    TestUpdateHost::Answer stalled = TestUpdateHost::Answer::bytes(databaseBytes(100 * 1024));
+    TestUpdateHost::Answer stalled = TestUpdateHost::Answer::bytes(TestFiles::patternBytes(100 * 1024));
     stalled.stallAfterBytes = 1024;
-    m_host->setRoute(QStringLiteral("/db/deviceicon_dl.db"), stalled);
-    m_host->setRoute(QStringLiteral("/feed.xml"), TestUpdateHost::Answer::bytes(feedText(
-                                                      9, 4, m_host->url(QStringLiteral("/db/deviceicon_dl.db")))));
+    m_host->setRoute(QStringLiteral("/db/") + FixtureNames::downloadedDb(), stalled);
+    m_host->setRoute(QStringLiteral("/feed.xml"),
+                     TestUpdateHost::Answer::bytes(
+                             feedText(9, 4, m_host->url(QStringLiteral("/db/") + FixtureNames::downloadedDb()))));
     run.start();
     return QTest::qWaitFor(
         [&] { return run.worker().isDownloadWaiting() && m_host->requests().size() == 2; }, kWaitMs);
@@ -335,7 +331,7 @@ void UpdateWorkerTest::concurrentDownloadCallsOnlyLog()
     QCOMPARE(log.count(kStartLine), 1);
     QCOMPARE(log.count(kFinishedLine), 0);
     QVERIFY(run.worker().isDownloadWaiting());
-    QCOMPARE(run.worker().downloadState(), int(Downloading));
+    QCOMPARE(int(run.worker().downloadState()), int(DownloadState::Downloading));
     QCOMPARE(m_host->requests().size(), 2);
 }
 
@@ -349,26 +345,26 @@ void UpdateWorkerTest::quittingTheThreadMidTransferReturnsPromptly()
     QVERIFY2(quitMs >= 0, "the thread did not end within a second of quit()");
     qInfo("The downloading worker thread ended %lld ms after quit()", quitMs);
     QVERIFY(run.processReturned());
-    QCOMPARE(run.worker().downloadState(), int(Downloading));
+    QCOMPARE(int(run.worker().downloadState()), int(DownloadState::Downloading));
     QCOMPARE(log.count(kFinishedLine), 0);
     QCOMPARE(run.finishedSignals(), 0);
     QVERIFY(!run.worker().isDownloadWaiting());
-    QVERIFY(!QFile::exists(m_stagingDir + QStringLiteral("deviceicon_dl.db")));
+    QVERIFY(!QFile::exists(m_stagingDir + FixtureNames::downloadedDb()));
 }
 
 // The call the library makes from a request thread once the worker's own download has ended.
 void UpdateWorkerTest::boundedDownloadOnHostThreadEndsAtItsLimit()
 {
-    const QString databasePath = QStringLiteral("/db/deviceicon_dl.db");
+    const QString databasePath = QStringLiteral("/db/") + FixtureNames::downloadedDb();
     m_host->setRoute(QStringLiteral("/feed.xml"),
                      TestUpdateHost::Answer::bytes(feedText(9, 4, m_host->url(databasePath))));
     m_host->setRoute(databasePath, TestUpdateHost::Answer::bytes("gone", 404));
     WorkerThreadRun run(m_stagingDir, m_host->url(QStringLiteral("/feed.xml")));
     run.start();
     QTRY_VERIFY_WITH_TIMEOUT(run.thread().isFinished(), kWaitMs);
-    QCOMPARE(run.worker().downloadState(), int(Finished));
+    QCOMPARE(int(run.worker().downloadState()), int(DownloadState::Finished));
 
-    TestUpdateHost::Answer stalled = TestUpdateHost::Answer::bytes(databaseBytes(100 * 1024));
+    TestUpdateHost::Answer stalled = TestUpdateHost::Answer::bytes(TestFiles::patternBytes(100 * 1024));
     stalled.stallAfterBytes = 1024;
     m_host->setRoute(databasePath, stalled);
     LogCapture log(LogCapture::AllThreads);
@@ -380,8 +376,8 @@ void UpdateWorkerTest::boundedDownloadOnHostThreadEndsAtItsLimit()
     QVERIFY2(elapsed >= 250 && elapsed < kPromptMs, qPrintable(QStringLiteral("returned after %1 ms").arg(elapsed)));
     QVERIFY(log.lines().contains(QStringLiteral("UpdateIconDb::downloadOnlineDb time limit reached")));
     QVERIFY(!run.worker().isDownloadWaiting());
-    QVERIFY(!QFile::exists(m_stagingDir + QStringLiteral("deviceicon_dl.db")));
-    QCOMPARE(run.worker().downloadState(), int(Finished));
+    QVERIFY(!QFile::exists(m_stagingDir + FixtureNames::downloadedDb()));
+    QCOMPARE(int(run.worker().downloadState()), int(DownloadState::Finished));
 }
 
 void UpdateWorkerTest::oversizedBodiesAreAbortedAtTheirBound_data()
@@ -400,10 +396,10 @@ void UpdateWorkerTest::oversizedBodiesAreAbortedAtTheirBound()
     QFETCH(bool, database);
     QFETCH(bool, announced);
     const qint64 bound = database ? 64 * 1024 : 1024 * 1024;
-    TestUpdateHost::Answer oversized = TestUpdateHost::Answer::bytes(databaseBytes(int(bound) * 3));
+    TestUpdateHost::Answer oversized = TestUpdateHost::Answer::bytes(TestFiles::patternBytes(int(bound) * 3));
     oversized.sendContentLength = announced;
     oversized.stallAfterBytes = bound + 128 * 1024;
-    const QString databasePath = QStringLiteral("/db/deviceicon_dl.db");
+    const QString databasePath = QStringLiteral("/db/") + FixtureNames::downloadedDb();
     m_host->setRoute(databasePath, oversized);
     m_host->setRoute(QStringLiteral("/feed.xml"), database ? TestUpdateHost::Answer::bytes(feedText(9, 4, m_host->url(databasePath)))
                                                            : oversized);
@@ -420,7 +416,7 @@ void UpdateWorkerTest::oversizedBodiesAreAbortedAtTheirBound()
     const QString warning = database ? QStringLiteral("database download failed: the file is larger than 65536 bytes")
                                      : QStringLiteral("the answer is larger than 1048576 bytes");
     QVERIFY2(log.hasWarning(warning), qPrintable(log.warnings().join(QLatin1Char('\n'))));
-    QCOMPARE(run.worker().downloadState(), int(database ? Finished : Idle));
+    QCOMPARE(int(run.worker().downloadState()), int(database ? DownloadState::Finished : DownloadState::Idle));
     QVERIFY(run.worker().downloadedFilePath().isEmpty());
     QVERIFY(QDir(m_stagingDir).isEmpty());
 }

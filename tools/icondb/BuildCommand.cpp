@@ -2,6 +2,7 @@
 
 #include "CommandLine.h"
 #include "IconDbCheck.h"
+#include "IconDbNames.h"
 #include "IconDbWriter.h"
 #include "IconFolder.h"
 #include "ModelList.h"
@@ -12,8 +13,6 @@
 #include <QSet>
 
 namespace {
-
-const char *const kDefaultIconName = "ic_nas_0b_t1";
 
 struct BuildOptions
 {
@@ -94,10 +93,10 @@ bool collectContent(const BuildOptions &options, IconDbContent *content)
     QSet<QString> stored;
     for (const ModelEntry &entry : entries) {
         content->models.append({entry.model, entry.icon});
-        if (entry.model == QLatin1String("default") && entry.icon != QLatin1String(kDefaultIconName))
+        if (entry.model == QLatin1String("default") && entry.icon != IconDbNames::kDefaultIconName)
             ToolOutput::error(QStringLiteral("warning: \"default\" uses %1; the library serves its shared "
                                              "default picture only for %2")
-                                      .arg(entry.icon, QLatin1String(kDefaultIconName)));
+                                      .arg(entry.icon, IconDbNames::kDefaultIconName));
         if (stored.contains(entry.icon))
             continue;
         QByteArray svg;

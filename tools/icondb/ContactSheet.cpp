@@ -2,7 +2,6 @@
 
 #include "IconPainter.h"
 #include "IconRecolouring.h"
-#include "IconStyle.h"
 
 #include <QDomDocument>
 #include <QFontMetrics>
@@ -63,15 +62,15 @@ QImage ContactSheet::draw(const QVector<SheetEntry> &entries) const
                          QStringLiteral("dark"));
     }
     for (int i = 0; i < entries.size(); ++i) {
-        drawCell(sheet, cell(0, i, entries.size()), entries[i], Light);
-        drawCell(sheet, cell(1, i, entries.size()), entries[i], Dark);
+        drawCell(sheet, cell(0, i, entries.size()), entries[i], IconStyle::Light);
+        drawCell(sheet, cell(1, i, entries.size()), entries[i], IconStyle::Dark);
     }
     return sheet;
 }
 
-void ContactSheet::drawCell(QImage &sheet, const QRect &cell, const SheetEntry &entry, int style) const
+void ContactSheet::drawCell(QImage &sheet, const QRect &cell, const SheetEntry &entry, IconStyle style) const
 {
-    const QDomDocument icon = IconRecolouring::recoloured(entry.svg, style == Light ? Light : Dark);
+    const QDomDocument icon = IconRecolouring::recoloured(entry.svg, style);
     const QSize iconSize = fitted(icon, m_iconSize);
     const QImage picture = IconPainter::paint(icon, iconSize.width(), iconSize.height());
     QPainter painter(&sheet);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "IconStyle.h"
+
 #include <QByteArray>
 #include <QColor>
 #include <QImage>
@@ -36,7 +38,7 @@ public:
 
 private:
     int rows(int entries) const;
-    void drawCell(QImage &sheet, const QRect &cell, const SheetEntry &entry, int style) const;
+    void drawCell(QImage &sheet, const QRect &cell, const SheetEntry &entry, IconStyle style) const;
 
     int m_iconSize;
     int m_columns;

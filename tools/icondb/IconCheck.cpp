@@ -148,7 +148,7 @@ QVector<IconFinding> IconCheck::inspect(const QByteArray &svg)
     const QDomElement root = original.documentElement();
     if (SvgNames::localName(root) != QLatin1String("svg"))
         return {blank(QStringLiteral("the root element is <%1>, not <svg>").arg(root.tagName()))};
-    const QDomDocument document = IconRecolouring::recoloured(svg, Light);
+    const QDomDocument document = IconRecolouring::recoloured(svg, IconStyle::Light);
     const QDomElement withText = SvgRenderFilter::renderable(document, true).documentElement();
     if (withText.isNull())
         return {blank(QStringLiteral("draws more than the renderer's budget allows (%1 elements with <use> "

@@ -1,5 +1,6 @@
 #include "IconDbSummary.h"
 
+#include "IconDbNames.h"
 #include "IconDbValidator.h"
 #include "SqliteConnection.h"
 
@@ -20,7 +21,7 @@ QVariant firstValue(QSqlDatabase &db, const QString &sql)
 QString styleValue(QSqlDatabase &db, const QString &key)
 {
     QSqlQuery query(db);
-    query.prepare(QStringLiteral("SELECT Value FROM IconStyleTable WHERE Style = ?"));
+    query.prepare(QStringLiteral("SELECT Value FROM %1 WHERE Style = ?").arg(IconDbNames::kIconStyleTable));
     query.addBindValue(key);
     return query.exec() && query.next() ? query.value(0).toString() : QString();
 }
@@ -29,10 +30,11 @@ QVector<QPair<QString, QString>> modelsWithoutImage(QSqlDatabase &db)
 {
     QVector<QPair<QString, QString>> models;
     QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("SELECT m.ModelName, m.IconName FROM ModelIconTable m "
-                                   "LEFT JOIN IconImageTable i ON i.IconName = m.IconName "
+    if (!query.exec(QStringLiteral("SELECT m.ModelName, m.IconName FROM %1 m "
+                                   "LEFT JOIN %2 i ON i.IconName = m.IconName "
                                    "WHERE i.IconImage IS NULL OR length(i.IconImage) = 0 "
-                                   "ORDER BY m.ModelName")))
+                                   "ORDER BY m.ModelName")
+                            .arg(IconDbNames::kModelIconTable, IconDbNames::kIconImageTable)))
         return models;
     while (query.next())
         models.append({query.value(0).toString(), query.value(1).toString()});
@@ -50,8 +52,10 @@ bool readOpen(QSqlDatabase &db, IconDbSummary *summary, QString *error)
     summary->styleVersion = styleValue(db, QStringLiteral("version")).toInt();
     summary->dark = styleValue(db, QStringLiteral("dark"));
     summary->light = styleValue(db, QStringLiteral("light"));
-    summary->models = firstValue(db, QStringLiteral("SELECT count(*) FROM ModelIconTable")).toInt();
-    summary->icons = firstValue(db, QStringLiteral("SELECT count(*) FROM IconImageTable")).toInt();
+    summary->models =
+            firstValue(db, QStringLiteral("SELECT count(*) FROM %1").arg(IconDbNames::kModelIconTable)).toInt();
+    summary->icons =
+            firstValue(db, QStringLiteral("SELECT count(*) FROM %1").arg(IconDbNames::kIconImageTable)).toInt();
     summary->modelsWithoutImage = modelsWithoutImage(db);
     return true;
 }

@@ -1,5 +1,6 @@
 #include "IconDbWriter.h"
 
+#include "IconDbNames.h"
 #include "SqliteConnection.h"
 
 #include <QDir>
@@ -65,26 +66,31 @@ private:
 
     bool writeModels(const IconDbContent &content)
     {
-        return writeTable(content.withModelTable,
-                          QStringLiteral("CREATE TABLE ModelIconTable (ModelName TEXT PRIMARY KEY, IconName TEXT)"),
-                          QStringLiteral("INSERT INTO ModelIconTable (ModelName, IconName) VALUES (?, ?)"),
-                          content.models);
+        return writeTable(
+                content.withModelTable,
+                QStringLiteral("CREATE TABLE %1 (ModelName TEXT PRIMARY KEY, IconName TEXT)")
+                        .arg(IconDbNames::kModelIconTable),
+                QStringLiteral("INSERT INTO %1 (ModelName, IconName) VALUES (?, ?)").arg(IconDbNames::kModelIconTable),
+                content.models);
     }
 
     bool writeIcons(const IconDbContent &content)
     {
-        return writeTable(content.withImageTable,
-                          QStringLiteral("CREATE TABLE IconImageTable (IconName TEXT PRIMARY KEY, IconImage BLOB)"),
-                          QStringLiteral("INSERT INTO IconImageTable (IconName, IconImage) VALUES (?, ?)"),
-                          content.icons);
+        return writeTable(
+                content.withImageTable,
+                QStringLiteral("CREATE TABLE %1 (IconName TEXT PRIMARY KEY, IconImage BLOB)")
+                        .arg(IconDbNames::kIconImageTable),
+                QStringLiteral("INSERT INTO %1 (IconName, IconImage) VALUES (?, ?)").arg(IconDbNames::kIconImageTable),
+                content.icons);
     }
 
     bool writeStyles(const IconDbContent &content)
     {
-        return writeTable(content.withStyleTable,
-                          QStringLiteral("CREATE TABLE IconStyleTable (Style TEXT PRIMARY KEY, Value)"),
-                          QStringLiteral("INSERT INTO IconStyleTable (Style, Value) VALUES (?, ?)"),
-                          content.styles);
+        return writeTable(
+                content.withStyleTable,
+                QStringLiteral("CREATE TABLE %1 (Style TEXT PRIMARY KEY, Value)").arg(IconDbNames::kIconStyleTable),
+                QStringLiteral("INSERT INTO %1 (Style, Value) VALUES (?, ?)").arg(IconDbNames::kIconStyleTable),
+                content.styles);
     }
 
     QSqlDatabase m_db;

@@ -1,5 +1,6 @@
 #include "IconSetReader.h"
 
+#include "IconDbNames.h"
 #include "IconDbValidator.h"
 #include "SqliteConnection.h"
 
@@ -41,9 +42,13 @@ bool IconSetReader::readDatabase(const QString &path, IconDbContent *content, QS
     QVector<QPair<QString, QVariant>> models;
     QVector<QPair<QString, QVariant>> icons;
     if (!connection.open(&reason)
-        || !readRows(connection.db(), QStringLiteral("SELECT ModelName, IconName FROM ModelIconTable ORDER BY ModelName"),
+        || !readRows(connection.db(),
+                     QStringLiteral("SELECT ModelName, IconName FROM %1 ORDER BY ModelName")
+                             .arg(IconDbNames::kModelIconTable),
                      &models, &reason)
-        || !readRows(connection.db(), QStringLiteral("SELECT IconName, IconImage FROM IconImageTable ORDER BY IconName"),
+        || !readRows(connection.db(),
+                     QStringLiteral("SELECT IconName, IconImage FROM %1 ORDER BY IconName")
+                             .arg(IconDbNames::kIconImageTable),
                      &icons, &reason)) {
         *error = QStringLiteral("cannot read %1: %2").arg(path, reason);
         return false;

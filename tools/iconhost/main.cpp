@@ -1,4 +1,5 @@
 // iconhost: drives the icon library exactly as a desktop host does, without Qt.
+#include "CacheNames.h"
 #include "HostOptions.h"
 #include "IconLibrary.h"
 
@@ -17,7 +18,7 @@ constexpr std::size_t kPathBufferSize = 4096;
 constexpr int kExitLibraryFailed = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitDefaultPicture = 3;
-constexpr const char *kDefaultPicture = "default_nas.png";
+constexpr const char *kDefaultPicture = CacheNames::kDefaultPicture;
 
 struct Answer
 {

@@ -1,5 +1,7 @@
 #include "TestCertificates.h"
 
+#include "TestFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QMutex>
@@ -7,11 +9,6 @@
 #include <QSslConfiguration>
 
 namespace {
-QByteArray readFile(const QDir &folder, const char *name)
-{
-    QFile file(folder.filePath(QString::fromLatin1(name)));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 }
 
 const TestCertificates &TestCertificates::instance()
@@ -35,12 +32,12 @@ void TestCertificates::trustTestCa()
 TestCertificates::TestCertificates()
 {
     const QDir folder(QStringLiteral(ICONLIB_TEST_CERTIFICATES_DIR));
-    caCertificate = QSslCertificate(readFile(folder, "ca.crt"));
-    serverCertificate = QSslCertificate(readFile(folder, "server.crt"));
-    serverKey = QSslKey(readFile(folder, "server.key"), QSsl::Rsa);
-    untrustedCertificate = QSslCertificate(readFile(folder, "untrusted.crt"));
-    untrustedKey = QSslKey(readFile(folder, "untrusted.key"), QSsl::Rsa);
-    expiredCertificate = QSslCertificate(readFile(folder, "expired.crt"));
+    caCertificate = QSslCertificate(TestFiles::readFile(folder.filePath(QString::fromLatin1("ca.crt"))));
+    serverCertificate = QSslCertificate(TestFiles::readFile(folder.filePath(QString::fromLatin1("server.crt"))));
+    serverKey = QSslKey(TestFiles::readFile(folder.filePath(QString::fromLatin1("server.key"))), QSsl::Rsa);
+    untrustedCertificate = QSslCertificate(TestFiles::readFile(folder.filePath(QString::fromLatin1("untrusted.crt"))));
+    untrustedKey = QSslKey(TestFiles::readFile(folder.filePath(QString::fromLatin1("untrusted.key"))), QSsl::Rsa);
+    expiredCertificate = QSslCertificate(TestFiles::readFile(folder.filePath(QString::fromLatin1("expired.crt"))));
     if (!isValid())
         m_problem = QStringLiteral("Qt could not read the certificates or keys in ") + folder.path();
 }

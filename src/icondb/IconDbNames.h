@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QLatin1String>
+
+#include <cstddef>
+
+// The names of the icon database files, of the folder a download is staged in and of what an icon
+// database holds; every reader, writer and test takes them from here.
+namespace IconDbNames {
+
+// A compile-time QLatin1String of a literal (its length known without strlen).
+template <std::size_t N>
+constexpr QLatin1String latin1(const char (&text)[N])
+{
+    return QLatin1String(text, int(N - 1));
+}
+
+constexpr QLatin1String kShippedDbFile = latin1("deviceicon.db");
+constexpr QLatin1String kDownloadedDbFile = latin1("deviceicon_dl.db");
+constexpr QLatin1String kStagingFolder = latin1("tmp");
+constexpr QLatin1String kModelIconTable = latin1("ModelIconTable");
+constexpr QLatin1String kIconImageTable = latin1("IconImageTable");
+constexpr QLatin1String kIconStyleTable = latin1("IconStyleTable");
+// The icon of the "default" row, drawn for models the database does not know.
+constexpr QLatin1String kDefaultIconName = latin1("ic_nas_0b_t1");
+
+}
