@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Times the cache-hit path of GetImagePath through the C interface against the one system call a
 // hit needs at least (access(), and stat() for comparison) on the same path, on one thread and on
 // several, and first requests that render a picture.
@@ -50,8 +51,9 @@ struct Figures
 int main(int argc, char **argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: bench_getimagepath APPDIR/ DOWNLOADDIR [MODEL] [CALLS] [THREADS]\n"
-                             "Set XDG_DATA_HOME to a scratch folder: the bench writes pictures there.\n");
+        std::fprintf(stderr,
+                     "usage: bench_getimagepath APPDIR/ DOWNLOADDIR [MODEL] [CALLS] [THREADS]\n"
+                     "Set XDG_DATA_HOME to a scratch folder: the bench writes pictures there.\n");
         return 2;
     }
     const char *model = argc > 3 ? argv[3] : "ZN-100";
@@ -70,17 +72,24 @@ int main(int argc, char **argv)
     GetImagePath(handle, model, 64, 64, path);
     const std::string answer = path;
     const std::vector<std::pair<const char *, std::function<void()>>> candidates = {
-        {"GetImagePath hit", [&] { thread_local char out[4096]; GetImagePath(handle, model, 64, 64, out); }},
-        {"access()", [&] { (void)access(answer.c_str(), F_OK); }},
-        {"stat()", [&] { struct stat info; (void)stat(answer.c_str(), &info); }},
+            {"GetImagePath hit",
+             [&] {
+                 thread_local char out[4096];
+                 GetImagePath(handle, model, 64, 64, out);
+             }},
+            {"access()", [&] { (void)access(answer.c_str(), F_OK); }},
+            {"stat()",
+             [&] {
+                 struct stat info;
+                 (void)stat(answer.c_str(), &info);
+             }},
     };
     std::vector<Figures> figures(candidates.size());
     // Interleaved rounds, best of three, so that a disturbance of the machine hits all alike.
     for (int round = 0; round < 3; ++round) {
         for (size_t c = 0; c < candidates.size(); ++c) {
             figures[c].oneThread = std::max(figures[c].oneThread, throughput(candidates[c].second, calls, 1));
-            figures[c].manyThreads = std::max(figures[c].manyThreads,
-                                              throughput(candidates[c].second, calls, threads));
+            figures[c].manyThreads = std::max(figures[c].manyThreads, throughput(candidates[c].second, calls, threads));
         }
     }
     UninitialIconLibDll(handle);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Times a cache miss (a picture drawn and written) through the C interface against the plain Qt
 // pipeline and, when built with librsvg, librsvg + cairo, interleaved in one process over a folder
 // of SVG files, and prints the medians and their ratios.
@@ -16,8 +17,8 @@
 #include <QTemporaryDir>
 
 #ifdef ICONLIB_BENCH_RSVG
-#include <cairo.h>
-#include <librsvg/rsvg.h>
+#  include <cairo.h>
+#  include <librsvg/rsvg.h>
 #endif
 
 #include <algorithm>
@@ -116,8 +117,8 @@ void qtPipeline(const QByteArray &svg, int size, const QString &path)
 #ifdef ICONLIB_BENCH_RSVG
 void rsvgPipeline(const QByteArray &svg, int size, const QString &path)
 {
-    RsvgHandle *handle = rsvg_handle_new_from_data(reinterpret_cast<const guint8 *>(svg.constData()),
-                                                   gsize(svg.size()), nullptr);
+    RsvgHandle *handle =
+            rsvg_handle_new_from_data(reinterpret_cast<const guint8 *>(svg.constData()), gsize(svg.size()), nullptr);
     if (!handle)
         return;
     cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size);
@@ -195,7 +196,8 @@ int main(int argc, char **argv)
 {
     Options options;
     if (!parseOptions(argc, argv, &options)) {
-        std::fprintf(stderr, "usage: bench_miss BUILT_APPDIR/ SVG_FOLDER [--rounds N] [--sizes 64,256] [--threads N]\n");
+        std::fprintf(stderr,
+                     "usage: bench_miss BUILT_APPDIR/ SVG_FOLDER [--rounds N] [--sizes 64,256] [--threads N]\n");
         return 2;
     }
     QTemporaryDir scratch;
@@ -279,8 +281,8 @@ int main(int argc, char **argv)
     const double parallel = missesPerSecond(options.rounds + kThroughputRounds, options.threads);
     UninitialIconLibDll(handle);
 
-    std::printf("%zu icons from %s, %d rounds, median us per icon\n", icons.size(),
-                qPrintable(options.svgFolder), options.rounds);
+    std::printf("%zu icons from %s, %d rounds, median us per icon\n", icons.size(), qPrintable(options.svgFolder),
+                options.rounds);
     for (int size : options.sizes) {
         const double library = medianPerIcon(samples[size]["library"]);
         std::printf("%4d px:", size);
@@ -291,7 +293,7 @@ int main(int argc, char **argv)
             std::printf("  library/librsvg %.2f", library / medianPerIcon(samples[size]["librsvg"]));
         std::printf("\n");
     }
-    std::printf("library misses at %d px: %.0f per second on 1 thread, %.0f on %d threads (%.2fx)\n", size,
-                single, parallel, options.threads, parallel / single);
+    std::printf("library misses at %d px: %.0f per second on 1 thread, %.0f on %d threads (%.2fx)\n", size, single,
+                parallel, options.threads, parallel / single);
     return 0;
 }

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Laying out a host's application folder: the library next to the host program, Qt's SQLite driver
 # under sqldrivers/ (the library searches only the application folder for Qt plug-ins) and, on
 # Windows, the Qt libraries the library loads. Used by this project's build and by the installed

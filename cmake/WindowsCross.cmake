@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Windows builds: the application folder gets what a deployed host ships beside the library (the Qt
 # DLLs, the compiler's runtime DLLs and Qt's plug-ins in their sub-folders). When cross-compiling,
 # the Windows programs the build and the tests run go through Wine with a wrapper that finds the

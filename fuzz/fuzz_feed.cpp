@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Release feed bodies through the update worker's feed reading. The worker has no target folder, so a
 // download address found in the feed cannot start a download and nothing reaches the network.
 #include "UpdateIconDbProbe.h"

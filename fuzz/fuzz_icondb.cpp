@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Bytes as an icon database file, through the C interface in a Qt host: written as ICONDB_FUZZ_FILE
 // (the shipped deviceicon.db in the application folder, or the downloaded deviceicon_dl.db beside the
 // sample database as the shipped one), then one instance opens it, answers a few requests and ends.
@@ -42,8 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray downloadDir = QFile::encodeName(folder.downloadDir());
     const QByteArray feed = folder.unreachableFeed().toUtf8();
     // Either style, by the input.
-    TalIconLibHandle handle = InitialIconLibDll(appDir.constData(), downloadDir.constData(), int(size % 2),
-                                                feed.constData(), 0);
+    TalIconLibHandle handle =
+            InitialIconLibDll(appDir.constData(), downloadDir.constData(), int(size % 2), feed.constData(), 0);
     char answer[4096];
     for (const char *model : kModels) {
         GetImagePath(handle, model, 32, 24, answer);

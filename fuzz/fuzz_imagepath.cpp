@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Model names and sizes through the C interface of one instance on the sample database, in a host
 // without Qt. An input is the width and the height (4 bytes each, little-endian) and the model name
 // (the remaining bytes, cut at the first zero byte). Every answer must be a file in the cache folder;
@@ -25,8 +26,8 @@ void endInstance()
 
 int32_t readInt32(const uint8_t *data)
 {
-    const uint32_t value = uint32_t(data[0]) | uint32_t(data[1]) << 8 | uint32_t(data[2]) << 16
-            | uint32_t(data[3]) << 24;
+    const uint32_t value =
+            uint32_t(data[0]) | uint32_t(data[1]) << 8 | uint32_t(data[2]) << 16 | uint32_t(data[3]) << 24;
     int32_t result;
     std::memcpy(&result, &value, sizeof result);
     return result;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Icon bytes through the library's drawing steps, in a process without a GUI application (every host
 // without Qt): the input limits, the document parse, the recolouring walk, and the painter with its
 // render filter and drawing cost budget, into a PNG in a temporary folder.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /*
  * Device icon library: pictures of network-storage device models for desktop hosts.
  *
@@ -48,9 +49,8 @@ typedef struct TalIconLibInstance *TalIconLibHandle;
  *   updateHostType  1 = alternative built-in update host, any other value = primary host.
  * Strings are UTF-8 and NUL-terminated; null pointers count as empty strings.
  */
-TALSERVERICONLIB_API TalIconLibHandle InitialIconLibDll(const char *appDir, const char *downloadDir,
-                                                        int iconStyle, const char *updateUrl,
-                                                        int updateHostType);
+TALSERVERICONLIB_API TalIconLibHandle InitialIconLibDll(const char *appDir, const char *downloadDir, int iconStyle,
+                                                        const char *updateUrl, int updateHostType);
 
 /*
  * Writes into pathOut the path (UTF-8, NUL-terminated) of a PNG that shows model at width x height
@@ -68,8 +68,8 @@ TALSERVERICONLIB_API TalIconLibHandle InitialIconLibDll(const char *appDir, cons
  * the calling thread; a call that re-enters GetImagePath on that thread from an event handler gets
  * the default picture at once.
  */
-TALSERVERICONLIB_API void GetImagePath(TalIconLibHandle handle, const char *model, int width,
-                                       int height, char *pathOut);
+TALSERVERICONLIB_API void GetImagePath(TalIconLibHandle handle, const char *model, int width, int height,
+                                       char *pathOut);
 
 /* Destroys the instance; a finished database download is installed for the next instance.
  * A null handle does nothing. The handle must not be used afterwards. */

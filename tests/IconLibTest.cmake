@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # iconlib_add_test(<name> [TARGET <program>] [SOURCES <file>...] [LIBRARIES <target>...]
 #                  [ENVIRONMENT <VAR=value>...] [LABEL <label>] [TIMEOUT <seconds>] [COMMAND <argument>...])
 # Declares the CTest test <name>. With SOURCES, builds the program TARGET from them, linked against

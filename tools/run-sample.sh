@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Sets everything up (Debian packages, configure, build), then runs the library's main job on the
 # sample data with iconhost, a host without Qt:
 #   1. light style, shipped sample database (version 1): pictures of sample models at two sizes;

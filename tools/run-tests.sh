@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Sets everything up, builds, and runs every test: the normal build, then the
-# ThreadSanitizer build of the threaded parts, then the Windows build under Wine.
+# SPDX-License-Identifier: MIT
+# Sets everything up, builds, and runs every test: the format check, the normal build, then the
+# ThreadSanitizer build of the threaded parts, the AddressSanitizer and UndefinedBehaviorSanitizer
+# build of the whole suite, the fuzz targets, and the Windows build under Wine.
 # Usage: tools/run-tests.sh [BUILD_DIR]
 set -euo pipefail
 
@@ -9,6 +11,7 @@ build_dir="${1:-$source_dir/build}"
 
 "$source_dir/tools/setup.sh" "$build_dir"
 jobs="$(nproc 2>/dev/null || echo 2)"
+"$source_dir/tools/check-format.sh"
 ctest --test-dir "$build_dir" --output-on-failure -j "$jobs" --timeout 300
 "$source_dir/.ci/tsan" "$build_dir-tsan"
 "$source_dir/.ci/asan" "$build_dir-asan"

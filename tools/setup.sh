@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what the build needs (Debian packages), then configures and builds.
 # Usage: tools/setup.sh [BUILD_DIR] [extra cmake arguments...]
 set -euo pipefail
@@ -10,6 +11,8 @@ shift || true
 packages=(cmake g++ ninja-build binutils openssl pkg-config qtbase5-dev libqt5svg5-dev libqt5sql5-sqlite)
 # clang with its sanitizer and libFuzzer runtimes, and llvm-symbolizer for readable reports (.ci/fuzz).
 packages+=(clang libclang-rt-14-dev llvm)
+# clang-format for tools/check-format.sh.
+packages+=(clang-format)
 missing=()
 for package in "${packages[@]}"; do
     dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")

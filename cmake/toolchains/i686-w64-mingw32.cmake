@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross-building the 32-bit Windows DLL on Linux with mingw-w64 (posix threads, DWARF-2 exceptions).
 # Qt for Windows comes from CMAKE_PREFIX_PATH (a Qt 5 kit built for i686-w64-mingw32); the Windows
 # programs the build and the tests run go through Wine.

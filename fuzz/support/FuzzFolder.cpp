@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "FuzzFolder.h"
 
 #include "CacheNames.h"

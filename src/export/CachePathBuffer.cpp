@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "CachePathBuffer.h"
 
 #include "IconCacheName.h"

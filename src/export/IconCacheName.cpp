@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "IconCacheName.h"
 
 // Runs for every character of every request that is not answered on the byte path, so it avoids

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "PluginPaths.h"
 
 QStringList PluginPaths::forAppDir(const QString &appDir, const QStringList &keptPaths)

@@ -1,8 +1,9 @@
+// SPDX-License-Identifier: MIT
 #include "TalServerIconLib.h"
 
-#include "CachedPicture.h"
 #include "CacheNames.h"
 #include "CachePathBuffer.h"
+#include "CachedPicture.h"
 #include "IconCacheName.h"
 #include "IconLibLog.h"
 #include "LibraryApplication.h"
@@ -95,13 +96,14 @@ bool render(TalCServerIconDB *instance, const QString &model, int width, int hei
 
 extern "C" {
 
-TalIconLibHandle InitialIconLibDll(const char *appDir, const char *downloadDir, int iconStyle,
-                                   const char *updateUrl, int updateHostType)
+TalIconLibHandle InitialIconLibDll(const char *appDir, const char *downloadDir, int iconStyle, const char *updateUrl,
+                                   int updateHostType)
 {
     LibraryApplication::acquire();
     // Only a host with an application object of its own has plug-in folders of its own; without
     // one, the search path holds Qt's defaults, which are not the host's.
-    const QStringList hostPaths = LibraryApplication::ownsApplication() ? QStringList() : QCoreApplication::libraryPaths();
+    const QStringList hostPaths =
+            LibraryApplication::ownsApplication() ? QStringList() : QCoreApplication::libraryPaths();
     QCoreApplication::setLibraryPaths(PluginPaths::forAppDir(fromUtf8OrEmpty(appDir), hostPaths));
     setUpIconDir();
     TalCServerIconDB *instance = nullptr;
@@ -145,5 +147,4 @@ int SimpleTest(void)
 {
     return 1;
 }
-
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <QLatin1String>
@@ -9,8 +10,7 @@
 namespace IconDbNames {
 
 // A compile-time QLatin1String of a literal (its length known without strlen).
-template <std::size_t N>
-constexpr QLatin1String latin1(const char (&text)[N])
+template <std::size_t N> constexpr QLatin1String latin1(const char (&text)[N])
 {
     return QLatin1String(text, int(N - 1));
 }

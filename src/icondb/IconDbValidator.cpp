@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "IconDbValidator.h"
 
 #include "IconDbNames.h"

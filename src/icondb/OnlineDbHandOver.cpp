@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "OnlineDbHandOver.h"
 
 #include "FileSha256.h"
@@ -30,16 +31,15 @@ bool isOlder(const IconDbVersions &offered, const IconDbVersions &installed, QSt
     if (offered.version >= installed.version && offered.styleVersion >= installed.styleVersion)
         return false;
     *reason = QStringLiteral("version %1 style %2 is older than the installed version %3 style %4")
-                  .arg(offered.version)
-                  .arg(offered.styleVersion)
-                  .arg(installed.version)
-                  .arg(installed.styleVersion);
+                      .arg(offered.version)
+                      .arg(offered.styleVersion)
+                      .arg(installed.version)
+                      .arg(installed.styleVersion);
     return true;
 }
 }
 
-OnlineDbHandOver::OnlineDbHandOver(const QString &downloadDir)
-    : m_downloadFolder(downloadDir)
+OnlineDbHandOver::OnlineDbHandOver(const QString &downloadDir) : m_downloadFolder(downloadDir)
 {
     const QString problem = downloadFolderProblem(downloadDir);
     if (!problem.isEmpty()) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "OnlineDbInstaller.h"
 
 #include "CheckedSaveFile.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "PictureJob.h"
 
 #include "CachedPicture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <QSqlDatabase>
@@ -9,7 +10,11 @@
 class SqliteConnection
 {
 public:
-    enum Mode { ReadOnly, ReadWrite };
+    enum Mode
+    {
+        ReadOnly,
+        ReadWrite
+    };
 
     SqliteConnection(const QString &path, Mode mode);
     ~SqliteConnection();

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "StagingFolder.h"
 
 #include "NativePath.h"
@@ -11,10 +12,7 @@ namespace {
 const char *const kSqliteCompanions[] = {"", "-journal", "-wal", "-shm"};
 }
 
-StagingFolder::StagingFolder(const QString &path)
-    : m_path(path)
-{
-}
+StagingFolder::StagingFolder(const QString &path) : m_path(path) { }
 
 bool StagingFolder::prepare()
 {
@@ -23,7 +21,8 @@ bool StagingFolder::prepare()
         return false;
     QDir folder(m_path);
     if (folder.exists()) {
-        const QStringList entries = folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        const QStringList entries =
+                folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
         m_before = QSet<QString>(entries.begin(), entries.end());
         m_prepared = true;
         return true;

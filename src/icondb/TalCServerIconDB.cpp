@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "TalCServerIconDB.h"
 
 #include "IconDbNames.h"
@@ -114,8 +115,8 @@ bool TalCServerIconDB::readOnlineDbVersionsAndDropStale()
     qCDebug(lcIconLib) << "Online DB exist!";
     openDb(m_handOver.installedPath());
     warnIfUnreadable(m_handOver.installedPath());
-    readVersions(&m_localOnlineDbVersion, &m_localOnlineDbStyleVersion, "localOnlineDbVersion:",
-                 "localOnlineDbStyleVersion:");
+    readVersions(&m_localOnlineDbVersion, &m_localOnlineDbStyleVersion,
+                 "localOnlineDbVersion:", "localOnlineDbStyleVersion:");
     return deleteStaleOnlineDb();
 }
 
@@ -148,8 +149,8 @@ IconDbType TalCServerIconDB::chooseDbType() const
 {
     if (!m_onlineDbExists)
         return IconDbType::Local;
-    const bool onlineIsNewer = m_localOnlineDbVersion > m_localDbVersion
-            || m_localOnlineDbStyleVersion > m_localDbStyleVersion;
+    const bool onlineIsNewer =
+            m_localOnlineDbVersion > m_localDbVersion || m_localOnlineDbStyleVersion > m_localDbStyleVersion;
     return onlineIsNewer ? IconDbType::Online : IconDbType::Local;
 }
 
@@ -167,7 +168,8 @@ void TalCServerIconDB::chooseDb(IconDbType type)
             m_db.close();
         break;
     default:
-        qCDebug(lcIconLib) << "TalCServerIconDB::chooseDb" << "Unknown DB type!";
+        qCDebug(lcIconLib) << "TalCServerIconDB::chooseDb"
+                           << "Unknown DB type!";
         break;
     }
 }

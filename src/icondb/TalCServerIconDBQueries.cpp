@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "TalCServerIconDB.h"
 
 #include "IconDbNames.h"
@@ -63,12 +64,14 @@ int TalCServerIconDB::queryDbVersion()
     m_query->prepare(QStringLiteral("PRAGMA %1").arg(QStringLiteral("user_version")));
     m_query->exec();
     if (!m_query->first()) {
-        qCDebug(lcIconLib) << "TalCServerIconDB::queryDbVersion" << "[NoResult]\n";
+        qCDebug(lcIconLib) << "TalCServerIconDB::queryDbVersion"
+                           << "[NoResult]\n";
         return 0;
     }
     const QVariant value = m_query->value(0);
     if (!value.canConvert<QString>()) {
-        qCDebug(lcIconLib) << "TalCServerIconDB::queryDbVersion" << "[UnknownDataType]";
+        qCDebug(lcIconLib) << "TalCServerIconDB::queryDbVersion"
+                           << "[UnknownDataType]";
         return 0;
     }
     return value.toString().toInt(nullptr, 10);
@@ -143,8 +146,9 @@ IconRecord TalCServerIconDB::queryDefaultIcon()
 // Returns a null string when the model has no row; *executed tells a failed statement apart.
 QString TalCServerIconDB::queryIconName(const QString &modelName, bool *executed)
 {
-    QSqlQuery *query = preparedQuery(m_iconNameQuery, QStringLiteral("SELECT IconName FROM %1 WHERE ModelName = ?")
-                                                                       .arg(IconDbNames::kModelIconTable));
+    QSqlQuery *query = preparedQuery(
+            m_iconNameQuery,
+            QStringLiteral("SELECT IconName FROM %1 WHERE ModelName = ?").arg(IconDbNames::kModelIconTable));
     *executed = query != nullptr;
     if (!query)
         return QString();
@@ -160,8 +164,9 @@ QString TalCServerIconDB::queryIconName(const QString &modelName, bool *executed
 // *executed tells a failed statement apart from an icon that has no row (*found false).
 QByteArray TalCServerIconDB::queryIconImage(const QString &iconName, bool *executed, bool *found)
 {
-    QSqlQuery *query = preparedQuery(m_iconImageQuery, QStringLiteral("SELECT IconImage FROM %1 WHERE IconName = ?")
-                                                                        .arg(IconDbNames::kIconImageTable));
+    QSqlQuery *query = preparedQuery(
+            m_iconImageQuery,
+            QStringLiteral("SELECT IconImage FROM %1 WHERE IconName = ?").arg(IconDbNames::kIconImageTable));
     *executed = query != nullptr;
     *found = false;
     if (!query)

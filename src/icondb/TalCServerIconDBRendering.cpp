@@ -1,7 +1,8 @@
+// SPDX-License-Identifier: MIT
 #include "TalCServerIconDB.h"
 
-#include "CachedPicture.h"
 #include "CacheNames.h"
+#include "CachedPicture.h"
 #include "DomAttributeWalk.h"
 #include "IconDbNames.h"
 #include "NativePath.h"

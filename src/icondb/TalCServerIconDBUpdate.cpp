@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "TalCServerIconDB.h"
 
 #include "DownloadState.h"
@@ -27,7 +28,8 @@ bool TalCServerIconDB::tryLockWorker()
 void TalCServerIconDB::checkNewDbUpdate()
 {
     if (m_updateIconDb) {
-        qCDebug(lcIconLib) << "TalCServerIconDB::checkNewDbUpdate" << "return";
+        qCDebug(lcIconLib) << "TalCServerIconDB::checkNewDbUpdate"
+                           << "return";
         return;
     }
     if (!m_handOver.updateEnabled() || !m_handOver.prepareStaging())
@@ -38,8 +40,8 @@ void TalCServerIconDB::checkNewDbUpdate()
     m_updateIconDb = new UpdateIconDb(m_handOver.stagingPath(), m_updateUrl, m_updateHostType);
     // A downloaded file that is gone (dropped as stale) has no numbers.
     m_updateIconDb->setInstalledVersions(
-        std::max(m_localDbVersion, m_onlineDbExists ? m_localOnlineDbVersion : 0),
-        std::max(m_localDbStyleVersion, m_onlineDbExists ? m_localOnlineDbStyleVersion : 0));
+            std::max(m_localDbVersion, m_onlineDbExists ? m_localOnlineDbVersion : 0),
+            std::max(m_localDbStyleVersion, m_onlineDbExists ? m_localOnlineDbStyleVersion : 0));
     m_updateIconDb->moveToThread(m_updateThread);
     m_handOver.follow(m_updateIconDb);
     connectWorker();
@@ -50,13 +52,14 @@ QVector<TalCServerIconDB::Wiring> TalCServerIconDB::workerWiring() const
 {
     QObject *instance = const_cast<TalCServerIconDB *>(this);
     return {
-        {m_updateThread, SIGNAL(started()), m_updateIconDb, SLOT(process())},
-        // Direct: quit() is thread-safe, and no queued call may target the thread object, which a
-        // request thread may destroy.
-        {m_updateIconDb, SIGNAL(downloadFinishedSignal()), m_updateThread, SLOT(quit()), Qt::DirectConnection},
-        {m_updateIconDb, SIGNAL(downloadFinishedSignal()), instance, SLOT(downloadDbFinished())},
-        {m_updateIconDb, SIGNAL(getOnlineDbVersionSignal(int, int)), instance, SLOT(getOnlineDbVersionSlot(int, int))},
-        {m_updateThread, SIGNAL(finished()), instance, SLOT(deleteUpdatIconDb())},
+            {m_updateThread, SIGNAL(started()), m_updateIconDb, SLOT(process())},
+            // Direct: quit() is thread-safe, and no queued call may target the thread object, which a
+            // request thread may destroy.
+            {m_updateIconDb, SIGNAL(downloadFinishedSignal()), m_updateThread, SLOT(quit()), Qt::DirectConnection},
+            {m_updateIconDb, SIGNAL(downloadFinishedSignal()), instance, SLOT(downloadDbFinished())},
+            {m_updateIconDb, SIGNAL(getOnlineDbVersionSignal(int, int)), instance,
+             SLOT(getOnlineDbVersionSlot(int, int))},
+            {m_updateThread, SIGNAL(finished()), instance, SLOT(deleteUpdatIconDb())},
     };
 }
 
@@ -185,8 +188,8 @@ void TalCServerIconDB::downloadDbFinished()
 
 void TalCServerIconDB::getOnlineDbVersionSlot(int dbVersion, int dbStyleVersion)
 {
-    qCDebug(lcIconLib) << "TalCServerIconDB::getOnlineDbVersionSlot" << "dbVersion:" << dbVersion << "dbStyleVersion"
-             << dbStyleVersion;
+    qCDebug(lcIconLib) << "TalCServerIconDB::getOnlineDbVersionSlot"
+                       << "dbVersion:" << dbVersion << "dbStyleVersion" << dbStyleVersion;
     // Skipped while a request uses the worker, for the same reason as in deleteUpdatIconDb().
     if (!tryLockWorker())
         return;

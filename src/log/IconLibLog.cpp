@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "IconLibLog.h"
 
 Q_LOGGING_CATEGORY(lcIconLib, "iconlib")

@@ -1,8 +1,9 @@
+// SPDX-License-Identifier: MIT
 #include "CheckUpdateWorker.h"
 
 #include "EventWait.h"
-#include "ReplyAbort.h"
 #include "HttpRequestOptions.h"
+#include "ReplyAbort.h"
 #include "SafeRedirects.h"
 
 #include <QBuffer>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "DownloadManager.h"
 
 #include "IconLibLog.h"
@@ -53,10 +54,11 @@ bool DownloadManager::startDownload()
 
     const QString fileName = fileNameFromUrl(QUrl(m_url, QUrl::TolerantMode));
     if (!isPlainFileName(fileName) || !openOutput(fileName)) {
-        qCDebug(lcIconLib) << "DownloadManager::startDownload" << "output file can't write!!";
+        qCDebug(lcIconLib) << "DownloadManager::startDownload"
+                           << "output file can't write!!";
         m_failure = isPlainFileName(fileName)
-                        ? QStringLiteral("cannot create %1: %2").arg(m_file.fileName(), m_file.errorString())
-                        : QStringLiteral("the address names no usable file name: %1").arg(m_url);
+                ? QStringLiteral("cannot create %1: %2").arg(m_file.fileName(), m_file.errorString())
+                : QStringLiteral("the address names no usable file name: %1").arg(m_url);
         return false;
     }
 
@@ -103,7 +105,7 @@ bool DownloadManager::openOutput(const QString &fileName)
 
 void DownloadManager::connectReply()
 {
-    connect(m_reply, SIGNAL(downloadProgress(qint64,qint64)), this, SLOT(downloadProgress(qint64,qint64)));
+    connect(m_reply, SIGNAL(downloadProgress(qint64, qint64)), this, SLOT(downloadProgress(qint64, qint64)));
     connect(m_reply, SIGNAL(finished()), this, SLOT(downloadFinished()));
     connect(m_reply, SIGNAL(readyRead()), this, SLOT(downloadReadyRead()));
     connect(m_reply, SIGNAL(error(QNetworkReply::NetworkError)), this,
@@ -143,8 +145,8 @@ QString DownloadManager::fileNameFromUrl(const QUrl &url)
 
 void DownloadManager::downloadProgress(qint64 bytesReceived, qint64 bytesTotal)
 {
-    qCDebug(lcIconLib) << "DownloadManager::downloadProgress" << "bytesReceived:" << bytesReceived << " bytesTotal:"
-             << bytesTotal;
+    qCDebug(lcIconLib) << "DownloadManager::downloadProgress"
+                       << "bytesReceived:" << bytesReceived << " bytesTotal:" << bytesTotal;
 }
 
 void DownloadManager::downloadReadyRead()
@@ -161,7 +163,8 @@ void DownloadManager::downloadReadyRead()
 
 void DownloadManager::downloadError(QNetworkReply::NetworkError error)
 {
-    qCDebug(lcIconLib) << "DownloadManager::downloadError" << "error:" << error;
+    qCDebug(lcIconLib) << "DownloadManager::downloadError"
+                       << "error:" << error;
 }
 
 void DownloadManager::downloadFinished()

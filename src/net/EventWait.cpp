@@ -1,11 +1,11 @@
+// SPDX-License-Identifier: MIT
 #include "EventWait.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QTimer>
 
-EventWait::EventWait(QObject *parent)
-    : QObject(parent)
+EventWait::EventWait(QObject *parent) : QObject(parent)
 {
     // On a thread Qt did not start, this creates the thread's event dispatcher.
     if (QCoreApplication::instance() != nullptr)

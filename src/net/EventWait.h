@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <QEventLoop>
@@ -26,11 +27,12 @@ class EventWait : public QObject
     Q_OBJECT
 
 public:
-    enum Outcome {
-        Signalled,       // a watched signal arrived
-        DeadlineReached, // the deadline passed first
-        ThreadQuit,      // the waiting thread was told to quit
-        NoEventLoop      // no event can be delivered on this thread: nothing was waited for
+    enum Outcome
+    {
+        Signalled,        // a watched signal arrived
+        DeadlineReached,  // the deadline passed first
+        ThreadQuit,       // the waiting thread was told to quit
+        NoEventLoop       // no event can be delivered on this thread: nothing was waited for
     };
     Q_ENUM(Outcome)
 

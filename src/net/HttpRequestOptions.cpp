@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "HttpRequestOptions.h"
 
 HttpRequestOptions::HttpRequestOptions(const QString &requestUrl, const QString &requestMethod, bool https)

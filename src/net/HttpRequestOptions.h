@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <QMap>
@@ -9,11 +10,12 @@
 class HttpRequestOptions
 {
 public:
-    enum ParamEncoding {
-        Auto = 0,           // UrlQuery for "GET" and "HEAD", FormUrlEncoded for every other method
-        UrlQuery = 1,       // parameters appended to the URL after "?"; no body
-        FormUrlEncoded = 2, // parameters form the body
-        Multipart = 4       // not sent: sendRequest returns 0 with the reset results
+    enum ParamEncoding
+    {
+        Auto = 0,            // UrlQuery for "GET" and "HEAD", FormUrlEncoded for every other method
+        UrlQuery = 1,        // parameters appended to the URL after "?"; no body
+        FormUrlEncoded = 2,  // parameters form the body
+        Multipart = 4        // not sent: sendRequest returns 0 with the reset results
     };
 
     explicit HttpRequestOptions(const QString &requestUrl, const QString &requestMethod = QStringLiteral("GET"),

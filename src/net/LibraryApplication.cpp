@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "LibraryApplication.h"
 
 #include <QCoreApplication>
@@ -9,7 +10,7 @@
 #include <thread>
 
 #ifdef Q_OS_WIN
-#include <qt_windows.h>
+#  include <qt_windows.h>
 #endif
 
 namespace {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The names in the per-user icon cache: its folder (kVendorFolder/kIconFolder inside the per-user data

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <QSaveFile>
@@ -16,7 +17,8 @@ class QFile;
 class CheckedSaveFile
 {
 public:
-    enum class Durability {
+    enum class Durability
+    {
         // Synced to disk before the rename, which replaces an existing target: installed databases.
         Synced,
         // Atomic but not synced, for files that can be made again (cache pictures): the sync costs

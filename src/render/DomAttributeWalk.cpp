@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "DomAttributeWalk.h"
 
 #include <QDomElement>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "IconRecolouring.h"
 
 #include "DomAttributeWalk.h"

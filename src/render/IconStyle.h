@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The host's style choice. A value the host passes that is neither is kept as it is: it draws like

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "PngCacheFile.h"
 
 #include "CheckedSaveFile.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "SvgDrawBudget.h"
 
 #include "SvgNames.h"
@@ -21,8 +22,7 @@ public:
         m_characters += ownCharacters(element);
         if (m_characters > SvgDrawBudget::kMaxCharacters)
             return false;
-        for (QDomElement child = element.firstChildElement(); !child.isNull();
-             child = child.nextSiblingElement()) {
+        for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
             if (!visit(child, depth + 1))
                 return false;
         }
@@ -37,8 +37,7 @@ private:
             if (!id.isEmpty() && !m_ids.contains(id))
                 m_ids.insert(id, element);
         }
-        for (QDomElement child = element.firstChildElement(); !child.isNull();
-             child = child.nextSiblingElement())
+        for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement())
             collectIds(child);
     }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "SvgDrawCost.h"
 
 #include <QImage>
@@ -86,13 +87,13 @@ double brushWeight(const QBrush &brush)
 class CostEngine : public QPaintEngine
 {
 public:
-    explicit CostEngine(const QSize &size) : QPaintEngine(AllFeatures), m_canvas(QPointF(0, 0), QSizeF(size)) {}
+    explicit CostEngine(const QSize &size) : QPaintEngine(AllFeatures), m_canvas(QPointF(0, 0), QSizeF(size)) { }
 
     SvgDrawCost::Estimate estimate() const { return m_estimate; }
 
     bool begin(QPaintDevice *) override { return true; }
     bool end() override { return true; }
-    void updateState(const QPaintEngineState &) override {}
+    void updateState(const QPaintEngineState &) override { }
     Type type() const override { return User; }
 
     void drawPath(const QPainterPath &path) override
@@ -182,7 +183,7 @@ private:
 class CostDevice : public QPaintDevice
 {
 public:
-    explicit CostDevice(const QSize &size) : m_size(size), m_engine(size), m_like(1, 1, QImage::Format_ARGB32) {}
+    explicit CostDevice(const QSize &size) : m_size(size), m_engine(size), m_like(1, 1, QImage::Format_ARGB32) { }
 
     QPaintEngine *paintEngine() const override { return &m_engine; }
     SvgDrawCost::Estimate estimate() const { return m_engine.estimate(); }

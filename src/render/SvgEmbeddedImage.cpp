@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "SvgEmbeddedImage.h"
 
 #include "SvgNames.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "SvgRenderFilter.h"
 
 #include "SvgDrawBudget.h"
@@ -12,9 +13,9 @@ namespace {
 bool isTextElement(const QString &localName)
 {
     static const QStringList kTextElements = {
-        QStringLiteral("text"),     QStringLiteral("textArea"), QStringLiteral("tspan"),
-        QStringLiteral("tbreak"),   QStringLiteral("tref"),     QStringLiteral("textPath"),
-        QStringLiteral("flowRoot"), QStringLiteral("flowPara"), QStringLiteral("flowSpan"),
+            QStringLiteral("text"),     QStringLiteral("textArea"), QStringLiteral("tspan"),
+            QStringLiteral("tbreak"),   QStringLiteral("tref"),     QStringLiteral("textPath"),
+            QStringLiteral("flowRoot"), QStringLiteral("flowPara"), QStringLiteral("flowSpan"),
     };
     return kTextElements.contains(localName, Qt::CaseInsensitive);
 }

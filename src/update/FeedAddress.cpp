@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "FeedAddress.h"
 
 #include "UpdateHostSettings.h"
@@ -15,10 +16,10 @@ FeedAddress FeedAddress::choose(const QString &updateUrl, int updateHostType)
         address.isHttps = updateUrl.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
         return address;
     }
-    const QString host = QString::fromUtf8(updateHostType == kAlternativeHostType ? kAlternativeUpdateHost
-                                                                                   : kPrimaryUpdateHost);
+    const QString host =
+            QString::fromUtf8(updateHostType == kAlternativeHostType ? kAlternativeUpdateHost : kPrimaryUpdateHost);
     address.url = QStringLiteral("https://") + host + QLatin1Char(':') + QString::number(kFeedPort)
-                  + QStringLiteral("/SoftwareReleaseS.xml");
+            + QStringLiteral("/SoftwareReleaseS.xml");
     address.isHttps = true;
     return address;
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "FileSha256.h"
 
 #include <QCryptographicHash>
@@ -23,7 +24,7 @@ bool FileSha256::matches(const QString &path, const QByteArray &expectedHex, QSt
     if (actual == expectedHex.toLower())
         return true;
     *reason = QStringLiteral("SHA-256 digest %1 differs from the feed's %2")
-                  .arg(QString::fromLatin1(actual), QString::fromLatin1(expectedHex));
+                      .arg(QString::fromLatin1(actual), QString::fromLatin1(expectedHex));
     return false;
 }
 

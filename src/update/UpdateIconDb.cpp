@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "UpdateIconDb.h"
 
 #include "FeedAddress.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include "DownloadState.h"
@@ -40,8 +41,9 @@ public:
     void setInstalledVersions(int dbVersion, int styleVersion);
 
     // Downloads the announced file into the target folder and returns when the download's wait has
-    // ended: the downloader finished, the calling QThread was told to quit, or the download could not start (then nothing is waited for and downloadFinished() does
-    // not run for it). A download ended early is abandoned: no file is left and the state stays.
+    // ended: the downloader finished, the calling QThread was told to quit, or the download could not start (then
+    // nothing is waited for and downloadFinished() does not run for it). A download ended early is abandoned: no file
+    // is left and the state stays.
     void downloadOnlineDb();
     // The same, bounded: when timeoutMs (-1: no limit) passes before the download ends, the transfer
     // is ended as failed and the call returns: no file is left, and the downloader reports the end as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "UpdateIconDb.h"
 
 #include "DownloadManager.h"
@@ -52,7 +53,8 @@ void UpdateIconDb::runDownload(EventWait *wait, int timeoutMs)
     }
     const EventWait::Outcome outcome = wait->wait(timeoutMs);
     if (outcome == EventWait::DeadlineReached) {
-        qCDebug(lcIconLib) << "UpdateIconDb::downloadOnlineDb" << "time limit reached";
+        qCDebug(lcIconLib) << "UpdateIconDb::downloadOnlineDb"
+                           << "time limit reached";
         manager->abort();
         qCWarning(lcIconLib).noquote() << "database download failed: not complete within" << timeoutMs << "ms";
     } else if (outcome == EventWait::Signalled && !manager->failure().isEmpty()) {

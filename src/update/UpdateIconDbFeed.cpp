@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "UpdateIconDb.h"
 
 #include "CheckUpdateWorker.h"
@@ -36,9 +37,9 @@ bool isWellFormed(const QByteArray &body)
     if (!check.hasError())
         return true;
     qCWarning(lcIconLib).noquote() << QStringLiteral("release feed is not well-formed XML: %1 (line %2, column %3)")
-                                          .arg(check.errorString())
-                                          .arg(check.lineNumber())
-                                          .arg(check.columnNumber());
+                                              .arg(check.errorString())
+                                              .arg(check.lineNumber())
+                                              .arg(check.columnNumber());
     return false;
 }
 }
@@ -49,8 +50,8 @@ void UpdateIconDb::checkUpdate()
     int httpStatus = 0;
     const int result = fetchOnlineDbInfo(&reader, &httpStatus);
     if (result != 0) {
-        qCDebug(lcIconLib) << "UpdateIconDb::checkUpdate" << "networkStatus: "
-                 << static_cast<QNetworkReply::NetworkError>(result);
+        qCDebug(lcIconLib) << "UpdateIconDb::checkUpdate"
+                           << "networkStatus: " << static_cast<QNetworkReply::NetworkError>(result);
         return;
     }
     parseOnlineDbInfo(&reader);
@@ -78,10 +79,9 @@ int UpdateIconDb::fetchOnlineDbInfo(QXmlStreamReader *reader, int *httpStatus)
             reader->addData(worker->m_responseData);
     } else if (result != QNetworkReply::OperationCanceledError) {
         // A cancelled request is the teardown's doing, not a failure of the feed.
-        qCWarning(lcIconLib).noquote()
-            << "release feed could not be fetched from" << address.url + QLatin1Char(':')
-            << ReplyFailure::describe(static_cast<QNetworkReply::NetworkError>(result), worker->m_errorString,
-                                      worker->m_sslErrors);
+        qCWarning(lcIconLib).noquote() << "release feed could not be fetched from" << address.url + QLatin1Char(':')
+                                       << ReplyFailure::describe(static_cast<QNetworkReply::NetworkError>(result),
+                                                                 worker->m_errorString, worker->m_sslErrors);
     }
     worker->deleteLater();
     return result;
@@ -139,7 +139,8 @@ bool UpdateIconDb::readSoftware(QXmlStreamReader *reader)
         } else if (isNamed(reader, "downloadURL")) {
             url = readText(reader);
             hasUrl = true;
-            qCDebug(lcIconLib) << "UpdateIconDb::parseOnlineDbInfo" << "downloadUrl:" << url;
+            qCDebug(lcIconLib) << "UpdateIconDb::parseOnlineDbInfo"
+                               << "downloadUrl:" << url;
         } else {
             reader->skipCurrentElement();
         }
@@ -183,11 +184,12 @@ bool UpdateIconDb::isNewerThanInstalled() const
     const bool newer = version > m_installedDbVersion || styleVersion > m_installedStyleVersion;
     qCDebug(lcIconLib).noquote() << QStringLiteral("UpdateIconDb::parseOnlineDbInfo offered version %1 style %2, "
                                                    "installed version %3 style %4: %5")
-                                        .arg(version)
-                                        .arg(styleVersion)
-                                        .arg(m_installedDbVersion)
-                                        .arg(m_installedStyleVersion)
-                                        .arg(newer ? QStringLiteral("download") : QStringLiteral("not newer, no download"));
+                                            .arg(version)
+                                            .arg(styleVersion)
+                                            .arg(m_installedDbVersion)
+                                            .arg(m_installedStyleVersion)
+                                            .arg(newer ? QStringLiteral("download")
+                                                       : QStringLiteral("not newer, no download"));
     return newer;
 }
 
@@ -204,8 +206,9 @@ bool UpdateIconDb::isAcceptedAddress(const QString &url) const
         return true;
     qCWarning(lcIconLib).noquote() << QStringLiteral("database address refused: %1 (a feed fetched over %2 may name "
                                                      "only https addresses%3)")
-                                          .arg(url, m_feedScheme,
-                                               m_feedScheme == kHttps ? QString() : QStringLiteral(" or its own scheme"));
+                                              .arg(url, m_feedScheme,
+                                                   m_feedScheme == kHttps ? QString()
+                                                                          : QStringLiteral(" or its own scheme"));
     return false;
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* A host built against the installed library: asks for one model's picture and checks that it is a
  * PNG of its own, not the shared default picture. */
 #include "TalServerIconLib.h"

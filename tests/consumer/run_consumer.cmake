@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Installs the build into a fresh prefix, builds a host against it (MODE find_package: a CMake
 # project with find_package and talservericonlib_deploy; MODE pkg-config: the compiler with
 # pkg-config's flags), lays out its application folder and asks it for a picture.

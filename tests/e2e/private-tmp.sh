@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Runs a test command in a private mount namespace with a fresh tmpfs over /tmp and a temporary
 # current folder, so that a fault that deletes or fills the system temp folder or the current
 # folder cannot harm the machine. Where no such namespace can be made (not root, no unshare) or the

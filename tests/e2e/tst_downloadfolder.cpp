@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Download folders that give the library no place of its own: none (a null pointer), an empty one
 // and a relative one. The update stays off, one warning says so, the shipped database serves, and
 // nothing in the would-be staging folder (the system temp folder or one under the current folder)
@@ -24,8 +25,17 @@
 
 namespace {
 
-enum class Given { Null, Empty, Relative };
-enum class Host { WithoutQt, Qt };
+enum class Given
+{
+    Null,
+    Empty,
+    Relative
+};
+enum class Host
+{
+    WithoutQt,
+    Qt
+};
 
 const QString kRelativeFolder = QStringLiteral("download-here");
 
@@ -137,8 +147,8 @@ void DownloadFolderTest::unusableFolderDisablesTheUpdate()
     m_host.clearRequests();
 
     QStringList warnings;
-    const QString answer = host == Host::Qt ? runInThisQtHost(folder, given, &warnings)
-                                            : runWithoutQt(folder, given, &warnings);
+    const QString answer =
+            host == Host::Qt ? runInThisQtHost(folder, given, &warnings) : runWithoutQt(folder, given, &warnings);
 
     QCOMPARE(planted.damaged(), QStringList());
     QCOMPARE(TestFiles::readFile(relativeDb), olderDb);

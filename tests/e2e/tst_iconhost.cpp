@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The library driven by a host without Qt, as a desktop host drives it.
 #include "AppFolder.h"
 #include "FixtureDb.h"
@@ -16,10 +17,24 @@
 
 namespace {
 
-enum class Db { None, Standard, Garbage, NoModelTable, NoImageTable, NoStyleTable };
+enum class Db
+{
+    None,
+    Standard,
+    Garbage,
+    NoModelTable,
+    NoImageTable,
+    NoStyleTable
+};
 
 // Setups in which no icon can be looked up.
-enum class Broken { NoDriver, NoDatabase, EmptyAppDir, UnreadableDatabase };
+enum class Broken
+{
+    NoDriver,
+    NoDatabase,
+    EmptyAppDir,
+    UnreadableDatabase
+};
 
 bool placeShipped(const AppFolder &folder, Db kind)
 {
@@ -90,8 +105,9 @@ void IconHostTest::cachedFileIsAnsweredAsIs()
     file.write("cached earlier");
     file.close();
 
-    const IconHostRun run = IconHostRun::run(folder, {QStringLiteral("--feed"), kRefusedFeed, QStringLiteral("--size"),
-                                                      QStringLiteral("64x48"), QStringLiteral("AB-12")});
+    const IconHostRun run = IconHostRun::run(folder,
+                                             {QStringLiteral("--feed"), kRefusedFeed, QStringLiteral("--size"),
+                                              QStringLiteral("64x48"), QStringLiteral("AB-12")});
     QVERIFY2(run.finished && !run.crashed && run.exitCode == 0, qPrintable(run.errorOutput));
     QCOMPARE(run.answers.size(), 1);
     // Native separators throughout: backslashes only, on Windows.
@@ -126,10 +142,12 @@ void IconHostTest::badInputGetsDefinedAnswers()
                              QStringLiteral("x\" OR \"1\"=\"1"),
                              QStringLiteral("'; DROP TABLE %1; --").arg(FixtureNames::modelTable()),
                              QStringLiteral("%1%2")};
-    const IconHostRun run = IconHostRun::run(folder, QStringList{QStringLiteral("--feed"), kRefusedFeed,
-                                                                 QStringLiteral("--null-model"), QStringLiteral("--size"),
-                                                                 QStringLiteral("16x16"), QStringLiteral("--size"),
-                                                                 QStringLiteral("0x16")} + models);
+    const IconHostRun run =
+            IconHostRun::run(folder,
+                             QStringList{QStringLiteral("--feed"), kRefusedFeed, QStringLiteral("--null-model"),
+                                         QStringLiteral("--size"), QStringLiteral("16x16"), QStringLiteral("--size"),
+                                         QStringLiteral("0x16")}
+                                     + models);
     QVERIFY2(run.finished && !run.crashed && run.exitCode == 0, qPrintable(run.errorOutput));
     const int perSize = models.size() + 1;
     QCOMPARE(run.answers.size(), 2 * perSize);
@@ -198,7 +216,8 @@ void IconHostTest::failedLookupCachesNoPicture()
     // Once the setup is repaired, the model's own picture is drawn, not a blank one left behind.
     QDir().rename(drivers + QStringLiteral(".off"), drivers);
     QVERIFY(placeShipped(folder, Db::Standard));
-    const IconHostRun repaired = IconHostRun::run(folder, {QStringLiteral("--feed"), kRefusedFeed, QStringLiteral("AB-12")});
+    const IconHostRun repaired =
+            IconHostRun::run(folder, {QStringLiteral("--feed"), kRefusedFeed, QStringLiteral("AB-12")});
     QVERIFY2(repaired.finished && !repaired.crashed && repaired.exitCode == 0, qPrintable(repaired.errorOutput));
     QCOMPARE(repaired.answers.value(0).second, own);
     QVERIFY(drawn(own));
@@ -228,26 +247,22 @@ void IconHostTest::commandLineAndExitStatus_data()
     const QStringList none;
 
     QTest::newRow("model") << QStringList{"AB-12"} << 0 << QStringList{"AB-12"} << QString();
-    QTest::newRow("short option that does not exist") << QStringList{"-v", "AB-12"} << 2 << none
-                                                      << "unknown option -v";
-    QTest::newRow("long option that does not exist") << QStringList{"--verbose=1", "AB-12"} << 2 << none
-                                                     << "unknown option --verbose";
-    QTest::newRow("value after =") << QStringList{"--size=16x16", "--style=dark", "AB-12"} << 0
-                                   << QStringList{"AB-12"} << QString();
+    QTest::newRow("short option that does not exist") << QStringList{"-v", "AB-12"} << 2 << none << "unknown option -v";
+    QTest::newRow("long option that does not exist")
+            << QStringList{"--verbose=1", "AB-12"} << 2 << none << "unknown option --verbose";
+    QTest::newRow("value after =") << QStringList{"--size=16x16", "--style=dark", "AB-12"} << 0 << QStringList{"AB-12"}
+                                   << QString();
     QTest::newRow("wrong value after =") << QStringList{"--size=16", "AB-12"} << 2 << none << "WIDTHxHEIGHT";
     QTest::newRow("missing value") << QStringList{"AB-12", "--style"} << 2 << none << "missing value for --style";
-    QTest::newRow("value given to a flag") << QStringList{"--strict=yes", "AB-12"} << 2 << none
-                                           << "--strict takes no value";
-    QTest::newRow("model after --") << QStringList{"--", "-v", "AB-12"} << 0 << QStringList{"-v", "AB-12"}
-                                    << QString();
-    QTest::newRow("library that does not load") << QStringList{"--library=/nonexistent/lib.so", "AB-12"} << 1
-                                                << none << "cannot load";
-    QTest::newRow("strict, own pictures") << QStringList{"--strict", "AB-12"} << 0 << QStringList{"AB-12"}
-                                          << QString();
-    QTest::newRow("strict, default picture") << QStringList{"--strict", "AB-12", "ZX-9999"} << 3
-                                             << QStringList{"AB-12", "ZX-9999"} << "1 of 2 requests";
-    QTest::newRow("default picture, not strict") << QStringList{"ZX-9999"} << 0 << QStringList{"ZX-9999"}
-                                                 << QString();
+    QTest::newRow("value given to a flag")
+            << QStringList{"--strict=yes", "AB-12"} << 2 << none << "--strict takes no value";
+    QTest::newRow("model after --") << QStringList{"--", "-v", "AB-12"} << 0 << QStringList{"-v", "AB-12"} << QString();
+    QTest::newRow("library that does not load")
+            << QStringList{"--library=/nonexistent/lib.so", "AB-12"} << 1 << none << "cannot load";
+    QTest::newRow("strict, own pictures") << QStringList{"--strict", "AB-12"} << 0 << QStringList{"AB-12"} << QString();
+    QTest::newRow("strict, default picture")
+            << QStringList{"--strict", "AB-12", "ZX-9999"} << 3 << QStringList{"AB-12", "ZX-9999"} << "1 of 2 requests";
+    QTest::newRow("default picture, not strict") << QStringList{"ZX-9999"} << 0 << QStringList{"ZX-9999"} << QString();
 }
 
 void IconHostTest::commandLineAndExitStatus()

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The update in a Qt host whose thread processes events: the queued hand-over runs on the
 // instance's thread (the library's own), teardown stays bounded, and request threads meet the
 // worker safely.
@@ -62,8 +63,9 @@ void QtHostUpdateTest::initTestCase()
 TalIconLibHandle QtHostUpdateTest::start(const AppFolder &folder)
 {
     qputenv("XDG_DATA_HOME", QFile::encodeName(folder.dataHome()));
-    return m_initial(QFile::encodeName(folder.appDir()).constData(), QFile::encodeName(folder.downloadDir()).constData(),
-                     1, m_host.url(QStringLiteral("/SoftwareReleaseS.xml")).toUtf8().constData(), 0);
+    return m_initial(QFile::encodeName(folder.appDir()).constData(),
+                     QFile::encodeName(folder.downloadDir()).constData(), 1,
+                     m_host.url(QStringLiteral("/SoftwareReleaseS.xml")).toUtf8().constData(), 0);
 }
 
 void QtHostUpdateTest::offer(const TestUpdateHost::Answer &download, int feedDelayMs)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole update through the C interface, driven by a host without Qt (iconhost) against the
 // local test update host: the feed, the download into the staging folder, the installation at
 // teardown, the next start on the new file, and teardown while the network misbehaves.
@@ -30,7 +31,8 @@ QByteArray databaseBytes(int version, const QString &extraModel = QString())
 
 int teardownMs(const IconHostRun &run)
 {
-    const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("teardown-ms: (\\d+)")).match(run.errorOutput);
+    const QRegularExpressionMatch match =
+            QRegularExpression(QStringLiteral("teardown-ms: (\\d+)")).match(run.errorOutput);
     return match.hasMatch() ? match.captured(1).toInt() : -1;
 }
 
@@ -95,9 +97,11 @@ void UpdateFlowTest::updateIsStagedInstalledAndOpenedNextTime()
     m_host.setRoute(QStringLiteral("/SoftwareReleaseS.xml"), feed);
     const QString staged = folder.downloadDir() + QLatin1Char('/') + FixtureNames::stagedDb();
 
-    const IconHostRun first = IconHostRun::run(folder, feedArgs() + QStringList{
-            QStringLiteral("--wait-after"), staged, QStringLiteral("--stable"), QStringLiteral("AB-12"),
-            QStringLiteral("new-1")});
+    const IconHostRun first =
+            IconHostRun::run(folder,
+                             feedArgs()
+                                     + QStringList{QStringLiteral("--wait-after"), staged, QStringLiteral("--stable"),
+                                                   QStringLiteral("AB-12"), QStringLiteral("new-1")});
     QVERIFY2(ranCleanly(first), qPrintable(first.errorOutput));
     QCOMPARE(first.answers.size(), 2);
     QCOMPARE(QFileInfo(first.answers[0].second).fileName(), QStringLiteral("AB-12_64x64.png"));
@@ -131,8 +135,11 @@ void UpdateFlowTest::hostFilesInTheDownloadFolderSurvive()
                            download + QStringLiteral("/icons/x.svg")}));
     const QString staged = download + QLatin1Char('/') + FixtureNames::stagedDb();
 
-    const IconHostRun run = IconHostRun::run(folder, feedArgs() + QStringList{
-            QStringLiteral("--wait-after"), staged, QStringLiteral("--stable"), QStringLiteral("AB-12")});
+    const IconHostRun run =
+            IconHostRun::run(folder,
+                             feedArgs()
+                                     + QStringList{QStringLiteral("--wait-after"), staged, QStringLiteral("--stable"),
+                                                   QStringLiteral("AB-12")});
     QVERIFY2(ranCleanly(run), qPrintable(run.errorOutput));
     QCOMPARE(TestFiles::readFile(folder.downloadedDbPath()), m_newDb);
     QVERIFY(!QFile::exists(staged));

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Fails unless the library exports exactly the four entry points, undecorated. On Linux (NM given)
 # they are what its dynamic symbol table defines; on Windows (OBJDUMP given) the DLL must be a
 # 32-bit PE file whose export name table holds them (no leading underscore, no @N of __stdcall).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* A host written in C: the public header compiles as C and the library links directly. Two
  * instances one after the other, as a host that restarts its icon service does. */
 #include "TalServerIconLib.h"
@@ -8,7 +9,8 @@
 static int runInstance(const char *appDir, const char *downloadDir, int style)
 {
     char path[4096];
-    TalIconLibHandle handle = InitialIconLibDll(appDir, downloadDir, style, "http://127.0.0.1:9/SoftwareReleaseS.xml", 0);
+    TalIconLibHandle handle =
+            InitialIconLibDll(appDir, downloadDir, style, "http://127.0.0.1:9/SoftwareReleaseS.xml", 0);
     if (!handle)
         return 1;
     path[0] = '\0';

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A host without Qt that loads the library at run time and uses it from threads that come and go,
 // as desktop hosts do: it starts an instance on one thread and ends it on another (the starting
 // thread ended or still running), keeps two instances alive at once, and loads, uses and unloads
@@ -16,8 +17,8 @@
 #include <thread>
 
 #ifdef _WIN32
-#include <windows.h>
-#include <shellapi.h>
+#  include <shellapi.h>
+#  include <windows.h>
 #endif
 
 namespace {
@@ -48,7 +49,8 @@ struct Host
         char path[4096] = "";
         library->getImagePath(handle, model, size, size, path);
         const std::string answer(path);
-        const std::string expected = kSeparator + std::string(model) + "_" + std::to_string(size) + "x" + std::to_string(size) + ".png";
+        const std::string expected =
+                kSeparator + std::string(model) + "_" + std::to_string(size) + "x" + std::to_string(size) + ".png";
         const bool own = answer.size() > expected.size()
                 && answer.compare(answer.size() - expected.size(), expected.size(), expected) == 0;
         std::printf("%s\n", path);
@@ -59,8 +61,7 @@ struct Host
     }
 };
 
-template <typename Fn>
-void onThread(Fn fn)
+template <typename Fn> void onThread(Fn fn)
 {
     std::thread(fn).join();
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Cache file names, plug-in search roots and the process-wide cache folder.
 #include "CachePathBuffer.h"
 #include "IconCacheName.h"
@@ -37,7 +38,9 @@ void CacheNamingTest::fileName_data()
     QTest::newRow("separators") << "a/b\\c" << 1 << 2 << "a_b_c_1x2.png";
     QTest::newRow("reserved characters") << "x:*?\"<>|y" << 1 << 1 << "x_______y_1x1.png";
     QTest::newRow("control characters") << QStringLiteral("t\tn\nz\x01\x7f") << 1 << 1 << "t_n_z___1x1.png";
-    QTest::newRow("c1 control") << QString::fromUtf8("a\xc2\x85" "b") << 1 << 1 << "a_b_1x1.png";
+    QTest::newRow("c1 control") << QString::fromUtf8("a\xc2\x85"
+                                                     "b")
+                                << 1 << 1 << "a_b_1x1.png";
     QTest::newRow("utf-8 kept") << QString::fromUtf8("Größe-µ") << 8 << 8 << QString::fromUtf8("Größe-µ_8x8.png");
     QTest::newRow("placeholders stay text") << "%2x%1" << 3 << 4 << "%2x%1_3x4.png";
     QTest::newRow("dots stay inside the folder") << ".." << 1 << 1 << ".._1x1.png";
@@ -58,8 +61,8 @@ void CacheNamingTest::fileName()
 void CacheNamingTest::hitPathNamesLikeTheRule_data()
 {
     fileName_data();
-    QTest::newRow("longer than the hit path's buffer") << QString(2000, QLatin1Char('m')) << 1 << 1
-                                                        << QString(2000, QLatin1Char('m')) + "_1x1.png";
+    QTest::newRow("longer than the hit path's buffer")
+            << QString(2000, QLatin1Char('m')) << 1 << 1 << QString(2000, QLatin1Char('m')) + "_1x1.png";
     QTest::newRow("extreme sizes") << "m" << INT_MIN << INT_MAX << "m_-2147483648x2147483647.png";
 }
 
@@ -98,8 +101,8 @@ void CacheNamingTest::pluginPaths_data()
                                     << QStringList{"C:/App/", "C:/App/plugins", "C:/App/sqldrivers"};
     QTest::newRow("unix folder") << "/opt/app/" << QStringList()
                                  << QStringList{"/opt/app/", "/opt/app/plugins", "/opt/app/sqldrivers"};
-    QTest::newRow("no trailing separator") << "/opt/app" << QStringList()
-                                           << QStringList{"/opt/app", "/opt/appplugins", "/opt/appsqldrivers"};
+    QTest::newRow("no trailing separator")
+            << "/opt/app" << QStringList() << QStringList{"/opt/app", "/opt/appplugins", "/opt/appsqldrivers"};
     QTest::newRow("non-ascii") << QString::fromUtf8("/opt/Prüfung App/") << QStringList()
                                << QStringList{QString::fromUtf8("/opt/Prüfung App/"),
                                               QString::fromUtf8("/opt/Prüfung App/plugins"),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A Qt host keeps the image formats of its own plug-ins once the library has put its folders into
 // the plug-in search path. A process of its own: Qt keeps every plug-in it has found once, so the
 // formats are looked up here for the first time after InitialIconLibDll.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A host without Qt whose application folder lacks Qt's SQLite driver is told so, with the folders
 // searched. A process of its own, without an application object: Qt keeps a driver it has found once.
 #include "LogCapture.h"
@@ -34,13 +35,14 @@ void MissingDriverTest::missingDriverIsReportedWithTheFoldersSearched()
 
     LogCapture log(LogCapture::AllThreads);
     const QString appDir = root.filePath(QStringLiteral("app")) + QLatin1Char('/');
-    TalIconLibHandle handle = initial(QFile::encodeName(appDir).constData(),
-                                      QFile::encodeName(root.filePath(QStringLiteral("download"))).constData(), 0,
-                                      kRefusedFeed, 0);
+    TalIconLibHandle handle =
+            initial(QFile::encodeName(appDir).constData(),
+                    QFile::encodeName(root.filePath(QStringLiteral("download"))).constData(), 0, kRefusedFeed, 0);
     uninitial(handle);
     QVERIFY2(log.hasWarning(QStringLiteral("SQLite driver not found")), qPrintable(log.warnings().join('\n')));
-    for (const QString &searched : {appDir + QStringLiteral("sqldrivers"), appDir + QStringLiteral("plugins/sqldrivers"),
-                                    appDir + QStringLiteral("sqldrivers/sqldrivers")})
+    for (const QString &searched :
+         {appDir + QStringLiteral("sqldrivers"), appDir + QStringLiteral("plugins/sqldrivers"),
+          appDir + QStringLiteral("sqldrivers/sqldrivers")})
         QVERIFY2(log.hasWarning(searched), qPrintable(searched));
 }
 

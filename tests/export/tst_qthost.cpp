@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The library loaded by a host that owns its Qt application object.
 #include "AppFolder.h"
 #include "FixtureDb.h"
@@ -94,8 +95,8 @@ void QtHostTest::keepsTheHostApplicationAndSetsPluginRoots()
     QCoreApplication *const hostApp = QCoreApplication::instance();
     const QStringList hostPaths = QCoreApplication::libraryPaths();
     const QByteArray appDir = QFile::encodeName(m_folder.appDir());
-    TalIconLibHandle handle = m_initial(appDir.constData(), QFile::encodeName(m_folder.downloadDir()).constData(),
-                                        1, kRefusedFeed, 0);
+    TalIconLibHandle handle =
+            m_initial(appDir.constData(), QFile::encodeName(m_folder.downloadDir()).constData(), 1, kRefusedFeed, 0);
     QVERIFY(handle);
     QCOMPARE(QCoreApplication::instance(), hostApp);
     const QString root = m_folder.appDir();
@@ -132,8 +133,7 @@ void QtHostTest::cachedFileIsAnsweredWithoutDatabase()
 void QtHostTest::nullAnswerBufferIsNotWritten()
 {
     TalIconLibHandle handle = m_initial(QFile::encodeName(m_folder.appDir()).constData(),
-                                        QFile::encodeName(m_folder.downloadDir()).constData(), 1,
-                                        kRefusedFeed, 0);
+                                        QFile::encodeName(m_folder.downloadDir()).constData(), 1, kRefusedFeed, 0);
     m_getImagePath(handle, "AB-12", 20, 20, nullptr);
     // The picture was still made; only the answer had nowhere to go.
     QVERIFY(QFile::exists(cacheDir() + QStringLiteral("/AB-12_20x20.png")));
@@ -176,8 +176,13 @@ void QtHostTest::unsafeModelNamesStayInTheCacheFolder_data()
     QTest::newRow("slashes") << QByteArray("../../etc/x") << ".._.._etc_x_16x16.png" << true;
     QTest::newRow("backslashes") << QByteArray("..\\..\\x") << ".._.._x_16x16.png" << true;
     QTest::newRow("reserved") << QByteArray("a:*?\"<>|b") << "a_______b_16x16.png" << true;
-    QTest::newRow("control") << QByteArray("a\x01\x1f" "b") << "a__b_16x16.png" << true;
-    QTest::newRow("invalid utf-8") << QByteArray("a\xff" "b") << QString::fromUtf8("a\xef\xbf\xbd" "b_16x16.png")
+    QTest::newRow("control") << QByteArray("a\x01\x1f"
+                                           "b")
+                             << "a__b_16x16.png" << true;
+    QTest::newRow("invalid utf-8") << QByteArray("a\xff"
+                                                 "b")
+                                   << QString::fromUtf8("a\xef\xbf\xbd"
+                                                        "b_16x16.png")
                                    << true;
     QTest::newRow("sql") << QByteArray("x' OR '1'='1") << "x' OR '1'='1_16x16.png" << true;
     // An empty name is looked up in no database.
@@ -209,8 +214,8 @@ void QtHostTest::unsafeModelNamesStayInTheCacheFolder()
 
 TalIconLibHandle QtHostTest::start(const AppFolder &folder) const
 {
-    return m_initial(QFile::encodeName(folder.appDir()).constData(), QFile::encodeName(folder.downloadDir()).constData(),
-                     1, kRefusedFeed, 0);
+    return m_initial(QFile::encodeName(folder.appDir()).constData(),
+                     QFile::encodeName(folder.downloadDir()).constData(), 1, kRefusedFeed, 0);
 }
 
 QString QtHostTest::answerForNewSize(TalIconLibHandle handle)
@@ -222,7 +227,12 @@ QString QtHostTest::answerForNewSize(TalIconLibHandle handle)
 }
 
 namespace {
-enum Where { Here, EndedThread, OtherThread };
+enum Where
+{
+    Here,
+    EndedThread,
+    OtherThread
+};
 
 // The model's own picture, drawn from the database rather than left blank.
 bool isDrawnOwnPicture(const QString &answer)
@@ -281,7 +291,8 @@ void QtHostTest::startAndEndOnAnyThread()
     QCOMPARE(QSqlDatabase::connectionNames(), connections);
     QVERIFY2(log.otherWarnings().isEmpty(), qPrintable(log.otherWarnings().join(QLatin1Char('\n'))));
     // The library's own warnings may only tell that the test's feed address is refused.
-    const QStringList unexpected = log.warnings().filter(QRegularExpression(QStringLiteral("^(?!release feed could not be fetched)")));
+    const QStringList unexpected =
+            log.warnings().filter(QRegularExpression(QStringLiteral("^(?!release feed could not be fetched)")));
     QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected.join(QLatin1Char('\n'))));
 }
 

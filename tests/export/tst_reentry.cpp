@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A Qt host that calls GetImagePath again from an event handler while its own request waits for a
 // download on the same thread: the inner call must answer at once instead of deadlocking on the
 // render mutex. The entry points are compiled into this test so the worker can be watched.
@@ -26,10 +27,7 @@ namespace {
 class LibraryThreadHold
 {
 public:
-    LibraryThreadHold()
-        : m_holder([this] { LibraryApplication::run([this] { m_release.get_future().wait(); }); })
-    {
-    }
+    LibraryThreadHold() : m_holder([this] { LibraryApplication::run([this] { m_release.get_future().wait(); }); }) { }
     ~LibraryThreadHold() { end(); }
     void end()
     {
@@ -70,9 +68,9 @@ void ReentryTest::requestFromAnEventHandlerDuringADownload()
     feed.delayMs = 300;
     host.setRoute(QStringLiteral("/SoftwareReleaseS.xml"), feed);
 
-    TalIconLibHandle handle = InitialIconLibDll(QFile::encodeName(folder.appDir()).constData(),
-                                                QFile::encodeName(folder.downloadDir()).constData(), 1,
-                                                host.url(QStringLiteral("/SoftwareReleaseS.xml")).toUtf8().constData(), 0);
+    TalIconLibHandle handle = InitialIconLibDll(
+            QFile::encodeName(folder.appDir()).constData(), QFile::encodeName(folder.downloadDir()).constData(), 1,
+            host.url(QStringLiteral("/SoftwareReleaseS.xml")).toUtf8().constData(), 0);
     TalCServerIconDBProbe probe(*reinterpret_cast<TalCServerIconDB *>(handle));
     // The library thread, where the instance lives, is kept busy: the ended worker's queued request
     // to destroy it waits, and the worker stays.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Hosts without Qt that use the library from threads that come and go, and that unload and load it
 // again: run through the threadhost program, whose errors (Qt's and GLib's warnings among them) must
 // stay empty while the library's debug lines are switched off, and whose answers must be drawn
@@ -24,7 +25,8 @@ void ThreadHostTest::hostThreadsAndReloads_data()
     QTest::addColumn<QString>("appName");
     QTest::addColumn<QStringList>("mode");
     QTest::newRow("threads") << "app" << QStringList{"threads"};
-    QTest::newRow("threads, non-ascii application folder") << QString::fromUtf8("Prüfung App") << QStringList{"threads"};
+    QTest::newRow("threads, non-ascii application folder")
+            << QString::fromUtf8("Prüfung App") << QStringList{"threads"};
     QTest::newRow("30 load-use-unload cycles") << "app" << QStringList{"reload"};
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "SmallFileSystem.h"
 
 #include <QDir>
@@ -5,12 +6,12 @@
 #include <QStorageInfo>
 
 #ifdef Q_OS_LINUX
-#include <sched.h>
-#include <sys/mount.h>
-#include <unistd.h>
+#  include <sched.h>
+#  include <sys/mount.h>
+#  include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
+#  include <cerrno>
+#  include <cstring>
 #endif
 
 namespace {
@@ -86,8 +87,7 @@ bool SmallFileSystem::fill(const QString &name, qint64 leaveBytes)
     if (!filler.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
         return false;
     const QByteArray block(4096, '\0');
-    while (filler.write(block) == block.size()) {
-    }
+    while (filler.write(block) == block.size()) { }
     return filler.resize(qMax<qint64>(0, filler.size() - leaveBytes));
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The icon cache on a small file system that fills up while eight host threads ask for pictures
 // through the C interface, in a host without Qt: an answer never names an incomplete picture, and
 // once there is room again every answer is the picture asked for.
@@ -20,7 +21,7 @@
 
 namespace {
 
-const QList<QByteArray> kModels = {"ZN-100", "ZN-120", "ZN-220", "ZN-240+", "ZN-410",
+const QList<QByteArray> kModels = {"ZN-100",  "ZN-120",  "ZN-220",  "ZN-240+",  "ZN-410",
                                    "ZN-440X", "ZN-460T", "ZR-800U", "ZR-1200U", "ZR-1600RP"};
 const int kSizes = 20;
 const int kThreads = 8;
@@ -152,9 +153,9 @@ void FullCacheTest::answersNameOnlyCompletePictures()
     for (const QString &name : QDir(m_cacheDir).entryList(QDir::Files | QDir::Hidden)) {
         const QRegularExpressionMatch size = cacheName.match(name);
         QVERIFY2(size.hasMatch() || name == FixtureNames::defaultPicture(), qPrintable(name));
-        const QString fault = pictureFault(m_cacheDir + QLatin1Char('/') + name,
-                                           size.hasMatch() ? QSize(size.captured(1).toInt(), size.captured(2).toInt())
-                                                           : QSize());
+        const QString fault =
+                pictureFault(m_cacheDir + QLatin1Char('/') + name,
+                             size.hasMatch() ? QSize(size.captured(1).toInt(), size.captured(2).toInt()) : QSize());
         QVERIFY2(fault.isEmpty(), qPrintable(name + QStringLiteral(": ") + fault));
     }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Full download and output folders, each a small file system: a downloaded database that does not
 // fit never replaces the working one, and icondb build keeps its old output.
 #include "DownloadState.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which database file an instance opens at start-up, and which downloaded file it drops.
 #include "FixtureDb.h"
 #include "FixtureNames.h"
@@ -68,39 +69,41 @@ void DbSelectionTest::versionTable_data()
     QTest::addColumn<int>("shippedStyle");
     QTest::addColumn<int>("downloaded");
     QTest::addColumn<int>("downloadedStyle");
-    QTest::addColumn<QString>("opened");             // "local", "online" or "none"
+    QTest::addColumn<QString>("opened");  // "local", "online" or "none"
     QTest::addColumn<bool>("downloadedKept");
-    QTest::addColumn<int>("onlineVersion");          // recorded numbers of the downloaded file
+    QTest::addColumn<int>("onlineVersion");  // recorded numbers of the downloaded file
     QTest::addColumn<int>("onlineStyleVersion");
-    QTest::addColumn<QStringList>("lines");          // must all appear, in this order
+    QTest::addColumn<QStringList>("lines");  // must all appear, in this order
 
     QTest::newRow("shipped only") << 5 << 2 << kAbsent << 0 << "local" << false << 0 << 0
-            << QStringList{"Local DB exist!", "localDbVersion: 5", "localDbStyleVersion: 2",
-                           "Online DB not exist!", "choseDbType: 0"};
+                                  << QStringList{"Local DB exist!", "localDbVersion: 5", "localDbStyleVersion: 2",
+                                                 "Online DB not exist!", "choseDbType: 0"};
     QTest::newRow("downloaded only") << kAbsent << 0 << 3 << 0 << "online" << true << 3 << 0
-            << QStringList{"Local DB not exist!", "Build-in DB not exist!", "Online DB exist!",
-                           "localOnlineDbVersion: 3", "choseDbType: 1"};
-    QTest::newRow("downloaded only, no numbers stays open") << kAbsent << 0 << 0 << 0 << "online" << true << 0 << 0
+                                     << QStringList{"Local DB not exist!", "Build-in DB not exist!", "Online DB exist!",
+                                                    "localOnlineDbVersion: 3", "choseDbType: 1"};
+    QTest::newRow("downloaded only, no numbers stays open")
+            << kAbsent << 0 << 0 << 0 << "online" << true << 0 << 0
             << QStringList{"localOnlineDbVersion: 0", "localOnlineDbStyleVersion: 0", "choseDbType: 0"};
-    QTest::newRow("newer database version") << 5 << 2 << 6 << 2 << "online" << true << 6 << 2
-            << QStringList{"choseDbType: 1"};
+    QTest::newRow("newer database version")
+            << 5 << 2 << 6 << 2 << "online" << true << 6 << 2 << QStringList{"choseDbType: 1"};
     QTest::newRow("newer style version") << 5 << 2 << 5 << 3 << "online" << true << 5 << 3
-            << QStringList{"choseDbType: 1"};
-    QTest::newRow("equal numbers keep both files") << 5 << 2 << 5 << 2 << "local" << true << 5 << 2
-            << QStringList{"choseDbType: 0"};
+                                         << QStringList{"choseDbType: 1"};
+    QTest::newRow("equal numbers keep both files")
+            << 5 << 2 << 5 << 2 << "local" << true << 5 << 2 << QStringList{"choseDbType: 0"};
     QTest::newRow("older version is deleted") << 5 << 2 << 4 << 3 << "local" << false << 0 << 3
-            << QStringList{"localOnlineDbVersion: 4", "localOnlineDbStyleVersion: 3",
-                           "Delete Local Online DB!", "choseDbType: 0"};
+                                              << QStringList{"localOnlineDbVersion: 4", "localOnlineDbStyleVersion: 3",
+                                                             "Delete Local Online DB!", "choseDbType: 0"};
     QTest::newRow("older style is deleted") << 5 << 2 << 6 << 1 << "local" << false << 0 << 1
-            << QStringList{"Delete Local Online DB!", "choseDbType: 0"};
+                                            << QStringList{"Delete Local Online DB!", "choseDbType: 0"};
     QTest::newRow("downloaded file not a database") << 5 << 2 << kGarbage << 0 << "local" << false << 0 << 0
-            << QStringList{"Delete Local Online DB!", "choseDbType: 0"};
-    QTest::newRow("shipped file not a database") << kGarbage << 0 << kAbsent << 0 << "local" << false << 0 << 0
+                                                    << QStringList{"Delete Local Online DB!", "choseDbType: 0"};
+    QTest::newRow("shipped file not a database")
+            << kGarbage << 0 << kAbsent << 0 << "local" << false << 0 << 0
             << QStringList{"Local DB exist!", "localDbVersion: 0", "choseDbType: 0"};
     // A folder under the downloaded file's name cannot be deleted: the failure is silent and
     // the name still counts as present.
-    QTest::newRow("undeletable downloaded file") << 5 << 2 << kFolder << 0 << "local" << true << 0 << 0
-            << QStringList{"Online DB exist!", "choseDbType: 0"};
+    QTest::newRow("undeletable downloaded file")
+            << 5 << 2 << kFolder << 0 << "local" << true << 0 << 0 << QStringList{"Online DB exist!", "choseDbType: 0"};
 }
 
 void DbSelectionTest::versionTable()
@@ -127,7 +130,8 @@ void DbSelectionTest::versionTable()
     TalCServerIconDBProbe probe(db);
 
     const QString expectedFile = opened == QLatin1String("local") ? probe.localDbPath()
-            : opened == QLatin1String("online") ? probe.onlineDbPath() : QString();
+            : opened == QLatin1String("online")                   ? probe.onlineDbPath()
+                                                                  : QString();
     QCOMPARE(probe.openFile(), expectedFile);
     QCOMPARE(QFile::exists(onlinePath), downloadedKept);
     QCOMPARE(probe.onlineDbExists(), downloadedKept);
@@ -140,8 +144,9 @@ void DbSelectionTest::versionTable()
     int from = 0;
     for (const QString &line : lines) {
         const int at = written.indexOf(line, from);
-        QVERIFY2(at >= 0, qPrintable(QStringLiteral("missing or out of order: %1\nlog:\n%2")
-                                     .arg(line, written.join(QLatin1Char('\n')))));
+        QVERIFY2(at >= 0,
+                 qPrintable(QStringLiteral("missing or out of order: %1\nlog:\n%2")
+                                    .arg(line, written.join(QLatin1Char('\n')))));
         from = at + 1;
     }
 }
@@ -239,10 +244,14 @@ void DbSelectionTest::misconfigurationsAreWarned_data()
     QTest::addColumn<QString>("downloadFolder");  // below the temporary root
     QTest::addColumn<QString>("warning");
 
-    QTest::newRow("no database file") << kAbsent << kAbsent << "download" << "no icon database file";
-    QTest::newRow("shipped file unreadable") << kGarbage << kAbsent << "download" << "cannot be read";
-    QTest::newRow("downloaded file unreadable") << 5 << kGarbage << "download" << "cannot be read";
-    QTest::newRow("download folder missing") << 5 << kAbsent << "missing" << "online update disabled: download folder";
+    QTest::newRow("no database file") << kAbsent << kAbsent << "download"
+                                      << "no icon database file";
+    QTest::newRow("shipped file unreadable") << kGarbage << kAbsent << "download"
+                                             << "cannot be read";
+    QTest::newRow("downloaded file unreadable") << 5 << kGarbage << "download"
+                                                << "cannot be read";
+    QTest::newRow("download folder missing") << 5 << kAbsent << "missing"
+                                             << "online update disabled: download folder";
     QTest::newRow("staging folder cannot be made") << 5 << kAbsent << "blocked"
                                                    << "online update disabled: cannot make the staging folder";
 }
@@ -255,7 +264,8 @@ void DbSelectionTest::misconfigurationsAreWarned()
     QFETCH(QString, warning);
     QTemporaryDir root;
     const QDir dir(root.path());
-    QVERIFY(dir.mkpath(QStringLiteral("app")) && dir.mkpath(QStringLiteral("download")) && dir.mkpath(QStringLiteral("blocked")));
+    QVERIFY(dir.mkpath(QStringLiteral("app")) && dir.mkpath(QStringLiteral("download"))
+            && dir.mkpath(QStringLiteral("blocked")));
     QVERIFY(place(dir.filePath(QStringLiteral("app/") + FixtureNames::shippedDb()), shipped, 2));
     QVERIFY(place(dir.filePath(QStringLiteral("download/") + FixtureNames::downloadedDb()), downloaded, 2));
     // A file of the host's where the staging folder would go.
@@ -263,7 +273,8 @@ void DbSelectionTest::misconfigurationsAreWarned()
     QVERIFY(TestFiles::writeFile(blocker, "the host's"));
 
     LogCapture log;
-    TalCServerIconDB db(dir.filePath(QStringLiteral("app")), dir.filePath(downloadFolder), IconStyle::Dark, kRefusedFeed, 0);
+    TalCServerIconDB db(dir.filePath(QStringLiteral("app")), dir.filePath(downloadFolder), IconStyle::Dark,
+                        kRefusedFeed, 0);
     QVERIFY2(log.warnings().filter(warning).size() == 1, qPrintable(log.warnings().join(QLatin1Char('\n'))));
     QVERIFY(!TalCServerIconDBProbe(db).worker() || downloadFolder == QLatin1String("download"));
     QVERIFY(!dir.exists(QStringLiteral("missing")));

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Lookups of model names, icons, versions and style colours in an open icon database.
 #include "FixtureDb.h"
 #include "FixtureNames.h"
@@ -56,15 +57,24 @@ void QueriesTest::lookup_data()
 {
     QTest::addColumn<QString>("model");
     QTest::addColumn<QString>("iconName");
-    QTest::addColumn<QString>("marker");   // id inside the returned SVG; empty: no bytes
+    QTest::addColumn<QString>("marker");  // id inside the returned SVG; empty: no bytes
 
-    QTest::newRow("stored name") << "ab-12" << "ic_ab12" << "ab12";
-    QTest::newRow("upper case finds lower-case row") << "AB-12" << "ic_ab12" << "ab12";
+    QTest::newRow("stored name") << "ab-12"
+                                 << "ic_ab12"
+                                 << "ab12";
+    QTest::newRow("upper case finds lower-case row") << "AB-12"
+                                                     << "ic_ab12"
+                                                     << "ab12";
     QTest::newRow("unknown model falls back to default") << "zz-99" << FixtureNames::defaultIcon() << "default";
     QTest::newRow("icon without image falls back to default") << "cd-34" << FixtureNames::defaultIcon() << "default";
-    QTest::newRow("icon with empty image is its own") << "ef-56" << "ic_text_image" << "";
-    QTest::newRow("empty model") << "" << "" << "";
-    QTest::newRow("null model") << QString() << "" << "";
+    QTest::newRow("icon with empty image is its own") << "ef-56"
+                                                      << "ic_text_image"
+                                                      << "";
+    QTest::newRow("empty model") << ""
+                                 << ""
+                                 << "";
+    QTest::newRow("null model") << QString() << ""
+                                << "";
     QTest::newRow("utf-8 model") << QString::fromUtf8("Ünïcödé-1") << FixtureNames::defaultIcon() << "default";
 }
 
@@ -120,7 +130,8 @@ void QueriesTest::imageStoredAsText()
     QSqlDatabase::removeDatabase(QStringLiteral("raw"));
 
     TalCServerIconDB db(app.path(), m_download.path(), IconStyle::Light, kRefusedFeed, 0);
-    QCOMPARE(TalCServerIconDBProbe(db).queryIcon(QStringLiteral("AB-12")).image, FixtureDb::svgIcon(QStringLiteral("ab12")));
+    QCOMPARE(TalCServerIconDBProbe(db).queryIcon(QStringLiteral("AB-12")).image,
+             FixtureDb::svgIcon(QStringLiteral("ab12")));
 }
 
 void QueriesTest::missingTables_data()

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the staging folder's clean-up removes: only the library's own download and SQLite's files
 // beside it, and the folder only when the library made it and left it empty.
 #include "FixtureDb.h"
@@ -22,10 +23,10 @@ private slots:
 
 void StagingFolderTest::clearRemovesOnlyTheLibrarysFiles_data()
 {
-    QTest::addColumn<bool>("hostsFolder");        // tmp/ existed before prepare()
-    QTest::addColumn<QStringList>("before");      // the host's files in it then
-    QTest::addColumn<QStringList>("meanwhile");   // the host's files added while the update ran
-    QTest::addColumn<QString>("staged");          // the download's name
+    QTest::addColumn<bool>("hostsFolder");       // tmp/ existed before prepare()
+    QTest::addColumn<QStringList>("before");     // the host's files in it then
+    QTest::addColumn<QStringList>("meanwhile");  // the host's files added while the update ran
+    QTest::addColumn<QString>("staged");         // the download's name
     QTest::addColumn<bool>("folderStays");
 
     QTest::newRow("made by the library") << false << QStringList() << QStringList() << FixtureNames::downloadedDb()
@@ -64,7 +65,8 @@ void StagingFolderTest::clearRemovesOnlyTheLibrarysFiles()
     // The download and what SQLite may write beside it when the file is checked.
     const QString library = path + staged;
     QStringList written;
-    for (const QString &suffix : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+    for (const QString &suffix :
+         {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
         if (!before.contains(staged + suffix))
             written << library + suffix;
     }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The instance's side of the online update: starting the worker, taking finished downloads over
 // during requests, and installing them at teardown. Feeds and databases are offered through
 // file:// addresses, so no server is needed here.
@@ -28,13 +29,24 @@
 
 namespace {
 
-enum class Offer { Nothing, Database, Html, Truncated, NoIconTables, NoAddress, OlderThanAnnounced };
+enum class Offer
+{
+    Nothing,
+    Database,
+    Html,
+    Truncated,
+    NoIconTables,
+    NoAddress,
+    OlderThanAnnounced
+};
 
 class Scene
 {
 public:
-    Scene() : app(root.filePath(QStringLiteral("app"))), download(root.filePath(QStringLiteral("download"))),
-              offered(root.filePath(QStringLiteral("offer")))
+    Scene()
+        : app(root.filePath(QStringLiteral("app"))),
+          download(root.filePath(QStringLiteral("download"))),
+          offered(root.filePath(QStringLiteral("offer")))
     {
         QDir().mkpath(app);
         QDir().mkpath(download);
@@ -190,11 +202,11 @@ void UpdateCoordinationTest::defaultIconRequest_data()
 {
     QTest::addColumn<Offer>("offer");
     QTest::addColumn<int>("offeredVersion");
-    QTest::addColumn<int>("awaitState");       // worker state to wait for before the request
-    QTest::addColumn<QString>("opened");       // "local" or "online" after the request
+    QTest::addColumn<int>("awaitState");  // worker state to wait for before the request
+    QTest::addColumn<QString>("opened");  // "local" or "online" after the request
     QTest::addColumn<bool>("requested");
     QTest::addColumn<bool>("pending");
-    QTest::addColumn<QStringList>("lines");    // the lines the request writes, each given by its start
+    QTest::addColumn<QStringList>("lines");  // the lines the request writes, each given by its start
 
     QTest::newRow("nothing announced yet")
             << Offer::Nothing << 0 << int(DownloadState::Idle) << "local" << false << true << QStringList{};
@@ -253,7 +265,8 @@ void UpdateCoordinationTest::defaultIconRequest()
     QCOMPARE(probe.downloadRequested(), requested);
     QCOMPARE(probe.defaultIconPending(), pending);
     if (offer == Offer::Html)
-        QVERIFY(log.hasWarning(QStringLiteral("TalCServerIconDB::replaceOnlineDb staged database rejected: not an SQLite database:")));
+        QVERIFY(log.hasWarning(
+                QStringLiteral("TalCServerIconDB::replaceOnlineDb staged database rejected: not an SQLite database:")));
     if (awaitState == int(DownloadState::Finished)) {
         QVERIFY(!probe.worker());
         QVERIFY(!QDir(scene.download + QLatin1Char('/') + FixtureNames::staging()).exists());
@@ -372,8 +385,9 @@ void UpdateCoordinationTest::requestWhileTheWorkerDownloads()
     timer.start();
     probe.checkDefaultIconUpdate();
     QVERIFY(timer.elapsed() < 1000);
-    QCOMPARE(log.lines(), (QStringList{QStringLiteral("TalCServerIconDB::getIconPngPath updateIconDb->downloadOnlineDb()"),
-                                       QStringLiteral("UpdateIconDb::downloadOnlineDb")}));
+    QCOMPARE(log.lines(),
+             (QStringList{QStringLiteral("TalCServerIconDB::getIconPngPath updateIconDb->downloadOnlineDb()"),
+                          QStringLiteral("UpdateIconDb::downloadOnlineDb")}));
     QVERIFY(probe.downloadRequested());
     QCOMPARE(downloadsServed(), 1);
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The update of one instance against the local test update host as ordinary web servers set it up:
 // versions that are not newer, redirections, versioned file names, addresses and digests the
 // library refuses, and servers that fail. In every case teardown stays short, a failure is one
@@ -26,7 +27,8 @@ namespace {
 const int kTeardownLimitMs = 2000;
 const QString kNotNewer = QStringLiteral("not newer, no download");
 
-enum class Case {
+enum class Case
+{
     SameVersion,
     OlderVersion,
     FeedMovedSameHost,
@@ -215,13 +217,15 @@ QString UpdateFromHostTest::offer(Case kind)
         host.setRoute(dbPath, TestUpdateHost::Answer::bytes(m_olderThanInPlay));
         break;
     case Case::FeedNotWellFormed:
-        host.setRoute(feedPath, TestUpdateHost::Answer::bytes(
-                                    feedText(7, 2, host.url(dbPath)).replace("</downloadURL>", "?a=1&b=2</downloadURL>")));
+        host.setRoute(feedPath,
+                      TestUpdateHost::Answer::bytes(
+                              feedText(7, 2, host.url(dbPath)).replace("</downloadURL>", "?a=1&b=2</downloadURL>")));
         break;
     case Case::FeedNotUnderstood:
-        host.setRoute(feedPath, TestUpdateHost::Answer::bytes(feedText(7, 2, host.url(dbPath))
-                                                                  .replace("<version>7</version>",
-                                                                           "<version><major>7</major></version>")));
+        host.setRoute(feedPath,
+                      TestUpdateHost::Answer::bytes(
+                              feedText(7, 2, host.url(dbPath))
+                                      .replace("<version>7</version>", "<version><major>7</major></version>")));
         break;
     case Case::FeedTooLarge: {
         // Announced without a length and then stalled: only reading as it arrives ends this request.
@@ -271,36 +275,42 @@ void UpdateFromHostTest::update_data()
     QTest::newRow("database 302") << Case::DatabaseRedirected << true << 2 << QString();
     QTest::newRow("versioned file name") << Case::VersionedFileName << true << 1 << QString();
     QTest::newRow("matching sha256") << Case::MatchingSha256 << true << 1 << QString();
-    QTest::newRow("feed redirected to http") << Case::FeedRedirectedToHttp << false << 0
-            << "release feed could not be fetched from https://127.0.0.1:%1/SoftwareReleaseS.xml: redirect refused, it leads to a less safe address";
-    QTest::newRow("database redirected to http") << Case::DatabaseRedirectedToHttp << false << 1
+    QTest::newRow("feed redirected to http")
+            << Case::FeedRedirectedToHttp << false << 0
+            << "release feed could not be fetched from https://127.0.0.1:%1/SoftwareReleaseS.xml: redirect refused, it "
+               "leads to a less safe address";
+    QTest::newRow("database redirected to http")
+            << Case::DatabaseRedirectedToHttp << false << 1
             << "database download failed: redirect refused, it leads to a less safe address";
-    QTest::newRow("database redirected to file:") << Case::DatabaseRedirectedToFile << false << 1
-            << "database download failed: unsupported address";
+    QTest::newRow("database redirected to file:")
+            << Case::DatabaseRedirectedToFile << false << 1 << "database download failed: unsupported address";
     QTest::newRow("feed redirect loop") << Case::FeedRedirectLoop << false << 0
-            << "redirect refused, too many redirects in a row (or a redirect loop)";
+                                        << "redirect refused, too many redirects in a row (or a redirect loop)";
     QTest::newRow("feed through 5 redirects") << Case::FiveFeedRedirects << true << 1 << QString();
     QTest::newRow("feed through 6 redirects") << Case::SixFeedRedirects << false << 0 << "too many redirects in a row";
-    QTest::newRow("http database after an https feed") << Case::HttpDatabaseAfterHttpsFeed << false << 0
-            << "database address refused: http://127.0.0.1:";
-    QTest::newRow("mismatching sha256") << Case::MismatchingSha256 << false << 1
+    QTest::newRow("http database after an https feed")
+            << Case::HttpDatabaseAfterHttpsFeed << false << 0 << "database address refused: http://127.0.0.1:";
+    QTest::newRow("mismatching sha256")
+            << Case::MismatchingSha256 << false << 1
             << "TalCServerIconDB::~TalCServerIconDB staged database rejected: SHA-256 digest";
-    QTest::newRow("staged file older than the one in play") << Case::StagedOlderThanAnnounced << false << 1
+    QTest::newRow("staged file older than the one in play")
+            << Case::StagedOlderThanAnnounced << false << 1
             << "staged database rejected: version 5 style 2 is older than the installed version 6 style 2";
-    QTest::newRow("feed not well-formed") << Case::FeedNotWellFormed << false << 0
-            << "release feed is not well-formed XML: ";
-    QTest::newRow("feed with an element for a version") << Case::FeedNotUnderstood << false << 0
-            << "release feed not understood: Expected character data.";
-    QTest::newRow("feed larger than 1 MiB") << Case::FeedTooLarge << false << 0
-            << "the answer is larger than 1048576 bytes";
+    QTest::newRow("feed not well-formed")
+            << Case::FeedNotWellFormed << false << 0 << "release feed is not well-formed XML: ";
+    QTest::newRow("feed with an element for a version")
+            << Case::FeedNotUnderstood << false << 0 << "release feed not understood: Expected character data.";
+    QTest::newRow("feed larger than 1 MiB")
+            << Case::FeedTooLarge << false << 0 << "the answer is larger than 1048576 bytes";
     QTest::newRow("feed 503") << Case::FeedUnavailable << false << 0 << "Service Unavailable";
     QTest::newRow("database 404") << Case::DatabaseMissing << false << 1
-            << "database download failed: Error transferring";
+                                  << "database download failed: Error transferring";
     QTest::newRow("untrusted certificate") << Case::UntrustedCertificate << false << 0
-            << "certificate errors: The certificate is self-signed, and untrusted";
+                                           << "certificate errors: The certificate is self-signed, and untrusted";
     QTest::newRow("expired certificate") << Case::ExpiredCertificate << false << 0
-            << "certificate errors: The certificate has expired";
-    QTest::newRow("host name mismatch") << Case::HostNameMismatch << false << 0
+                                         << "certificate errors: The certificate has expired";
+    QTest::newRow("host name mismatch")
+            << Case::HostNameMismatch << false << 0
             << "certificate errors: The host name did not match any of the valid hosts for this certificate";
 }
 

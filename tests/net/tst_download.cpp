@@ -1,16 +1,17 @@
+// SPDX-License-Identifier: MIT
 // The file downloader against the local test update host: what ends up on disk, how often finished()
 // comes, and what a download that cannot start does.
-#include "LogCapture.h"
 #include "DownloadManager.h"
 #include "EventWait.h"
+#include "LogCapture.h"
 #include "NetTestMain.h"
 #include "TestFiles.h"
 #include "TestUpdateHost.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSignalSpy>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
@@ -84,16 +85,14 @@ void DownloadTest::transfers_data()
     QTest::newRow("whole file") << "/db/deviceicon_dl.db" << 200 << true << 0 << -1 << "deviceicon_dl.db" << true
                                 << none;
     QTest::newRow("%20 in the path") << "/a/b%20c.db" << 200 << true << 0 << -1 << "b c.db" << true << none;
-    QTest::newRow("trickled, no Content-Length") << "/slow.db" << 200 << false << 9000 << -1 << "slow.db" << true
-                                                 << none;
-    QTest::newRow("301 with a body is stored") << "/moved.db" << 301 << true << 0 << -1 << "moved.db" << true
-                                               << none;
-    QTest::newRow("404 leaves no file")
-        << "/missing.db" << 404 << true << 0 << -1 << "missing.db" << false
-        << "DownloadManager::downloadError error: QNetworkReply::ContentNotFoundError";
+    QTest::newRow("trickled, no Content-Length")
+            << "/slow.db" << 200 << false << 9000 << -1 << "slow.db" << true << none;
+    QTest::newRow("301 with a body is stored") << "/moved.db" << 301 << true << 0 << -1 << "moved.db" << true << none;
+    QTest::newRow("404 leaves no file") << "/missing.db" << 404 << true << 0 << -1 << "missing.db" << false
+                                        << "DownloadManager::downloadError error: QNetworkReply::ContentNotFoundError";
     QTest::newRow("cut in the middle leaves no file")
-        << "/cut.db" << 200 << true << 0 << 20000 << "cut.db" << false
-        << "DownloadManager::downloadError error: QNetworkReply::RemoteHostClosedError";
+            << "/cut.db" << 200 << true << 0 << 20000 << "cut.db" << false
+            << "DownloadManager::downloadError error: QNetworkReply::RemoteHostClosedError";
 }
 
 void DownloadTest::transfers()
@@ -265,7 +264,12 @@ void DownloadTest::downloadThatCannotStart_data()
     QTest::addColumn<int>("dirKind");
     QTest::addColumn<bool>("cannotWriteLine");
 
-    enum { TempDir, NoDir, MissingDir };
+    enum
+    {
+        TempDir,
+        NoDir,
+        MissingDir
+    };
     QTest::newRow("path ends with /") << "/files/" << int(TempDir) << true;
     QTest::newRow("empty path") << "" << int(TempDir) << true;
     QTest::newRow("..") << "/a/%2E%2E" << int(TempDir) << true;
@@ -289,7 +293,9 @@ void DownloadTest::downloadThatCannotStart()
 
     m_host.setRoute(QStringLiteral("/fine.db"), TestUpdateHost::Answer::bytes("data"));
     const QString url = path.isNull() ? QString() : m_host.url(path);
-    const QString dir = dirKind == 0 ? m_dir->path() : dirKind == 1 ? QString() : m_dir->path() + QStringLiteral("/none");
+    const QString dir = dirKind == 0 ? m_dir->path()
+            : dirKind == 1           ? QString()
+                                     : m_dir->path() + QStringLiteral("/none");
 
     const LogCapture log(LogCapture::AllThreads);
     DownloadManager manager(nullptr, url, dir);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The local wait every network operation of the library blocks in: what ends it, on Qt threads and
 // on host threads, in both kinds of process.
 #include "EventWait.h"
@@ -39,7 +40,14 @@ private slots:
     void waitsOnAHostThread();
 };
 
-enum Scenario { LaterSignal, LaterSignalByName, SignalWithArguments, SignalBeforeWait, DeadlineOnly };
+enum Scenario
+{
+    LaterSignal,
+    LaterSignalByName,
+    SignalWithArguments,
+    SignalBeforeWait,
+    DeadlineOnly
+};
 
 void EventWaitTest::endsWith_data()
 {
@@ -51,7 +59,8 @@ void EventWaitTest::endsWith_data()
     QTest::newRow("signal (member pointer)") << int(LaterSignal) << kLongDeadlineMs << int(EventWait::Signalled) << 40;
     QTest::newRow("signal (by name)") << int(LaterSignalByName) << kLongDeadlineMs << int(EventWait::Signalled) << 40;
     QTest::newRow("signal with arguments") << int(SignalWithArguments) << -1 << int(EventWait::Signalled) << 40;
-    QTest::newRow("signal before the wait") << int(SignalBeforeWait) << kLongDeadlineMs << int(EventWait::Signalled) << 0;
+    QTest::newRow("signal before the wait")
+            << int(SignalBeforeWait) << kLongDeadlineMs << int(EventWait::Signalled) << 0;
     QTest::newRow("deadline") << int(DeadlineOnly) << 150 << int(EventWait::DeadlineReached) << 140;
     QTest::newRow("zero deadline") << int(DeadlineOnly) << 0 << int(EventWait::DeadlineReached) << 0;
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The synchronous request against the local test update host: encoding, headers, methods and the
 // outcome of each kind of ending.
 #include "CheckUpdateWorker.h"
@@ -29,8 +30,8 @@ QMap<QString, QString> toMap(const Pairs &pairs)
 // The headers this library sets, in the order the host received them.
 QList<QByteArray> ownHeaderNames(const TestUpdateHost::Request &request)
 {
-    static const QList<QByteArray> own = {"User-Agent", "Content-Type", "Connection", "Cache-Control",
-                                          "Pragma", "Content-Length", "X-Extra"};
+    static const QList<QByteArray> own = {"User-Agent", "Content-Type",   "Connection", "Cache-Control",
+                                          "Pragma",     "Content-Length", "X-Extra"};
     QList<QByteArray> names;
     for (const QByteArray &name : request.headerNames()) {
         for (const QByteArray &candidate : own) {
@@ -46,7 +47,13 @@ int urlQuery()
     return HttpRequestOptions::UrlQuery;
 }
 
-enum Target { PlainHost, TrustedTlsHost, UntrustedTlsHost, NobodyListens };
+enum Target
+{
+    PlainHost,
+    TrustedTlsHost,
+    UntrustedTlsHost,
+    NobodyListens
+};
 }
 
 Q_DECLARE_METATYPE(Pairs)
@@ -162,54 +169,55 @@ void HttpRequestTest::encodingHeadersAndMethods_data()
     const int form = HttpRequestOptions::FormUrlEncoded;
     const QByteArray formType("application/x-www-form-urlencoded;charset=UTF-8");
     const QList<QByteArray> plainOrder = {"User-Agent", "Connection", "Cache-Control", "Pragma"};
-    const QList<QByteArray> formOrder = {"User-Agent", "Content-Type", "Connection", "Cache-Control", "Pragma",
-                                         "Content-Length"};
+    const QList<QByteArray> formOrder = {"User-Agent",    "Content-Type", "Connection",
+                                         "Cache-Control", "Pragma",       "Content-Length"};
     const Pairs none;
 
     QTest::newRow("GET without parameters")
-        << "GET" << 0 << none << none << urlQuery << QByteArray("/echo") << QByteArray() << QByteArray()
-        << QByteArray() << plainOrder << QByteArray("no-cache");
+            << "GET" << 0 << none << none << urlQuery << QByteArray("/echo") << QByteArray() << QByteArray()
+            << QByteArray() << plainOrder << QByteArray("no-cache");
     QTest::newRow("GET parameters sorted and encoded")
-        << "GET" << 0 << Pairs{{"b", "x y"}, {"a", "1"}} << none << urlQuery << QByteArray("/echo?a=1&b=x%20y")
-        << QByteArray() << QByteArray() << QByteArray() << plainOrder << QByteArray("no-cache");
+            << "GET" << 0 << Pairs{{"b", "x y"}, {"a", "1"}} << none << urlQuery << QByteArray("/echo?a=1&b=x%20y")
+            << QByteArray() << QByteArray() << QByteArray() << plainOrder << QByteArray("no-cache");
     QTest::newRow("GET upper case sorts first, UTF-8, reserved characters")
-        << "GET" << 0 << Pairs{{"b", "\u00fc"}, {"B", "a+b/c~-._"}} << none << urlQuery
-        << QByteArray("/echo?B=a%2Bb%2Fc~-._&b=%C3%BC") << QByteArray() << QByteArray() << QByteArray()
-        << plainOrder << QByteArray("no-cache");
+            << "GET" << 0 << Pairs{{"b", "\u00fc"}, {"B", "a+b/c~-._"}} << none << urlQuery
+            << QByteArray("/echo?B=a%2Bb%2Fc~-._&b=%C3%BC") << QByteArray() << QByteArray() << QByteArray()
+            << plainOrder << QByteArray("no-cache");
     QTest::newRow("HEAD parameters go into the URL")
-        << "HEAD" << 0 << Pairs{{"a", "1"}} << none << urlQuery << QByteArray("/echo?a=1") << QByteArray()
-        << QByteArray() << QByteArray() << plainOrder << QByteArray("no-cache");
-    QTest::newRow("POST form body")
-        << "POST" << 0 << Pairs{{"k", "v&w"}} << none << form << QByteArray("/echo") << QByteArray("k=v%26w")
-        << formType << QByteArray("7") << formOrder << QByteArray("no-cache");
+            << "HEAD" << 0 << Pairs{{"a", "1"}} << none << urlQuery << QByteArray("/echo?a=1") << QByteArray()
+            << QByteArray() << QByteArray() << plainOrder << QByteArray("no-cache");
+    QTest::newRow("POST form body") << "POST" << 0 << Pairs{{"k", "v&w"}} << none << form << QByteArray("/echo")
+                                    << QByteArray("k=v%26w") << formType << QByteArray("7") << formOrder
+                                    << QByteArray("no-cache");
     // The library sets no Content-Type here; Qt adds its own default (with a warning) to a POST whose
     // URL has a query.
     QTest::newRow("POST with parameters in the URL")
-        << "POST" << urlQuery << Pairs{{"k", "v"}} << none << urlQuery << QByteArray("/echo?k=v") << QByteArray()
-        << QByteArray("application/x-www-form-urlencoded") << QByteArray("0")
-        << QList<QByteArray>{"User-Agent", "Connection", "Cache-Control", "Pragma", "Content-Length", "Content-Type"}
-        << QByteArray("no-cache");
-    QTest::newRow("PUT form body")
-        << "PUT" << 0 << Pairs{{"a", "1"}, {"b", "2"}} << none << form << QByteArray("/echo")
-        << QByteArray("a=1&b=2") << formType << QByteArray("7") << formOrder << QByteArray("no-cache");
+            << "POST" << urlQuery << Pairs{{"k", "v"}} << none << urlQuery << QByteArray("/echo?k=v") << QByteArray()
+            << QByteArray("application/x-www-form-urlencoded") << QByteArray("0")
+            << QList<QByteArray>{"User-Agent", "Connection",     "Cache-Control",
+                                 "Pragma",     "Content-Length", "Content-Type"}
+            << QByteArray("no-cache");
+    QTest::newRow("PUT form body") << "PUT" << 0 << Pairs{{"a", "1"}, {"b", "2"}} << none << form << QByteArray("/echo")
+                                   << QByteArray("a=1&b=2") << formType << QByteArray("7") << formOrder
+                                   << QByteArray("no-cache");
     QTest::newRow("lower-case post is a custom method")
-        << "post" << 0 << Pairs{{"k", "v"}} << none << form << QByteArray("/echo") << QByteArray("k=v") << formType
-        << QByteArray("3") << formOrder << QByteArray("no-cache");
+            << "post" << 0 << Pairs{{"k", "v"}} << none << form << QByteArray("/echo") << QByteArray("k=v") << formType
+            << QByteArray("3") << formOrder << QByteArray("no-cache");
     QTest::newRow("custom method without parameters")
-        << "PATCH" << 0 << none << none << form << QByteArray("/echo") << QByteArray() << formType
-        << QByteArray("0") << formOrder << QByteArray("no-cache");
-    QTest::newRow("DELETE")
-        << "DELETE" << 0 << none << none << form << QByteArray("/echo") << QByteArray() << formType
-        << QByteArray() << QList<QByteArray>{"User-Agent", "Content-Type", "Connection", "Cache-Control", "Pragma"}
-        << QByteArray("no-cache");
+            << "PATCH" << 0 << none << none << form << QByteArray("/echo") << QByteArray() << formType
+            << QByteArray("0") << formOrder << QByteArray("no-cache");
+    QTest::newRow("DELETE") << "DELETE" << 0 << none << none << form << QByteArray("/echo") << QByteArray() << formType
+                            << QByteArray()
+                            << QList<QByteArray>{"User-Agent", "Content-Type", "Connection", "Cache-Control", "Pragma"}
+                            << QByteArray("no-cache");
     QTest::newRow("extra headers replace fixed ones and follow them")
-        << "GET" << 0 << none << Pairs{{"X-Extra", "1"}, {"Cache-Control", "max-age=0"}} << urlQuery
-        << QByteArray("/echo") << QByteArray() << QByteArray() << QByteArray()
-        << QList<QByteArray>{"User-Agent", "Connection", "Pragma", "Cache-Control", "X-Extra"}
-        << QByteArray("max-age=0");
+            << "GET" << 0 << none << Pairs{{"X-Extra", "1"}, {"Cache-Control", "max-age=0"}} << urlQuery
+            << QByteArray("/echo") << QByteArray() << QByteArray() << QByteArray()
+            << QList<QByteArray>{"User-Agent", "Connection", "Pragma", "Cache-Control", "X-Extra"}
+            << QByteArray("max-age=0");
     QTest::newRow("computed Content-Length replaces a given one")
-        << "POST" << 0 << Pairs{{"k", "v&w"}} << Pairs{{"Content-Length", "99"}} << form << QByteArray("/echo")
-        << QByteArray("k=v%26w") << formType << QByteArray("7") << formOrder << QByteArray("no-cache");
+            << "POST" << 0 << Pairs{{"k", "v&w"}} << Pairs{{"Content-Length", "99"}} << form << QByteArray("/echo")
+            << QByteArray("k=v%26w") << formType << QByteArray("7") << formOrder << QByteArray("no-cache");
 }
 
 void HttpRequestTest::encodingHeadersAndMethods()
@@ -314,19 +322,17 @@ void HttpRequestTest::outcomes_data()
 
     QTest::newRow("HTTP 404") << int(PlainHost) << "/missing" << 10000 << int(QNetworkReply::ContentNotFoundError)
                               << 404 << QByteArray("gone") << true;
-    QTest::newRow("HTTP 500") << int(PlainHost) << "/broken" << 10000 << int(QNetworkReply::InternalServerError)
-                              << 500 << QByteArray("oops") << true;
-    QTest::newRow("301 is not followed") << int(PlainHost) << "/moved" << 10000 << 0 << 301
-                                         << QByteArray("moved here") << true;
-    QTest::newRow("answer after the limit") << int(PlainHost) << "/late" << 300
-                                            << int(QNetworkReply::TimeoutError) << 408 << QByteArray() << false;
+    QTest::newRow("HTTP 500") << int(PlainHost) << "/broken" << 10000 << int(QNetworkReply::InternalServerError) << 500
+                              << QByteArray("oops") << true;
+    QTest::newRow("301 is not followed") << int(PlainHost) << "/moved" << 10000 << 0 << 301 << QByteArray("moved here")
+                                         << true;
+    QTest::newRow("answer after the limit")
+            << int(PlainHost) << "/late" << 300 << int(QNetworkReply::TimeoutError) << 408 << QByteArray() << false;
     QTest::newRow("connection refused") << int(NobodyListens) << "/echo" << 10000
                                         << int(QNetworkReply::ConnectionRefusedError) << 0 << QByteArray() << true;
-    QTest::newRow("trusted TLS") << int(TrustedTlsHost) << "/echo" << 10000 << 0 << 200 << QByteArray("hello")
-                                 << true;
+    QTest::newRow("trusted TLS") << int(TrustedTlsHost) << "/echo" << 10000 << 0 << 200 << QByteArray("hello") << true;
     QTest::newRow("untrusted certificate") << int(UntrustedTlsHost) << "/echo" << 10000
-                                           << int(QNetworkReply::SslHandshakeFailedError) << 0 << QByteArray()
-                                           << true;
+                                           << int(QNetworkReply::SslHandshakeFailedError) << 0 << QByteArray() << true;
 }
 
 void HttpRequestTest::outcomes()
@@ -343,10 +349,17 @@ void HttpRequestTest::outcomes()
 
     QString url;
     switch (target) {
-    case PlainHost: url = m_host.url(path); break;
-    case TrustedTlsHost: url = m_trustedHost.url(path); break;
-    case UntrustedTlsHost: url = m_untrustedHost.url(path); break;
-    default: url = QStringLiteral("http://127.0.0.1:%1%2").arg(TestUpdateHost::closedPort()).arg(path);
+    case PlainHost:
+        url = m_host.url(path);
+        break;
+    case TrustedTlsHost:
+        url = m_trustedHost.url(path);
+        break;
+    case UntrustedTlsHost:
+        url = m_untrustedHost.url(path);
+        break;
+    default:
+        url = QStringLiteral("http://127.0.0.1:%1%2").arg(TestUpdateHost::closedPort()).arg(path);
     }
     HttpRequestOptions options(url, QStringLiteral("GET"), url.startsWith(QLatin1String("https://")));
     options.setTimeout(timeoutMs);
@@ -372,7 +385,8 @@ void HttpRequestTest::threadQuitEndsARequestAsCancelled_data()
 void HttpRequestTest::threadQuitEndsARequestAsCancelled()
 {
     QFETCH(int, timeoutMs);
-    struct Result {
+    struct Result
+    {
         std::atomic<int> code{-1};
         std::atomic<int> status{-1};
         std::atomic<bool> empty{false};

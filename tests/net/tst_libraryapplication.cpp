@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The application object the library keeps for a host without one, in a process that starts
 // without any application object.
 #include "CheckUpdateWorker.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // After each kind of network wait, the QThread that ran it idles in its own event loop without
 // using CPU and quits and joins promptly when told, in both kinds of process.
 #include "CheckUpdateWorker.h"
@@ -17,7 +18,13 @@
 #include <atomic>
 
 namespace {
-enum Work { AnsweredRequest, TimedOutRequest, FinishedDownload, DeadlineOnly };
+enum Work
+{
+    AnsweredRequest,
+    TimedOutRequest,
+    FinishedDownload,
+    DeadlineOnly
+};
 
 // A thread spinning in its event loop uses about the whole period; an idle process a few ms.
 const double kIdleCpuLimitMs = 100.0;
@@ -40,7 +47,7 @@ bool runWork(int work, const TestUpdateHost &host, const QString &folder)
         DownloadManager manager(nullptr, host.url(QStringLiteral("/file.db")), folder);
         wait.watch(&manager, &DownloadManager::finished);
         return manager.startDownload() && wait.wait(10000) == EventWait::Signalled
-               && QFile::exists(folder + QStringLiteral("/file.db"));
+                && QFile::exists(folder + QStringLiteral("/file.db"));
     }
     default: {
         EventWait wait;

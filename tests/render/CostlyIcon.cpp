@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "CostlyIcon.h"
 
 QByteArray CostlyIcon::gradientLayers(int count)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The library as iconhost, a host without Qt, drives it: the sample database in both styles, many
 // threads asking at once, and icon content meant to break the renderer.
 #include "AppFolder.h"
@@ -62,7 +63,8 @@ QByteArray billionLaughs()
 {
     QByteArray dtd = "<!DOCTYPE svg [<!ENTITY a0 \"lollollollollollollollollollol\">";
     for (int i = 1; i < 10; ++i)
-        dtd += "<!ENTITY a" + QByteArray::number(i) + " \"" + repeated("&a" + QByteArray::number(i - 1) + ";", 10) + "\">";
+        dtd += "<!ENTITY a" + QByteArray::number(i) + " \"" + repeated("&a" + QByteArray::number(i - 1) + ";", 10)
+                + "\">";
     return dtd + "]>" + svg(kBlock + QByteArray("<desc>&a9;</desc>"));
 }
 
@@ -103,7 +105,8 @@ void TestHostRendering::initTestCase()
 {
     QVERIFY(m_files.isValid());
     QVERIFY(TestFiles::writeFile(m_files.filePath(QStringLiteral("red.png")), pngBytes(64, 48)));
-    QVERIFY(TestFiles::writeFile(m_files.filePath(QStringLiteral("lines.css")), ".x { stroke: red; stroke-width: 8; }"));
+    QVERIFY(TestFiles::writeFile(m_files.filePath(QStringLiteral("lines.css")),
+                                 ".x { stroke: red; stroke-width: 8; }"));
 }
 
 void TestHostRendering::init()
@@ -119,9 +122,10 @@ void TestHostRendering::cleanup()
 
 IconHostRun TestHostRendering::runHost(const QString &style, const QStringList &arguments) const
 {
-    return IconHostRun::run(*m_folder, QStringList{QStringLiteral("--style"), style, QStringLiteral("--feed"),
-                                                   QStringLiteral("http://127.0.0.1:1/SoftwareReleaseS.xml")}
-                                               + arguments,
+    return IconHostRun::run(*m_folder,
+                            QStringList{QStringLiteral("--style"), style, QStringLiteral("--feed"),
+                                        QStringLiteral("http://127.0.0.1:1/SoftwareReleaseS.xml")}
+                                    + arguments,
                             30000);
 }
 
@@ -145,9 +149,10 @@ void TestHostRendering::sampleDatabaseInBothStyles()
     const QStringList models = {QStringLiteral("ZN-100"), QStringLiteral("ZN-220"), QStringLiteral("zn-410"),
                                 QStringLiteral("ZR-1200U")};
 
-    const IconHostRun run = runHost(style, QStringList{QStringLiteral("--app"), AppFolder::builtAppDir() + QLatin1Char('/'),
-                                                       QStringLiteral("--size"), QStringLiteral("64x48")}
-                                               + models + QStringList{QStringLiteral("ZX-9999")});
+    const IconHostRun run = runHost(style,
+                                    QStringList{QStringLiteral("--app"), AppFolder::builtAppDir() + QLatin1Char('/'),
+                                                QStringLiteral("--size"), QStringLiteral("64x48")}
+                                            + models + QStringList{QStringLiteral("ZX-9999")});
 
     QVERIFY(run.finished);
     QVERIFY2(run.exitCode == 0, qPrintable(run.errorOutput.right(2000)));
@@ -173,9 +178,9 @@ void TestHostRendering::sixteenThreadsGetOneWholePicture()
     content.icons[1].second = svg(kBlock + repeated("<path d=\"M2 2h60v44H2z M4 4v40h56V4z\"/>", 50));
     QVERIFY(writeDatabase(content));
 
-    const IconHostRun run = runHost(QStringLiteral("light"), {QStringLiteral("--threads"), QStringLiteral("16"),
-                                                              QStringLiteral("--size"), QStringLiteral("512x384"),
-                                                              QStringLiteral("AB-12")});
+    const IconHostRun run = runHost(QStringLiteral("light"),
+                                    {QStringLiteral("--threads"), QStringLiteral("16"), QStringLiteral("--size"),
+                                     QStringLiteral("512x384"), QStringLiteral("AB-12")});
 
     QVERIFY(run.finished);
     QVERIFY2(run.exitCode == 0, qPrintable(run.errorOutput.right(2000)));
@@ -200,45 +205,47 @@ void TestHostRendering::hostileIconNeverBreaksTheHost_data()
                                          << int(Transparent);
     QTest::newRow("malformed XML") << QByteArray(kSvgOpen) + kBlock + "<g><path d=\"M0 0h9v9z\"" << int(Transparent);
     QTest::newRow("not XML at all") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0garbage", 18) << int(Transparent);
-    QTest::newRow("huge attribute value") << svg("<path d=\"" + repeated("M16 12h32v24H16z ", 50000) + "\"/>")
-                                          << int(Drawn);
+    QTest::newRow("huge attribute value")
+            << svg("<path d=\"" + repeated("M16 12h32v24H16z ", 50000) + "\"/>") << int(Drawn);
     QTest::newRow("over the size limit") << svg(kBlock + "<!--" + repeated("x", 1100000) + "-->") << int(Transparent);
     QTest::newRow("deep nesting") << svg(repeated("<g>", 100000) + kBlock + repeated("</g>", 100000))
                                   << int(Transparent);
     QTest::newRow("nesting at the limit") << svg(repeated("<g>", 62) + kBlock + repeated("</g>", 62)) << int(Drawn);
     QTest::newRow("billion laughs") << billionLaughs() << int(Transparent);
     QTest::newRow("external entity") << "<!DOCTYPE svg [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>"
-                                                + svg(kBlock + QByteArray("<desc>&x;</desc>"))
+                    + svg(kBlock + QByteArray("<desc>&x;</desc>"))
                                      << int(AnyPicture);
     QTest::newRow("enormous declared size")
             << QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1e30\" height=\"1e30\" "
-                          "viewBox=\"0 0 64 48\">") + kBlock + "</svg>"
+                          "viewBox=\"0 0 64 48\">")
+                    + kBlock + "</svg>"
             << int(Drawn);
-    QTest::newRow("enormous view box")
-            << QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 1e38 1e38\">"
-                          "<path d=\"M0 0h1e38v1e38H0z\"/></svg>")
-            << int(AnyPicture);
+    QTest::newRow("enormous view box") << QByteArray(
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 1e38 1e38\">"
+            "<path d=\"M0 0h1e38v1e38H0z\"/></svg>")
+                                       << int(AnyPicture);
     QTest::newRow("enormous coordinates and stroke")
             << svg("<path d=\"M0 0L1e38 1e38L-1e38 1e38z\" stroke=\"red\" stroke-width=\"1e38\"/>") << int(AnyPicture);
     QTest::newRow("tiny dashes") << svg("<path d=\"M0 0L64 48\" stroke=\"red\" stroke-dasharray=\"0.00001\"/>")
                                  << int(AnyPicture);
-    QTest::newRow("image from a file") << svg("<image width=\"64\" height=\"48\" xlink:href=\"" + files + "/red.png\"/>")
+    QTest::newRow("image from a file") << svg("<image width=\"64\" height=\"48\" xlink:href=\"" + files
+                                              + "/red.png\"/>")
                                        << int(Transparent);
     QTest::newRow("image from a file URL")
-            << svg("<image width=\"64\" height=\"48\" xlink:href=\"file://" + files + "/red.png\"/>") << int(Transparent);
+            << svg("<image width=\"64\" height=\"48\" xlink:href=\"file://" + files + "/red.png\"/>")
+            << int(Transparent);
     QTest::newRow("image from the network")
             << svg("<image width=\"64\" height=\"48\" xlink:href=\"http://127.0.0.1:1/red.png\"/>") << int(Transparent);
-    QTest::newRow("style sheet from a file")
-            << "<?xml-stylesheet type=\"text/css\" href=\"" + files + "/lines.css\"?>"
-                       + svg("<line class=\"x\" x1=\"0\" y1=\"24\" x2=\"64\" y2=\"24\"/>")
-            << int(Transparent);
-    QTest::newRow("embedded picture too large") << svg(embeddedPicture("image/png", pngBytes(1100, 1000)))
-                                                << int(Transparent);
+    QTest::newRow("style sheet from a file") << "<?xml-stylesheet type=\"text/css\" href=\"" + files + "/lines.css\"?>"
+                    + svg("<line class=\"x\" x1=\"0\" y1=\"24\" x2=\"64\" y2=\"24\"/>")
+                                             << int(Transparent);
+    QTest::newRow("embedded picture too large")
+            << svg(embeddedPicture("image/png", pngBytes(1100, 1000))) << int(Transparent);
     QTest::newRow("small embedded picture") << svg(embeddedPicture("image/png", pngBytes(64, 48))) << int(Drawn);
     QTest::newRow("reference fan-out") << referenceFanOut() << int(Transparent);
-    QTest::newRow("reference cycle")
-            << svg(kBlock + QByteArray("<g id=\"a\"><use xlink:href=\"#b\"/></g><g id=\"b\"><use xlink:href=\"#a\"/></g>"))
-            << int(Transparent);
+    QTest::newRow("reference cycle") << svg(
+            kBlock + QByteArray("<g id=\"a\"><use xlink:href=\"#b\"/></g><g id=\"b\"><use xlink:href=\"#a\"/></g>"))
+                                     << int(Transparent);
 }
 
 void TestHostRendering::hostileIconNeverBreaksTheHost()
@@ -249,8 +256,8 @@ void TestHostRendering::hostileIconNeverBreaksTheHost()
     content.icons[1].second = icon;
     QVERIFY(writeDatabase(content));
 
-    const IconHostRun run = runHost(QStringLiteral("light"), {QStringLiteral("--size"), QStringLiteral("64x48"),
-                                                              QStringLiteral("ab-12")});
+    const IconHostRun run = runHost(QStringLiteral("light"),
+                                    {QStringLiteral("--size"), QStringLiteral("64x48"), QStringLiteral("ab-12")});
 
     QVERIFY(run.finished);
     QVERIFY2(!run.crashed, qPrintable(run.errorOutput.right(2000)));

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The icondb tool run as a program: the database it builds, what info reports, and the input it refuses.
 #include "AppFolder.h"
 #include "FixtureDb.h"
@@ -83,10 +84,12 @@ void TestIcondbTool::init()
 
 QStringList TestIcondbTool::buildArguments() const
 {
-    return {QStringLiteral("build"), path(QStringLiteral("out.db")), QStringLiteral("--models"),
-            path(QStringLiteral("models.tsv")), QStringLiteral("--icons"), path(QStringLiteral("icons")),
-            QStringLiteral("--version"), QStringLiteral("7"), QStringLiteral("--style-version"), QStringLiteral("3"),
-            QStringLiteral("--dark"), QStringLiteral("#101010")};
+    return {QStringLiteral("build"),           path(QStringLiteral("out.db")),
+            QStringLiteral("--models"),        path(QStringLiteral("models.tsv")),
+            QStringLiteral("--icons"),         path(QStringLiteral("icons")),
+            QStringLiteral("--version"),       QStringLiteral("7"),
+            QStringLiteral("--style-version"), QStringLiteral("3"),
+            QStringLiteral("--dark"),          QStringLiteral("#101010")};
 }
 
 void TestIcondbTool::buildWritesDatabase()
@@ -115,7 +118,8 @@ void TestIcondbTool::buildWritesDatabase()
         QStringList icons;
         while (query.next()) {
             icons << query.value(0).toString();
-            QCOMPARE(query.value(1).toByteArray(), TestFiles::readFile(path("icons/" + query.value(0).toString() + ".svg")));
+            QCOMPARE(query.value(1).toByteArray(),
+                     TestFiles::readFile(path("icons/" + query.value(0).toString() + ".svg")));
         }
         QCOMPARE(icons, QStringList({FixtureNames::defaultIcon(), "ic_one", "ic_two"}));
         rows.clear();
@@ -135,8 +139,9 @@ void TestIcondbTool::infoDescribesDatabase()
     const ToolRun run = runTool({QStringLiteral("info"), path(QStringLiteral("out.db"))});
 
     QCOMPARE(run.exitCode, 0);
-    QCOMPARE(run.output, QStringLiteral("database version: 7\nstyle version: 3\ndark: #101010\nlight: #ffffff\n"
-                                        "models: 4\nicons: 3\nmodels without an image: none\n"));
+    QCOMPARE(run.output,
+             QStringLiteral("database version: 7\nstyle version: 3\ndark: #101010\nlight: #ffffff\n"
+                            "models: 4\nicons: 3\nmodels without an image: none\n"));
 }
 
 void TestIcondbTool::infoListsModelsWithoutImage()
@@ -151,9 +156,10 @@ void TestIcondbTool::infoListsModelsWithoutImage()
     const ToolRun run = runTool({QStringLiteral("info"), path(QStringLiteral("fixture.db"))});
 
     QCOMPARE(run.exitCode, 0);
-    QCOMPARE(run.output, QStringLiteral("database version: 2\nstyle version: 0\ndark: (none)\nlight: (none)\n"
-                                        "models: 4\nicons: 3\nmodels without an image: 2\n"
-                                        "  zz-1\tic_missing\n  zz-2\tic_empty\n"));
+    QCOMPARE(run.output,
+             QStringLiteral("database version: 2\nstyle version: 0\ndark: (none)\nlight: (none)\n"
+                            "models: 4\nicons: 3\nmodels without an image: 2\n"
+                            "  zz-1\tic_missing\n  zz-2\tic_empty\n"));
 }
 
 void TestIcondbTool::buildRefusesBadInput_data()
@@ -176,13 +182,27 @@ void TestIcondbTool::buildRefusesBadInput_data()
                                         << none << none << "line 7: expected MODEL<TAB>ICON";
     QTest::newRow("line with three fields") << models() + "ef-1\tic_one\textra\n"
                                             << none << none << "line 7: expected MODEL<TAB>ICON";
-    QTest::newRow("missing icon folder") << none << "--icons" << "no-such-folder" << "does not exist";
-    QTest::newRow("icon folder is a file") << none << "--icons" << "models.tsv" << "is not a folder";
-    QTest::newRow("missing model list") << none << "--models" << "no-such.tsv" << "cannot read the model list";
-    QTest::newRow("negative version") << none << "--version" << "-1" << "--version needs";
-    QTest::newRow("version that is no number") << none << "--style-version" << "two" << "--style-version needs";
-    QTest::newRow("dark value that is no colour") << none << "--dark" << "#10101" << "--dark needs a colour";
-    QTest::newRow("dark value that is a word") << none << "--dark" << "darkish" << "--dark needs a colour";
+    QTest::newRow("missing icon folder") << none << "--icons"
+                                         << "no-such-folder"
+                                         << "does not exist";
+    QTest::newRow("icon folder is a file") << none << "--icons"
+                                           << "models.tsv"
+                                           << "is not a folder";
+    QTest::newRow("missing model list") << none << "--models"
+                                        << "no-such.tsv"
+                                        << "cannot read the model list";
+    QTest::newRow("negative version") << none << "--version"
+                                      << "-1"
+                                      << "--version needs";
+    QTest::newRow("version that is no number") << none << "--style-version"
+                                               << "two"
+                                               << "--style-version needs";
+    QTest::newRow("dark value that is no colour") << none << "--dark"
+                                                  << "#10101"
+                                                  << "--dark needs a colour";
+    QTest::newRow("dark value that is a word") << none << "--dark"
+                                               << "darkish"
+                                               << "--dark needs a colour";
 }
 
 void TestIcondbTool::buildRefusesBadInput()
@@ -264,21 +284,33 @@ void TestIcondbTool::checkReportsEachProblem_data()
     QTest::addColumn<QString>("icon");     // a file of the fixture folder, without .svg
     QTest::addColumn<QString>("message");  // the one line reported for it; empty: none
     QTest::newRow("clean") << "clean" << QString();
-    QTest::newRow("not well-formed") << "broken" << "will be blank: not well-formed (line 1";
-    QTest::newRow("nested too deep") << "nested" << "will be blank: nested deeper than 64 elements";
-    QTest::newRow("over the draw budget") << "budget" << "will be blank: draws more than the renderer's budget";
-    QTest::newRow("draws nothing") << "nothing" << "will be blank: draws nothing";
-    QTest::newRow("other shapes") << "shapes" << "<circle> keeps its own colour";
-    QTest::newRow("stroke") << "stroke" << "stroke keeps its own colour (1 element)";
+    QTest::newRow("not well-formed") << "broken"
+                                     << "will be blank: not well-formed (line 1";
+    QTest::newRow("nested too deep") << "nested"
+                                     << "will be blank: nested deeper than 64 elements";
+    QTest::newRow("over the draw budget") << "budget"
+                                          << "will be blank: draws more than the renderer's budget";
+    QTest::newRow("draws nothing") << "nothing"
+                                   << "will be blank: draws nothing";
+    QTest::newRow("other shapes") << "shapes"
+                                  << "<circle> keeps its own colour";
+    QTest::newRow("stroke") << "stroke"
+                            << "stroke keeps its own colour (1 element)";
     QTest::newRow("outline paths, fill inherited") << "outline"
                                                    << "<path> with fill=\"none\" is filled by the recolouring: "
                                                       "outlines become solid shapes (2 elements)";
-    QTest::newRow("CSS") << "css" << "<style>: colours set by its CSS rules stay";
-    QTest::newRow("gradient") << "gradient" << "gradient or pattern paint keeps its own colours";
-    QTest::newRow("text") << "text" << "<text>: left out in hosts without a Qt GUI application";
-    QTest::newRow("mask") << "mask" << "<mask>: Qt's renderer ignores masks";
-    QTest::newRow("filter") << "filter" << "<filter>: Qt's renderer ignores filters";
-    QTest::newRow("clip-path") << "clippath" << "clip-path outside <defs>";
+    QTest::newRow("CSS") << "css"
+                         << "<style>: colours set by its CSS rules stay";
+    QTest::newRow("gradient") << "gradient"
+                              << "gradient or pattern paint keeps its own colours";
+    QTest::newRow("text") << "text"
+                          << "<text>: left out in hosts without a Qt GUI application";
+    QTest::newRow("mask") << "mask"
+                          << "<mask>: Qt's renderer ignores masks";
+    QTest::newRow("filter") << "filter"
+                            << "<filter>: Qt's renderer ignores filters";
+    QTest::newRow("clip-path") << "clippath"
+                               << "clip-path outside <defs>";
 }
 
 void TestIcondbTool::checkReportsEachProblem()
@@ -308,8 +340,9 @@ void TestIcondbTool::checkFindsNoProblemInSampleDatabase()
             runTool({QStringLiteral("check"), AppFolder::builtAppDir() + QLatin1Char('/') + FixtureNames::shippedDb()});
 
     QCOMPARE(run.exitCode, 0);
-    QVERIFY2(QRegularExpression(QStringLiteral("^\\d+ icons, \\d+ models: no problems\n$")).match(run.output).hasMatch(),
-             qPrintable(run.output));
+    QVERIFY2(
+            QRegularExpression(QStringLiteral("^\\d+ icons, \\d+ models: no problems\n$")).match(run.output).hasMatch(),
+            qPrintable(run.output));
 }
 
 void TestIcondbTool::checkReportsModelsAndIconUse()
@@ -324,10 +357,11 @@ void TestIcondbTool::checkReportsModelsAndIconUse()
     const ToolRun run = runTool({QStringLiteral("check"), path(QStringLiteral("fixture.db"))});
 
     QCOMPARE(run.exitCode, 1);
-    QCOMPARE(run.output, QStringLiteral("ic_empty: will be blank: no image\n"
-                                        "ic_unused: no model uses it\n"
-                                        "model zz-1: its icon ic_missing is missing; the model gets the default picture\n"
-                                        "4 icons, 4 models: 3 problems; icons that will be blank: 1\n"));
+    QCOMPARE(run.output,
+             QStringLiteral("ic_empty: will be blank: no image\n"
+                            "ic_unused: no model uses it\n"
+                            "model zz-1: its icon ic_missing is missing; the model gets the default picture\n"
+                            "4 icons, 4 models: 3 problems; icons that will be blank: 1\n"));
 }
 
 namespace {
@@ -354,9 +388,10 @@ void TestIcondbTool::checkFolderAgainstModelList()
                                  path(QStringLiteral("models.tsv"))});
 
     QCOMPARE(run.exitCode, 0);
-    QCOMPARE(run.output, QStringLiteral("ic_unused: no model uses it\n"
-                                        "model ef-1: its icon ic_three is missing; the model gets the default picture\n"
-                                        "4 icons, 5 models: 2 problems; icons that will be blank: 0\n"));
+    QCOMPARE(run.output,
+             QStringLiteral("ic_unused: no model uses it\n"
+                            "model ef-1: its icon ic_three is missing; the model gets the default picture\n"
+                            "4 icons, 5 models: 2 problems; icons that will be blank: 0\n"));
 }
 
 void TestIcondbTool::sheetShowsEveryModelInBothStyles()

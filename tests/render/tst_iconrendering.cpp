@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // getIconPngPath on an instance over a fixture database, in a process without a QGuiApplication.
 #include "CostlyIcon.h"
 #include "FixtureDb.h"
@@ -335,7 +336,8 @@ void TestIconRendering::costlyIconIsDrawnWithinBudget()
     QVERIFY(render(QStringLiteral("ab-20"), 1024, 1024));
     const qint64 large = timer.nsecsElapsed();
 
-    QVERIFY2(large < 8 * small, qPrintable(QStringLiteral("%1 ns for 1024x1024, %2 ns for 64x64").arg(large).arg(small)));
+    QVERIFY2(large < 8 * small,
+             qPrintable(QStringLiteral("%1 ns for 1024x1024, %2 ns for 64x64").arg(large).arg(small)));
     const QImage picture(cachePath(pictureName(QStringLiteral("ab-20"), 1024, 1024)));
     QCOMPARE(picture.size(), QSize(1024, 1024));
     QCOMPARE(PixelCensus::of(picture, kWhite).transparent, 0);

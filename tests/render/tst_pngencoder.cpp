@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The cache pictures' PNG encoding: the same pixels whatever the encoding chosen.
 #include "PngEncoder.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The recolouring walk over an icon document: which elements receive the fill colour.
 #include "DomAttributeWalk.h"
 
@@ -40,18 +41,19 @@ void TestRecolouring::setsFillOnPathElementsOnly_data()
     QTest::addColumn<QString>("colour");
     QTest::addColumn<Expectations>("expected");
 
-    QTest::newRow("path at the top") << "<svg><path id=\"p\"/></svg>" << "white" << Expectations{"p:fill=white"};
+    QTest::newRow("path at the top") << "<svg><path id=\"p\"/></svg>"
+                                     << "white" << Expectations{"p:fill=white"};
     QTest::newRow("paths in nested groups")
             << "<svg><g id=\"g1\"><g><g><path id=\"p1\"/></g><path id=\"p2\"/></g></g><path id=\"p3\"/></svg>"
             << "black" << Expectations{"p1:fill=black", "p2:fill=black", "p3:fill=black", "g1:fill="};
-    QTest::newRow("existing fill overwritten") << "<svg><path id=\"p\" fill=\"#ff0000\"/></svg>" << "white"
-                                               << Expectations{"p:fill=white"};
+    QTest::newRow("existing fill overwritten") << "<svg><path id=\"p\" fill=\"#ff0000\"/></svg>"
+                                               << "white" << Expectations{"p:fill=white"};
     QTest::newRow("other shapes keep their fill")
             << "<svg><circle id=\"c\" fill=\"red\"/><rect id=\"r\" fill=\"red\"/><polygon id=\"y\"/>"
                "<g id=\"g\" fill=\"red\"><ellipse id=\"e\"/></g></svg>"
             << "white" << Expectations{"c:fill=red", "r:fill=red", "y:fill=", "g:fill=red", "e:fill="};
-    QTest::newRow("style attribute untouched") << "<svg><path id=\"p\" style=\"fill:red\"/></svg>" << "white"
-                                               << Expectations{"p:fill=white", "p:style=fill:red"};
+    QTest::newRow("style attribute untouched") << "<svg><path id=\"p\" style=\"fill:red\"/></svg>"
+                                               << "white" << Expectations{"p:fill=white", "p:style=fill:red"};
     QTest::newRow("clipPath and textPath are not path, paths inside them are")
             << "<svg><clipPath id=\"c\"><path id=\"p1\"/></clipPath>"
                "<text><textPath id=\"t\"><path id=\"p2\"/></textPath></text></svg>"
@@ -59,10 +61,10 @@ void TestRecolouring::setsFillOnPathElementsOnly_data()
     QTest::newRow("tag compared exactly") << "<svg><Path id=\"p1\"/><PATH id=\"p2\"/><svg:path id=\"p3\"/></svg>"
                                           << "white" << Expectations{"p1:fill=", "p2:fill=", "p3:fill="};
     QTest::newRow("text and comments between elements")
-            << "<svg>text<!-- note --><path id=\"p1\"/>more<![CDATA[x]]><g><path id=\"p2\"/></g></svg>" << "black"
-            << Expectations{"p1:fill=black", "p2:fill=black"};
-    QTest::newRow("root element is a path") << "<path id=\"p\"><path id=\"q\"/></path>" << "white"
-                                            << Expectations{"p:fill=white", "q:fill=white"};
+            << "<svg>text<!-- note --><path id=\"p1\"/>more<![CDATA[x]]><g><path id=\"p2\"/></g></svg>"
+            << "black" << Expectations{"p1:fill=black", "p2:fill=black"};
+    QTest::newRow("root element is a path") << "<path id=\"p\"><path id=\"q\"/></path>"
+                                            << "white" << Expectations{"p:fill=white", "q:fill=white"};
 }
 
 void TestRecolouring::setsFillOnPathElementsOnly()

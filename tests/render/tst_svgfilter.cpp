@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The checks between an icon's bytes and the renderer: input limits, the drawing budget, and the
 // filtered copy the renderer gets.
 #include "CostlyIcon.h"
@@ -120,10 +121,9 @@ void TestSvgFilter::inputLimits_data()
     QTest::newRow("two roots") << svg("") + svg("") << false;
     QTest::newRow("small internal entity") << "<!DOCTYPE svg [<!ENTITY e \"x\">]>" + svg("<desc>&e;</desc>") << true;
     QTest::newRow("undeclared entity") << svg("<desc>&e;</desc>") << false;
-    QTest::newRow("external DTD, as editors write it")
-            << "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" "
-               "\"http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd\">" + svg("<path/>")
-            << true;
+    QTest::newRow("external DTD, as editors write it") << "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" "
+                                                          "\"http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd\">"
+                    + svg("<path/>") << true;
     QTest::newRow("entity in an attribute")
             << QByteArray("<!DOCTYPE svg [<!ENTITY ns \"http://www.w3.org/2000/svg\">]><svg xmlns=\"&ns;\"/>") << true;
 }
@@ -176,19 +176,20 @@ void TestSvgFilter::drawBudget_data()
     // Root, defs, group and its paths once, then the group and its paths again at each reference.
     const int fixed = 3 + perGroup;
     const int fitting = (SvgDrawBudget::kMaxElements - fixed) / (perGroup + 2);
-    QTest::newRow("references within the budget")
-            << svg(group + repeated("<use xlink:href=\"#a\"/>", fitting)) << true;
+    QTest::newRow("references within the budget") << svg(group + repeated("<use xlink:href=\"#a\"/>", fitting)) << true;
     QTest::newRow("references over the budget")
             << svg(group + repeated("<use xlink:href=\"#a\"/>", fitting + 1)) << false;
     QTest::newRow("reference to a missing id") << svg("<use xlink:href=\"#missing\"/>") << true;
     QTest::newRow("reference to itself") << svg("<use id=\"a\" xlink:href=\"#a\"/>") << false;
-    QTest::newRow("cycle of two groups")
-            << svg("<g id=\"a\"><use xlink:href=\"#b\"/></g><g id=\"b\"><use href=\"#a\"/></g>") << false;
+    QTest::newRow("cycle of two groups") << svg(
+            "<g id=\"a\"><use xlink:href=\"#b\"/></g><g id=\"b\"><use href=\"#a\"/></g>")
+                                         << false;
     // The last reference of a chain of n is drawn at depth 2 and reaches the path at depth n + 2.
     QTest::newRow("chain of references to the depth limit") << referenceChain(SvgDrawBudget::kMaxDepth - 2) << true;
     QTest::newRow("chain one reference longer") << referenceChain(SvgDrawBudget::kMaxDepth - 1) << false;
     // A quarter of the budget, less room for the root's attributes and the references.
-    const QByteArray longPath = "<path id=\"p\" d=\"" + QByteArray(SvgDrawBudget::kMaxCharacters / 4 - 64, '0') + "\"/>";
+    const QByteArray longPath =
+            "<path id=\"p\" d=\"" + QByteArray(SvgDrawBudget::kMaxCharacters / 4 - 64, '0') + "\"/>";
     QTest::newRow("long path drawn four times") << svg(longPath + repeated("<use xlink:href=\"#p\"/>", 3)) << true;
     QTest::newRow("long path drawn five times") << svg(longPath + repeated("<use xlink:href=\"#p\"/>", 4)) << false;
 }
@@ -210,8 +211,7 @@ void TestSvgFilter::drawCost_data()
     QTest::newRow("ten gradient layers at 1024") << CostlyIcon::gradientLayers(10) << 1024 << true;
     QTest::newRow("ten thousand small shapes")
             << svg(repeated("<path fill=\"red\" opacity=\"0.5\" d=\"M0 0h1v1H0z\"/>", 9990)) << 256 << true;
-    QTest::newRow("long edges mostly outside the canvas")
-            << zigzags(50, "scale(100 1)") << 1024 << true;
+    QTest::newRow("long edges mostly outside the canvas") << zigzags(50, "scale(100 1)") << 1024 << true;
     QTest::newRow("many edges across the canvas") << zigzags(50) << 256 << false;
     QTest::newRow("9000 gradient layers at 64") << CostlyIcon::gradientLayers(9000) << 64 << false;
     QTest::newRow("9000 gradient layers at 256") << CostlyIcon::gradientLayers(9000) << 256 << false;
@@ -248,32 +248,34 @@ void TestSvgFilter::renderable_data()
     const QByteArray blockPath = "<path id=\"block\" d=\"M0 0h8v8z\"/>";
     const QByteArray text = "<text id=\"t1\">A<tspan id=\"t2\">b</tspan></text><svg:textArea id=\"t3\">c</svg:textArea>"
                             "<g><tspan id=\"t4\"/><flowRoot id=\"t5\"><flowPara>d</flowPara></flowRoot></g>";
-    const QStringList textIds = {QStringLiteral("t1"), QStringLiteral("t2"), QStringLiteral("t3"),
-                                 QStringLiteral("t4"), QStringLiteral("t5")};
+    const QStringList textIds = {QStringLiteral("t1"), QStringLiteral("t2"), QStringLiteral("t3"), QStringLiteral("t4"),
+                                 QStringLiteral("t5")};
 
     QTest::newRow("text without fonts") << svg(blockPath + text) << false << block << textIds;
     QTest::newRow("text with fonts") << svg(blockPath + text) << true << (block + textIds) << none;
     QTest::newRow("processing instructions")
             << "<?xml-stylesheet href=\"a.css\"?>" + svg(blockPath + "<?xml-stylesheet href=\"b.css\"?>") << true
             << block << QStringList{QStringLiteral("xml-stylesheet")};
-    QTest::newRow("document type") << "<!DOCTYPE svg [<!ENTITY e \"entity-text\">]>" + svg(blockPath + "<desc>&e;</desc>")
+    QTest::newRow("document type") << "<!DOCTYPE svg [<!ENTITY e \"entity-text\">]>"
+                    + svg(blockPath + "<desc>&e;</desc>")
                                    << true << (block + QStringList{QStringLiteral("entity-text")})
                                    << QStringList{QStringLiteral("DOCTYPE"), QStringLiteral("ENTITY")};
     QTest::newRow("image from a file") << svg(blockPath + "<image id=\"picture\" xlink:href=\"/tmp/a.png\"/>") << true
                                        << block << QStringList{QStringLiteral("picture")};
-    QTest::newRow("image without a reference") << svg(blockPath + "<image id=\"picture\"/>") << true << block
-                                               << QStringList{QStringLiteral("picture")};
+    QTest::newRow("image without a reference")
+            << svg(blockPath + "<image id=\"picture\"/>") << true << block << QStringList{QStringLiteral("picture")};
     QTest::newRow("embedded PNG") << svg(embedded("PNG", "image/png", 32, 32)) << true
                                   << QStringList{QStringLiteral("picture")} << none;
     QTest::newRow("embedded JPEG at the pixel limit") << svg(embedded("JPEG", "image/jpeg", 1024, 1024)) << true
                                                       << QStringList{QStringLiteral("picture")} << none;
-    QTest::newRow("embedded PNG over the pixel limit") << svg(embedded("PNG", "image/png", 1025, 1024)) << true
-                                                       << none << QStringList{QStringLiteral("picture")};
+    QTest::newRow("embedded PNG over the pixel limit")
+            << svg(embedded("PNG", "image/png", 1025, 1024)) << true << none << QStringList{QStringLiteral("picture")};
     QTest::newRow("embedded SVG") << svg(embeddedSvg()) << true << none << QStringList{QStringLiteral("picture")};
     QTest::newRow("over the drawing budget")
             << svg(blockPath + repeated("<use xlink:href=\"#block\"/>", SvgDrawBudget::kMaxElements)) << true << none
             << block;
-    QTest::newRow("root is text") << QByteArray("<text id=\"t1\">A</text>") << false << none << QStringList{QStringLiteral("t1")};
+    QTest::newRow("root is text") << QByteArray("<text id=\"t1\">A</text>") << false << none
+                                  << QStringList{QStringLiteral("t1")};
 }
 
 void TestSvgFilter::renderable()

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // In a process that owns a QGuiApplication the font database is there, and text in icons is drawn.
 #include "IconPainter.h"
 #include "PixelCensus.h"

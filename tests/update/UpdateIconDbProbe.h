@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include "UpdateIconDb.h"
@@ -6,8 +7,8 @@
 class UpdateIconDbProbe : public UpdateIconDb
 {
 public:
-    using UpdateIconDb::UpdateIconDb;
     using UpdateIconDb::parseOnlineDbInfo;
-    using UpdateIconDb::setFeedTimeout;
     using UpdateIconDb::setDownloadLimit;
+    using UpdateIconDb::setFeedTimeout;
+    using UpdateIconDb::UpdateIconDb;
 };

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "WorkerThreadRun.h"
 
 #include <QElapsedTimer>
@@ -9,10 +10,11 @@ WorkerThreadRun::WorkerThreadRun(const QString &targetDir, const QString &feedUr
     QObject::connect(&m_thread, SIGNAL(started()), m_worker, SLOT(process()));
     QObject::connect(m_worker, SIGNAL(downloadFinishedSignal()), &m_thread, SLOT(quit()));
     // Connected after process(), so it runs on the worker thread once process() has returned.
-    QObject::connect(&m_thread, &QThread::started, m_worker, [this] { m_processReturned.store(true); },
-                     Qt::DirectConnection);
-    QObject::connect(m_worker, &UpdateIconDb::downloadFinishedSignal, m_worker, [this] { ++m_finishedSignals; },
-                     Qt::DirectConnection);
+    QObject::connect(
+            &m_thread, &QThread::started, m_worker, [this] { m_processReturned.store(true); }, Qt::DirectConnection);
+    QObject::connect(
+            m_worker, &UpdateIconDb::downloadFinishedSignal, m_worker, [this] { ++m_finishedSignals; },
+            Qt::DirectConnection);
     // Emitted last on the worker thread: after a wait, this orders everything the thread did before the
     // waiting thread's next steps also for ThreadSanitizer, which does not see QThread::wait().
     QObject::connect(&m_thread, &QThread::finished, [this] { m_threadEnded.store(true, std::memory_order_release); });

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "FeedAddress.h"
 #include "FixtureNames.h"
 #include "LogCapture.h"
@@ -29,10 +30,11 @@ QString urlLine(const QString &url)
 // The decision against the installed numbers, which are 0 here.
 QString decisionLine(int version, int styleVersion, bool download)
 {
-    return QStringLiteral("UpdateIconDb::parseOnlineDbInfo offered version %1 style %2, installed version 0 style 0: %3")
-        .arg(version)
-        .arg(styleVersion)
-        .arg(download ? QStringLiteral("download") : QStringLiteral("not newer, no download"));
+    return QStringLiteral(
+                   "UpdateIconDb::parseOnlineDbInfo offered version %1 style %2, installed version 0 style 0: %3")
+            .arg(version)
+            .arg(styleVersion)
+            .arg(download ? QStringLiteral("download") : QStringLiteral("not newer, no download"));
 }
 
 // The lines of a download that cannot start because the worker has no target folder.

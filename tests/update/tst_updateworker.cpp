@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "FeedText.h"
 #include "FixtureNames.h"
 #include "LogCapture.h"
@@ -95,9 +96,9 @@ void UpdateWorkerTest::feedWithoutDownloadAddressLeavesWorkerIdle()
     run.worker().getOnlineDbVersion(&version, &styleVersion);
     QCOMPARE(version, 7);
     QCOMPARE(styleVersion, 3);
-    QCOMPARE(log.lines(), QStringList({kProcessLine,
-                                       QStringLiteral("UpdateIconDb::parseOnlineDbInfo onlineDbVersion: 7"),
-                                       QStringLiteral("UpdateIconDb::parseOnlineDbInfo onlineDbStyleVersion: 3")}));
+    QCOMPARE(log.lines(),
+             QStringList({kProcessLine, QStringLiteral("UpdateIconDb::parseOnlineDbInfo onlineDbVersion: 7"),
+                          QStringLiteral("UpdateIconDb::parseOnlineDbInfo onlineDbStyleVersion: 3")}));
     QVERIFY(!run.worker().isDownloadWaiting());
     QVERIFY(QDir(m_stagingDir).isEmpty());
     QVERIFY(!log.lines().contains(kStartLine));
@@ -195,7 +196,7 @@ void UpdateWorkerTest::feedWithDownloadAddressDownloads()
     QCOMPARE(log.count(kFinishedLine), 1);
     QCOMPARE(log.count(kDownloadLine), 1);
     QVERIFY(log.lines().contains(
-        QStringLiteral("UpdateIconDb::parseOnlineDbInfo downloadUrl: \"%1\"").arg(databaseUrl)));
+            QStringLiteral("UpdateIconDb::parseOnlineDbInfo downloadUrl: \"%1\"").arg(databaseUrl)));
     QCOMPARE(run.worker().downloadUrl(), databaseUrl);
     QVERIFY(!run.worker().isDownloadWaiting());
 
@@ -277,11 +278,11 @@ void UpdateWorkerTest::downloadThatCannotStartIsNotWaitedFor()
 
     // What follows the process line and the two version lines.
     const QStringList tail = log.lines().mid(3);
-    const QStringList feedStart =
-        onWorkerThread ? QStringList{QStringLiteral("UpdateIconDb::parseOnlineDbInfo downloadUrl: \"\""),
-                                     QStringLiteral("UpdateIconDb::parseOnlineDbInfo offered version 9 style 4, "
-                                                    "installed version 0 style 0: download")}
-                       : QStringList();
+    const QStringList feedStart = onWorkerThread
+            ? QStringList{QStringLiteral("UpdateIconDb::parseOnlineDbInfo downloadUrl: \"\""),
+                          QStringLiteral("UpdateIconDb::parseOnlineDbInfo offered version 9 style 4, "
+                                         "installed version 0 style 0: download")}
+            : QStringList();
     QCOMPARE(tail, feedStart + QStringList({kDownloadLine, kStartLine}));
     QVERIFY(log.hasWarning(QStringLiteral("database download could not start: no address or no target folder")));
     QCOMPARE(int(run.worker().downloadState()), int(onWorkerThread ? DownloadState::Downloading : DownloadState::Idle));
@@ -300,8 +301,7 @@ bool UpdateWorkerTest::startStalledDownload(WorkerThreadRun &run)
                      TestUpdateHost::Answer::bytes(
                              feedText(9, 4, m_host->url(QStringLiteral("/db/") + FixtureNames::downloadedDb()))));
     run.start();
-    return QTest::qWaitFor(
-        [&] { return run.worker().isDownloadWaiting() && m_host->requests().size() == 2; }, kWaitMs);
+    return QTest::qWaitFor([&] { return run.worker().isDownloadWaiting() && m_host->requests().size() == 2; }, kWaitMs);
 }
 
 void UpdateWorkerTest::concurrentDownloadCallsOnlyLog()
@@ -401,8 +401,8 @@ void UpdateWorkerTest::oversizedBodiesAreAbortedAtTheirBound()
     oversized.stallAfterBytes = bound + 128 * 1024;
     const QString databasePath = QStringLiteral("/db/") + FixtureNames::downloadedDb();
     m_host->setRoute(databasePath, oversized);
-    m_host->setRoute(QStringLiteral("/feed.xml"), database ? TestUpdateHost::Answer::bytes(feedText(9, 4, m_host->url(databasePath)))
-                                                           : oversized);
+    m_host->setRoute(QStringLiteral("/feed.xml"),
+                     database ? TestUpdateHost::Answer::bytes(feedText(9, 4, m_host->url(databasePath))) : oversized);
 
     LogCapture log(LogCapture::AllThreads);
     WorkerThreadRun run(m_stagingDir, m_host->url(QStringLiteral("/feed.xml")));

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "BuildCommand.h"
 
 #include "CommandLine.h"
@@ -29,8 +30,8 @@ bool readColour(const QCommandLineParser &parser, const QString &name, QString *
 {
     *value = parser.value(name);
     if (!QColor::isValidColor(*value)) {
-        ToolOutput::error(QStringLiteral("--%1 needs a colour (#rrggbb or a colour name), not \"%2\"")
-                                  .arg(name, *value));
+        ToolOutput::error(
+                QStringLiteral("--%1 needs a colour (#rrggbb or a colour name), not \"%2\"").arg(name, *value));
         return false;
     }
     return true;
@@ -50,18 +51,18 @@ bool readNumber(const QCommandLineParser &parser, const QString &name, int *valu
 // False when the command ends here, with *exitCode set (help shown, or a malformed command line).
 bool parseOptions(const QStringList &arguments, BuildOptions *options, int *exitCode)
 {
-    CommandLine commandLine(QStringLiteral("build"), QStringLiteral("Build a database."), QStringLiteral("build OUT.db"));
+    CommandLine commandLine(QStringLiteral("build"), QStringLiteral("Build a database."),
+                            QStringLiteral("build OUT.db"));
     QCommandLineParser &parser = commandLine.parser();
     parser.addOptions({
             {QStringLiteral("models"), QStringLiteral("Model list file."), QStringLiteral("MODELS.tsv")},
             {QStringLiteral("icons"), QStringLiteral("Folder of SVG icons."), QStringLiteral("DIR")},
-            {QStringLiteral("version"), QStringLiteral("Database version (PRAGMA user_version)."),
-             QStringLiteral("N")},
+            {QStringLiteral("version"), QStringLiteral("Database version (PRAGMA user_version)."), QStringLiteral("N")},
             {QStringLiteral("style-version"), QStringLiteral("Style version."), QStringLiteral("M")},
             {QStringLiteral("dark"), QStringLiteral("Colour value of the dark style."), QStringLiteral("VALUE"),
              QStringLiteral("#000000")},
-            {QStringLiteral("light"), QStringLiteral("Colour value of the light style."),
-             QStringLiteral("VALUE"), QStringLiteral("#ffffff")},
+            {QStringLiteral("light"), QStringLiteral("Colour value of the light style."), QStringLiteral("VALUE"),
+             QStringLiteral("#ffffff")},
     });
     if (!commandLine.parse(arguments, 1, QStringLiteral("build needs exactly one output file"), exitCode))
         return false;
@@ -102,7 +103,9 @@ bool collectContent(const BuildOptions &options, IconDbContent *content)
         QByteArray svg;
         if (!folder.load(entry.icon, &svg, &error)) {
             ToolOutput::error(QStringLiteral("%1, line %2 (model %3): %4")
-                                      .arg(options.models).arg(entry.line).arg(entry.model, error));
+                                      .arg(options.models)
+                                      .arg(entry.line)
+                                      .arg(entry.model, error));
             return false;
         }
         content->icons.append({entry.icon, svg});

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ContactSheet.h"
 
 #include "IconPainter.h"
@@ -21,11 +22,7 @@ QSize fitted(const QDomDocument &icon, int side)
 
 }
 
-ContactSheet::ContactSheet(int iconSize, int columns)
-    : m_iconSize(iconSize),
-      m_columns(columns)
-{
-}
+ContactSheet::ContactSheet(int iconSize, int columns) : m_iconSize(iconSize), m_columns(columns) { }
 
 int ContactSheet::rows(int entries) const
 {
@@ -44,8 +41,8 @@ QRect ContactSheet::cell(int half, int index, int entries) const
     const int cellWidth = m_iconSize + 2 * kPadding;
     const int cellHeight = cellWidth + kLabelHeight;
     const int halfTop = half * size(entries).height() / 2;
-    return QRect((index % m_columns) * cellWidth, halfTop + kHeaderHeight + (index / m_columns) * cellHeight,
-                 cellWidth, cellHeight);
+    return QRect((index % m_columns) * cellWidth, halfTop + kHeaderHeight + (index / m_columns) * cellHeight, cellWidth,
+                 cellHeight);
 }
 
 QImage ContactSheet::draw(const QVector<SheetEntry> &entries) const
@@ -84,5 +81,6 @@ void ContactSheet::drawCell(QImage &sheet, const QRect &cell, const SheetEntry &
     font.setPixelSize(kLabelHeight - 5);
     painter.setFont(font);
     painter.setPen(Qt::white);
-    painter.drawText(label, Qt::AlignCenter, painter.fontMetrics().elidedText(entry.model, Qt::ElideRight, label.width()));
+    painter.drawText(label, Qt::AlignCenter,
+                     painter.fontMetrics().elidedText(entry.model, Qt::ElideRight, label.width()));
 }

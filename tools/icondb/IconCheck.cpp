@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "IconCheck.h"
 
 #include "IconPainter.h"
@@ -19,7 +20,7 @@ namespace {
 constexpr int kProbeSize = 64;
 
 // Elements whose own colour the recolouring keeps: it sets fill on <path> only.
-const QStringList kOtherShapes = {QStringLiteral("rect"), QStringLiteral("circle"), QStringLiteral("ellipse"),
+const QStringList kOtherShapes = {QStringLiteral("rect"), QStringLiteral("circle"),   QStringLiteral("ellipse"),
                                   QStringLiteral("line"), QStringLiteral("polyline"), QStringLiteral("polygon")};
 
 // The value the style attribute gives a property; null when it does not set it.
@@ -152,7 +153,8 @@ QVector<IconFinding> IconCheck::inspect(const QByteArray &svg)
     const QDomElement withText = SvgRenderFilter::renderable(document, true).documentElement();
     if (withText.isNull())
         return {blank(QStringLiteral("draws more than the renderer's budget allows (%1 elements with <use> "
-                                     "references copied in place)").arg(SvgDrawBudget::kMaxElements))};
+                                     "references copied in place)")
+                              .arg(SvgDrawBudget::kMaxElements))};
 
     QVector<IconFinding> findings;
     if (!drawsSomething(document))

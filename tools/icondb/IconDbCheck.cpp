@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "IconDbCheck.h"
 
 #include "IconCheck.h"

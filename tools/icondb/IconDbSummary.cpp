@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "IconDbSummary.h"
 
 #include "IconDbNames.h"

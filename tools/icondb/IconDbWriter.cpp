@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "IconDbWriter.h"
 
 #include "IconDbNames.h"
@@ -10,9 +11,9 @@
 #include <QSqlQuery>
 
 #ifdef Q_OS_WIN
-#include <windows.h>
+#  include <windows.h>
 #else
-#include <cstdio>
+#  include <cstdio>
 #endif
 
 namespace {
@@ -20,7 +21,7 @@ namespace {
 class Writer
 {
 public:
-    explicit Writer(QSqlDatabase db) : m_db(db), m_query(db) {}
+    explicit Writer(QSqlDatabase db) : m_db(db), m_query(db) { }
 
     bool run(const QString &sql, const QVariantList &values = {})
     {

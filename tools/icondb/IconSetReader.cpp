@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "IconSetReader.h"
 
 #include "IconDbNames.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ModelList.h"
 
 #include <QFile>
@@ -40,7 +41,9 @@ bool ModelList::read(const QString &path, QVector<ModelEntry> *entries, QString 
             return false;
         if (firstLine.contains(entry.model)) {
             *error = QStringLiteral("line %1: model \"%2\" already listed on line %3 (names are not case-sensitive)")
-                             .arg(line).arg(entry.model).arg(firstLine.value(entry.model));
+                             .arg(line)
+                             .arg(entry.model)
+                             .arg(firstLine.value(entry.model));
             return false;
         }
         firstLine.insert(entry.model, line);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "SheetCommand.h"
 
 #include "CommandLine.h"
@@ -92,9 +93,10 @@ int SheetCommand::run(const QStringList &arguments)
     const ContactSheet layout(options.size, options.columns);
     const QSize size = layout.size(models.size());
     if (qint64(size.width()) * size.height() > kMaxSheetPixels) {
-        ToolOutput::error(QStringLiteral("a sheet of %1x%2 pixels is too large; use a smaller --size or other --columns")
-                                  .arg(size.width())
-                                  .arg(size.height()));
+        ToolOutput::error(
+                QStringLiteral("a sheet of %1x%2 pixels is too large; use a smaller --size or other --columns")
+                        .arg(size.width())
+                        .arg(size.height()));
         return 1;
     }
     const QImage sheet = layout.draw(models);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // icondb: builds, inspects and checks icon databases.
 #include "BuildCommand.h"
 #include "CheckCommand.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "HostOptions.h"
 
 #include <cstdio>
@@ -64,14 +65,14 @@ struct Flag
 };
 
 const Flag kFlags[] = {
-    {"--help", &HostOptions::help},
-    {"-h", &HostOptions::help},
-    {"--version", &HostOptions::version},
-    {"--null-model", &HostOptions::nullModel},
-    {"--null-download", &HostOptions::nullDownload},
-    {"--stable", &HostOptions::waitStable},
-    {"--report-teardown", &HostOptions::reportTeardown},
-    {"--strict", &HostOptions::strict},
+        {"--help", &HostOptions::help},
+        {"-h", &HostOptions::help},
+        {"--version", &HostOptions::version},
+        {"--null-model", &HostOptions::nullModel},
+        {"--null-download", &HostOptions::nullDownload},
+        {"--stable", &HostOptions::waitStable},
+        {"--report-teardown", &HostOptions::reportTeardown},
+        {"--strict", &HostOptions::strict},
 };
 
 // Sets the option from its value; false, with error, for a wrong value.
@@ -90,45 +91,65 @@ bool fail(std::string &error, const char *message)
 }
 
 const ValueOption kValueOptions[] = {
-    {"--library", [](HostOptions &o, const std::string &text, std::string &) { o.library = text; return true; }},
-    {"--app",
-     [](HostOptions &o, const std::string &text, std::string &) {
-         o.appDir = withTrailingSeparator(text);
-         return true;
-     }},
-    {"--download", [](HostOptions &o, const std::string &text, std::string &) { o.downloadDir = text; return true; }},
-    {"--style",
-     [](HostOptions &o, const std::string &text, std::string &error) {
-         if (text != "light" && text != "dark")
-             return fail(error, "style must be light or dark");
-         o.style = text == "light" ? 1 : 0;
-         return true;
-     }},
-    {"--feed", [](HostOptions &o, const std::string &text, std::string &) { o.feedUrl = text; return true; }},
-    {"--host-type",
-     [](HostOptions &o, const std::string &text, std::string &error) {
-         return parseInt(text.c_str(), o.hostType) || fail(error, "host type must be a number");
-     }},
-    {"--size",
-     [](HostOptions &o, const std::string &text, std::string &error) {
-         IconSize size;
-         if (!parseSize(text.c_str(), size))
-             return fail(error, "size must be WIDTHxHEIGHT");
-         o.sizes.push_back(size);
-         return true;
-     }},
-    {"--threads",
-     [](HostOptions &o, const std::string &text, std::string &error) {
-         return (parseInt(text.c_str(), o.threads) && o.threads >= 1)
-                 || fail(error, "threads must be a positive number");
-     }},
-    {"--wait-before", [](HostOptions &o, const std::string &text, std::string &) { o.waitBefore = text; return true; }},
-    {"--wait-after", [](HostOptions &o, const std::string &text, std::string &) { o.waitAfter = text; return true; }},
-    {"--wait-ms",
-     [](HostOptions &o, const std::string &text, std::string &error) {
-         return (parseInt(text.c_str(), o.waitMs) && o.waitMs >= 0)
-                 || fail(error, "wait-ms must be a number of milliseconds");
-     }},
+        {"--library",
+         [](HostOptions &o, const std::string &text, std::string &) {
+             o.library = text;
+             return true;
+         }},
+        {"--app",
+         [](HostOptions &o, const std::string &text, std::string &) {
+             o.appDir = withTrailingSeparator(text);
+             return true;
+         }},
+        {"--download",
+         [](HostOptions &o, const std::string &text, std::string &) {
+             o.downloadDir = text;
+             return true;
+         }},
+        {"--style",
+         [](HostOptions &o, const std::string &text, std::string &error) {
+             if (text != "light" && text != "dark")
+                 return fail(error, "style must be light or dark");
+             o.style = text == "light" ? 1 : 0;
+             return true;
+         }},
+        {"--feed",
+         [](HostOptions &o, const std::string &text, std::string &) {
+             o.feedUrl = text;
+             return true;
+         }},
+        {"--host-type",
+         [](HostOptions &o, const std::string &text, std::string &error) {
+             return parseInt(text.c_str(), o.hostType) || fail(error, "host type must be a number");
+         }},
+        {"--size",
+         [](HostOptions &o, const std::string &text, std::string &error) {
+             IconSize size;
+             if (!parseSize(text.c_str(), size))
+                 return fail(error, "size must be WIDTHxHEIGHT");
+             o.sizes.push_back(size);
+             return true;
+         }},
+        {"--threads",
+         [](HostOptions &o, const std::string &text, std::string &error) {
+             return (parseInt(text.c_str(), o.threads) && o.threads >= 1)
+                     || fail(error, "threads must be a positive number");
+         }},
+        {"--wait-before",
+         [](HostOptions &o, const std::string &text, std::string &) {
+             o.waitBefore = text;
+             return true;
+         }},
+        {"--wait-after",
+         [](HostOptions &o, const std::string &text, std::string &) {
+             o.waitAfter = text;
+             return true;
+         }},
+        {"--wait-ms",
+         [](HostOptions &o, const std::string &text, std::string &error) {
+             return (parseInt(text.c_str(), o.waitMs) && o.waitMs >= 0)
+                     || fail(error, "wait-ms must be a number of milliseconds");
+         }},
 };
 
 const Flag *findFlag(const std::string &name)

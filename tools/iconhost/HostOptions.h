@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <string>
@@ -12,11 +13,11 @@ struct IconSize
 // Command line of iconhost.
 struct HostOptions
 {
-    std::string library;      // path of the shared library; default: see usage()
-    std::string appDir;       // with a trailing separator
+    std::string library;  // path of the shared library; default: see usage()
+    std::string appDir;   // with a trailing separator
     std::string downloadDir;
     bool nullDownload = false;  // pass a null download folder instead of downloadDir
-    int style = 1;            // 1 light, 0 dark
+    int style = 1;              // 1 light, 0 dark
     std::string feedUrl;
     int hostType = 0;
     std::vector<IconSize> sizes;
@@ -27,8 +28,8 @@ struct HostOptions
     int waitMs = 10000;
     bool reportTeardown = false;  // print the time UninitialIconLibDll took to stderr
     std::vector<std::string> models;
-    bool nullModel = false;   // also ask with a null model pointer
-    bool strict = false;      // exit with a failure when any answer is the default picture or empty
+    bool nullModel = false;  // also ask with a null model pointer
+    bool strict = false;     // exit with a failure when any answer is the default picture or empty
     bool help = false;
     bool version = false;
 

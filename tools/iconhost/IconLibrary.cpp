@@ -1,9 +1,10 @@
+// SPDX-License-Identifier: MIT
 #include "IconLibrary.h"
 
 #ifdef _WIN32
-#include <windows.h>
+#  include <windows.h>
 #else
-#include <dlfcn.h>
+#  include <dlfcn.h>
 #endif
 
 namespace {
@@ -36,8 +37,7 @@ std::string lastError()
 #endif
 }
 
-template <typename Fn>
-bool resolve(void *library, const char *name, Fn &fn, std::string &error)
+template <typename Fn> bool resolve(void *library, const char *name, Fn &fn, std::string &error)
 {
     fn = reinterpret_cast<Fn>(symbol(library, name));
     if (!fn)

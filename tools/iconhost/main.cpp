@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // iconhost: drives the icon library exactly as a desktop host does, without Qt.
 #include "CacheNames.h"
 #include "HostOptions.h"
@@ -69,8 +70,7 @@ std::vector<Answer> askAll(const IconLibrary &library, TalIconLibHandle handle, 
     return answers;
 }
 
-std::vector<Answer> askFromThreads(const IconLibrary &library, TalIconLibHandle handle,
-                                   const HostOptions &options)
+std::vector<Answer> askFromThreads(const IconLibrary &library, TalIconLibHandle handle, const HostOptions &options)
 {
     StartGate gate;
     std::vector<std::vector<Answer>> perThread(static_cast<std::size_t>(options.threads));
@@ -150,16 +150,16 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "iconhost: SimpleTest did not answer 1\n");
         return kExitLibraryFailed;
     }
-    TalIconLibHandle handle = library.initial(options.appDir.c_str(),
-                                              options.nullDownload ? nullptr : options.downloadDir.c_str(),
-                                              options.style, options.feedUrl.c_str(), options.hostType);
+    TalIconLibHandle handle =
+            library.initial(options.appDir.c_str(), options.nullDownload ? nullptr : options.downloadDir.c_str(),
+                            options.style, options.feedUrl.c_str(), options.hostType);
     if (!handle) {
         std::fprintf(stderr, "iconhost: InitialIconLibDll gave no instance\n");
         return kExitLibraryFailed;
     }
     waitForFile(options.waitBefore, options.waitStable, options.waitMs);
-    const std::vector<Answer> answers = options.threads == 1 ? askAll(library, handle, options)
-                                                             : askFromThreads(library, handle, options);
+    const std::vector<Answer> answers =
+            options.threads == 1 ? askAll(library, handle, options) : askFromThreads(library, handle, options);
     int fallbacks = 0;
     for (const Answer &answer : answers) {
         std::printf("%s\t%s\n", answer.model.c_str(), answer.path.c_str());

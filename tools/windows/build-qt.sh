@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Rebuilds the Qt 5.15.8 for 32-bit Windows that the cross-build uses (qtbase with SQLite, Schannel
 # TLS, the offscreen and minimal platform plug-ins; qtsvg) from Debian's own source packages, with
 # Debian's mingw-w64 (posix threads). The result is a Qt kit for QT_WIN32_DIR of tools/windows/build.sh.

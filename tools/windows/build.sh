@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Cross-builds the 32-bit Windows DLL, iconhost.exe, icondb.exe and the tests with mingw-w64 and lays
 # out the Windows application folder (BUILD_DIR/app) as a deployed host has it.
 # Qt for Windows: QT_WIN32_DIR (an unpacked Qt 5 kit for i686-w64-mingw32), or else the archive

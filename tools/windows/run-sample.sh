@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The sample run of tools/run-sample.sh with the Windows build under Wine: iconhost.exe, from the
 # Windows application folder, draws the sample models in the light style on the shipped database
 # while the update worker fetches the newer sample database by a file:// address, then in the dark

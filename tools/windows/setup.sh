@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what the Windows cross-build and the Wine test run need (Debian packages): mingw-w64 for
 # i686 with posix threads, 32-bit Wine (adds the i386 architecture), and the build tools.
 set -euo pipefail

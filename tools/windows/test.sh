@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the Windows DLL and its tests (tools/windows/build.sh), then runs the whole CTest suite under
 # 32-bit Wine, headless. Each QtTest program's output is kept in BUILD_DIR/wine-output/ and shown
 # when it fails.

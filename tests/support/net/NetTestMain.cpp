@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "NetTestMain.h"
 
 #include "LibraryApplication.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <QObject>
@@ -17,8 +18,8 @@ int runNetTest(const std::function<std::unique_ptr<QObject>()> &makeTest, int ar
 // True when the running test process is of the "library" kind.
 bool isLibraryProcess();
 
-#define ICONLIB_NET_TEST_MAIN(TestClass)                                                        \
-    int main(int argc, char **argv)                                                             \
-    {                                                                                           \
-        return runNetTest([] { return std::unique_ptr<QObject>(new TestClass); }, argc, argv); \
-    }
+#define ICONLIB_NET_TEST_MAIN(TestClass)                                                                               \
+  int main(int argc, char **argv)                                                                                      \
+  {                                                                                                                    \
+    return runNetTest([] { return std::unique_ptr<QObject>(new TestClass); }, argc, argv);                             \
+  }

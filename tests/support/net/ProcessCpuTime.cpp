@@ -1,11 +1,12 @@
+// SPDX-License-Identifier: MIT
 #include "ProcessCpuTime.h"
 
 #include <QThread>
 
 #ifdef _WIN32
-#include <windows.h>
+#  include <windows.h>
 #else
-#include <sys/resource.h>
+#  include <sys/resource.h>
 #endif
 
 double ProcessCpuTime::usedMs()

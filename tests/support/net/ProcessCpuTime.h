@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // CPU time of the whole process, for tests that check that threads idle.

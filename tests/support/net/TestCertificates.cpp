@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "TestCertificates.h"
 
 #include "TestFiles.h"
@@ -45,7 +46,7 @@ TestCertificates::TestCertificates()
 bool TestCertificates::isValid() const
 {
     return !caCertificate.isNull() && !serverCertificate.isNull() && !serverKey.isNull()
-           && !untrustedCertificate.isNull() && !untrustedKey.isNull();
+            && !untrustedCertificate.isNull() && !untrustedKey.isNull();
 }
 
 QString TestCertificates::problem() const

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "TestHostServer.h"
 
 #include "TestCertificates.h"
@@ -6,10 +7,7 @@
 
 #include <QSslSocket>
 
-TestHostServer::TestHostServer(TestUpdateHost *host)
-    : m_host(host)
-{
-}
+TestHostServer::TestHostServer(TestUpdateHost *host) : m_host(host) { }
 
 void TestHostServer::post(std::function<void()> job)
 {
@@ -61,9 +59,9 @@ void TestHostServer::incomingConnection(qintptr socketDescriptor)
     const bool untrusted = security == TestUpdateHost::UntrustedTls;
     auto *socket = new QSslSocket;
     socket->setSocketDescriptor(socketDescriptor);
-    socket->setLocalCertificate(untrusted                                  ? material.untrustedCertificate
-                                : security == TestUpdateHost::ExpiredTls ? material.expiredCertificate
-                                                                           : material.serverCertificate);
+    socket->setLocalCertificate(untrusted                                        ? material.untrustedCertificate
+                                        : security == TestUpdateHost::ExpiredTls ? material.expiredCertificate
+                                                                                 : material.serverCertificate);
     socket->setPrivateKey(untrusted ? material.untrustedKey : material.serverKey);
     socket->setPeerVerifyMode(QSslSocket::VerifyNone);
     new TestHostConnection(m_host, socket, this);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "TestUpdateHost.h"
 
 #include "TestCertificates.h"
@@ -46,11 +47,7 @@ QList<QByteArray> TestUpdateHost::Request::headerNames() const
     return names;
 }
 
-TestUpdateHost::TestUpdateHost(Security security, QObject *parent)
-    : QObject(parent),
-      m_security(security)
-{
-}
+TestUpdateHost::TestUpdateHost(Security security, QObject *parent) : QObject(parent), m_security(security) { }
 
 TestUpdateHost::~TestUpdateHost()
 {

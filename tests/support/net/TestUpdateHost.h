@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <QByteArray>
@@ -25,8 +26,8 @@ class TestHostServer;
 //     ... request host.url("/feed.xml") ...
 //     QCOMPARE(host.requests().size(), 1);
 //
-// Paths are matched as sent (percent-escapes included) without their query; an unknown path gets 404. Every answer carries
-// "Connection: close" and the connection is closed once the answer has been sent (or cut). Routes may be
+// Paths are matched as sent (percent-escapes included) without their query; an unknown path gets 404. Every answer
+// carries "Connection: close" and the connection is closed once the answer has been sent (or cut). Routes may be
 // changed while the host runs. A HEAD request gets the headers of its route's answer without the body.
 //
 // TLS: TrustedTls presents a certificate for 127.0.0.1 issued by a throw-away test CA, and start()
@@ -39,7 +40,13 @@ class TestUpdateHost : public QObject
     Q_OBJECT
 
 public:
-    enum Security { Plain, TrustedTls, UntrustedTls, ExpiredTls };
+    enum Security
+    {
+        Plain,
+        TrustedTls,
+        UntrustedTls,
+        ExpiredTls
+    };
 
     using HeaderList = QList<QPair<QByteArray, QByteArray>>;
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Makes the throw-away TLS material of the test update host in FOLDER with OPENSSL, before any test
 # runs (the tests then need no openssl at run time, which a Windows test under Wine cannot start):
 #  - ca.crt/ca.key: a test CA;
