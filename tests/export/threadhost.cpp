@@ -17,8 +17,9 @@
 #include <thread>
 
 #ifdef _WIN32
-#  include <shellapi.h>
 #  include <windows.h>
+// After windows.h, which it needs.
+#  include <shellapi.h>
 #endif
 
 namespace {
