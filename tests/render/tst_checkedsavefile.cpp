@@ -31,8 +31,8 @@ void TestCheckedSaveFile::existingTarget_data()
     // Left empty by a power cut: drawn again.
     QTest::newRow("cache picture over an empty file") << unsynced << true << QByteArray() << QByteArray("new");
     // Another writer's complete picture is as good as this one and is never removed.
-    QTest::newRow("cache picture over a complete file") << unsynced << true << QByteArray("other writer")
-                                                        << QByteArray("other writer");
+    QTest::newRow("cache picture over a complete file")
+            << unsynced << true << QByteArray("other writer") << QByteArray("other writer");
     QTest::newRow("database over the old one") << synced << true << QByteArray("old") << QByteArray("new");
 }
 
