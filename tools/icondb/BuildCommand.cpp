@@ -51,10 +51,22 @@ bool readNumber(const QCommandLineParser &parser, const QString &name, int *valu
 // False when the command ends here, with *exitCode set (help shown, or a malformed command line).
 bool parseOptions(const QStringList &arguments, BuildOptions *options, int *exitCode)
 {
-    CommandLine commandLine(QStringLiteral("build"), QStringLiteral("Build a database."),
-                            QStringLiteral("build OUT.db"));
+    CommandLine commandLine(
+            QStringLiteral("build OUT.db --models MODELS.tsv --icons DIR --version N --style-version M\n"
+                           "                    [--dark COLOUR] [--light COLOUR]"),
+            QStringLiteral(
+                    "Builds an icon database from a model list and a folder of SVG files.\n"
+                    "\n"
+                    "Model list (MODELS.tsv): UTF-8 text, one model per line:\n"
+                    "  MODEL<TAB>ICON\n"
+                    "ICON is the base name of an SVG file in DIR (ICON.svg). Blanks around fields are ignored;\n"
+                    "blank lines and lines starting with '#' are skipped. Model names are stored in lower case\n"
+                    "and must be unique in any letter case. One model must be \"default\": its icon is served\n"
+                    "for models the database does not know, and should be ic_nas_0b_t1.\n"
+                    "Only icons named in the list are stored. On any error nothing is written. COLOUR is #rgb,\n"
+                    "#rrggbb or an SVG colour name. What icondb check finds is printed as warnings."));
     QCommandLineParser &parser = commandLine.parser();
-    parser.addOptions({
+    commandLine.addOptions({
             {QStringLiteral("models"), QStringLiteral("Model list file."), QStringLiteral("MODELS.tsv")},
             {QStringLiteral("icons"), QStringLiteral("Folder of SVG icons."), QStringLiteral("DIR")},
             {QStringLiteral("version"), QStringLiteral("Database version (PRAGMA user_version)."), QStringLiteral("N")},
@@ -129,7 +141,7 @@ int BuildCommand::run(const QStringList &arguments)
                       {QStringLiteral("light"), options.light}};
     if (!collectContent(options, &content))
         return 1;
-    for (const QString &line : IconDbCheck::check(content).lines)
+    for (const QString &line : IconDbCheck::check(content).warnings())
         ToolOutput::error(QStringLiteral("warning: ") + line);
     QString error;
     if (!IconDbWriter::write(options.output, content, &error)) {

@@ -1,31 +1,75 @@
 // SPDX-License-Identifier: MIT
 #include "CommandLine.h"
 
-#include "HelpText.h"
 #include "ToolOutput.h"
 
-CommandLine::CommandLine(const QString &command, const QString &description, const QString &syntax)
-    : m_help(m_parser.addHelpOption())
+namespace {
+
+// "-h, --help" or "--size N".
+QString optionSyntax(const QCommandLineOption &option)
 {
-    m_parser.setApplicationDescription(HelpText::description());
-    m_parser.addPositionalArgument(command, description, syntax);
+    QStringList names;
+    for (const QString &name : option.names())
+        names << (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+    QString syntax = names.join(QStringLiteral(", "));
+    if (!option.valueName().isEmpty())
+        syntax += QLatin1Char(' ') + option.valueName();
+    return syntax;
+}
+
+}
+
+CommandLine::CommandLine(const QString &synopsis, const QString &description)
+    : m_help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help and exit.")),
+      m_synopsis(synopsis),
+      m_description(description)
+{
+    addOption(m_help);
+}
+
+void CommandLine::addOption(const QCommandLineOption &option)
+{
+    m_parser.addOption(option);
+    m_options.append(option);
+}
+
+void CommandLine::addOptions(const QList<QCommandLineOption> &options)
+{
+    for (const QCommandLineOption &option : options)
+        addOption(option);
 }
 
 bool CommandLine::parse(const QStringList &arguments, int count, const QString &requirement, int *exitCode)
 {
     *exitCode = 2;
     if (!m_parser.parse(arguments)) {
-        ToolOutput::error(m_parser.errorText());
+        ToolOutput::usageError(m_parser.errorText());
         return false;
     }
     if (m_parser.isSet(m_help)) {
-        ToolOutput::print(m_parser.helpText());
+        ToolOutput::print(help());
         *exitCode = 0;
         return false;
     }
     if (values().size() != count) {
-        ToolOutput::error(requirement);
+        ToolOutput::usageError(requirement);
         return false;
     }
     return true;
+}
+
+QString CommandLine::help() const
+{
+    int width = 0;
+    for (const QCommandLineOption &option : m_options)
+        width = qMax(width, optionSyntax(option).size());
+    QString text = QStringLiteral("Usage: icondb %1\n%2\n\nOptions:\n").arg(m_synopsis, m_description);
+    for (int i = 1; i <= m_options.size(); ++i) {
+        // --help comes last, as GNU tools list it.
+        const QCommandLineOption &option = m_options.at(i % m_options.size());
+        QString description = option.description();
+        description.replace(QLatin1Char('\n'), QStringLiteral("\n") + QString(width + 4, QLatin1Char(' ')));
+        text += QStringLiteral("  %1  %2\n").arg(optionSyntax(option).leftJustified(width), description);
+    }
+    return text;
 }

@@ -1,26 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "ContactSheet.h"
 
-#include "IconPainter.h"
-#include "IconRecolouring.h"
+#include "LibraryDrawing.h"
 
-#include <QDomDocument>
 #include <QFontMetrics>
 #include <QPainter>
-#include <QSvgRenderer>
-
-namespace {
-
-// The icon's own proportions fitted into a square of side, as a host asks for its own sizes.
-QSize fitted(const QDomDocument &icon, int side)
-{
-    const QSizeF box = QSvgRenderer(icon.toByteArray(1)).viewBoxF().size();
-    if (box.width() <= 0 || box.height() <= 0)
-        return QSize(side, side);
-    return box.scaled(side, side, Qt::KeepAspectRatio).toSize().expandedTo(QSize(1, 1));
-}
-
-}
 
 ContactSheet::ContactSheet(int iconSize, int columns) : m_iconSize(iconSize), m_columns(columns) { }
 
@@ -67,9 +51,8 @@ QImage ContactSheet::draw(const QVector<SheetEntry> &entries) const
 
 void ContactSheet::drawCell(QImage &sheet, const QRect &cell, const SheetEntry &entry, IconStyle style) const
 {
-    const QDomDocument icon = IconRecolouring::recoloured(entry.svg, style);
-    const QSize iconSize = fitted(icon, m_iconSize);
-    const QImage picture = IconPainter::paint(icon, iconSize.width(), iconSize.height());
+    const QSize iconSize = LibraryDrawing::fitted(entry.svg, m_iconSize);
+    const QImage picture = LibraryDrawing::recoloured(entry.svg, style, iconSize, LibraryDrawing::Text::Drawn);
     QPainter painter(&sheet);
     painter.fillRect(cell.adjusted(1, 1, -1, -1), cellBackground());
     const QRect square(cell.left() + kPadding, cell.top() + kPadding, m_iconSize, m_iconSize);

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "IconCheck.h"
 
-#include "IconPainter.h"
 #include "IconRecolouring.h"
+#include "IconSyntax.h"
+#include "LibraryDrawing.h"
+#include "PixelComparison.h"
 #include "SvgDrawBudget.h"
 #include "SvgInputLimits.h"
 #include "SvgNames.h"
@@ -10,159 +12,157 @@
 
 #include <QDomDocument>
 #include <QDomElement>
-#include <QImage>
-#include <QMap>
 #include <QXmlStreamReader>
 
 namespace {
 
-// Size of the test drawing that tells whether anything is drawn at all.
-constexpr int kProbeSize = 64;
+using LibraryDrawing::Text;
 
-// Elements whose own colour the recolouring keeps: it sets fill on <path> only.
-const QStringList kOtherShapes = {QStringLiteral("rect"), QStringLiteral("circle"),   QStringLiteral("ellipse"),
-                                  QStringLiteral("line"), QStringLiteral("polyline"), QStringLiteral("polygon")};
-
-// The value the style attribute gives a property; null when it does not set it.
-QString styleValue(const QDomElement &element, const QString &name)
+IconFinding blank(const QString &reason, const QString &fix)
 {
-    const QStringList declarations = element.attribute(QStringLiteral("style")).split(QLatin1Char(';'));
-    for (const QString &declaration : declarations) {
-        const int colon = declaration.indexOf(QLatin1Char(':'));
-        if (colon > 0 && declaration.left(colon).trimmed() == name)
-            return declaration.mid(colon + 1).trimmed();
-    }
-    return QString();
+    IconFinding finding;
+    finding.kind = IconFinding::Blank;
+    finding.reason = reason;
+    finding.fix = fix;
+    return finding;
 }
 
-// The value of a presentation property: the style attribute's, else the attribute's.
-QString property(const QDomElement &element, const QString &name)
-{
-    const QString fromStyle = styleValue(element, name);
-    return fromStyle.isNull() ? element.attribute(name).trimmed() : fromStyle;
-}
-
-bool isPaintServer(const QString &paint)
-{
-    return paint.startsWith(QLatin1String("url("));
-}
-
-// Counts, per kind of finding, the elements of a document.
-class ElementCensus
-{
-public:
-    // inheritedFill is the fill the element's ancestors give it.
-    void visit(const QDomElement &element, bool inDefs, const QString &inheritedFill)
-    {
-        const QString name = SvgNames::localName(element);
-        const QString ownFill = property(element, QStringLiteral("fill"));
-        const QString fill = ownFill.isEmpty() ? inheritedFill : ownFill;
-        if (kOtherShapes.contains(name))
-            ++m_counts[QStringLiteral("<%1> keeps its own colour: only <path> is recoloured").arg(name)];
-        if (name == QLatin1String("style"))
-            ++m_counts[QStringLiteral("<style>: colours set by its CSS rules stay, except the fill of <path>")];
-        if (name == QLatin1String("mask"))
-            ++m_counts[QStringLiteral("<mask>: Qt's renderer ignores masks")];
-        if (name == QLatin1String("filter"))
-            ++m_counts[QStringLiteral("<filter>: Qt's renderer ignores filters")];
-        const QString stroke = property(element, QStringLiteral("stroke"));
-        if (!stroke.isEmpty() && stroke != QLatin1String("none"))
-            ++m_counts[QStringLiteral("stroke keeps its own colour")];
-        // The recolouring replaces the fill of <path>, whatever paints it (style, CSS, a gradient).
-        const bool fillKept = name != QLatin1String("path");
-        if ((fillKept && isPaintServer(ownFill)) || isPaintServer(stroke))
-            ++m_counts[QStringLiteral("gradient or pattern paint keeps its own colours")];
-        if (name == QLatin1String("path") && fill == QLatin1String("none"))
-            ++m_counts[QStringLiteral("<path> with fill=\"none\" is filled by the recolouring: "
-                                      "outlines become solid shapes")];
-        if (!inDefs && (name == QLatin1String("clipPath") || !property(element, QStringLiteral("clip-path")).isEmpty()))
-            ++m_counts[QStringLiteral("clip-path outside <defs>: Qt's renderer draws it unclipped")];
-        const bool childrenInDefs = inDefs || name == QLatin1String("defs");
-        for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement())
-            visit(child, childrenInDefs, fill);
-    }
-
-    void addTo(QVector<IconFinding> *findings) const
-    {
-        for (auto it = m_counts.cbegin(); it != m_counts.cend(); ++it)
-            findings->append({QStringLiteral("%1 (%2 %3)")
-                                      .arg(it.key())
-                                      .arg(it.value())
-                                      .arg(it.value() == 1 ? QStringLiteral("element") : QStringLiteral("elements")),
-                              false});
-    }
-
-private:
-    QMap<QString, int> m_counts;
-};
-
-int elementCount(const QDomElement &element)
-{
-    int count = element.isNull() ? 0 : 1;
-    for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement())
-        count += elementCount(child);
-    return count;
-}
-
-// Why SvgInputLimits refuses the bytes.
-QString refusal(const QByteArray &svg)
+// Why SvgInputLimits refuses the bytes, and what to change.
+IconFinding refusal(const QByteArray &svg)
 {
     if (svg.size() > SvgInputLimits::kMaxBytes)
-        return QStringLiteral("larger than %1 bytes").arg(SvgInputLimits::kMaxBytes);
+        return blank(QStringLiteral("larger than %1 bytes, the library's input limit").arg(SvgInputLimits::kMaxBytes),
+                     QStringLiteral("make the file smaller (embedded pictures, path data)"));
     QXmlStreamReader reader(svg);
     reader.setNamespaceProcessing(false);
     while (!reader.atEnd())
         reader.readNext();
     if (reader.hasError())
-        return QStringLiteral("not well-formed (line %1: %2)").arg(reader.lineNumber()).arg(reader.errorString());
-    return QStringLiteral("nested deeper than %1 elements").arg(SvgInputLimits::kMaxDepth);
+        return blank(QStringLiteral("not well-formed (line %1: %2)").arg(reader.lineNumber()).arg(reader.errorString()),
+                     QStringLiteral("make the file well-formed XML"));
+    return blank(QStringLiteral("nested deeper than %1 elements, the library's input limit").arg(SvgInputLimits::kMaxDepth),
+                 QStringLiteral("nest fewer groups"));
 }
 
-bool drawsSomething(const QDomDocument &document)
+// The finding when the bytes never reach the painter; empty when they do.
+QVector<IconFinding> refused(const QByteArray &svg)
 {
-    const QImage image = IconPainter::paint(document, kProbeSize, kProbeSize);
-    for (int y = 0; y < image.height(); ++y) {
-        const QRgb *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            if (qAlpha(line[x]) > 0)
-                return true;
+    if (svg.isEmpty())
+        return {blank(QStringLiteral("no image"), QStringLiteral("store the icon's SVG"))};
+    if (SvgInputLimits::parseable(svg).isEmpty())
+        return {refusal(svg)};
+    const QDomDocument document = IconRecolouring::recoloured(svg, IconStyle::Light);
+    const QDomElement root = document.documentElement();
+    if (SvgNames::localName(root) != QLatin1String("svg"))
+        return {blank(QStringLiteral("the root element is <%1>, not <svg>").arg(root.tagName()),
+                      QStringLiteral("make <svg> the root element"))};
+    if (SvgRenderFilter::renderable(document, true).documentElement().isNull())
+        return {blank(QStringLiteral("draws more than the library's budget allows (%1 elements with <use> "
+                                     "references copied in place)")
+                              .arg(SvgDrawBudget::kMaxElements),
+                      QStringLiteral("draw fewer elements and <use> copies"))};
+    return {};
+}
+
+// The pictures of one size.
+struct Pictures
+{
+    int side = 0;
+    QImage original;
+    QImage light;
+};
+
+QVector<Pictures> draw(const QByteArray &svg)
+{
+    QVector<Pictures> result;
+    for (int side : IconCheck::kSizes) {
+        const QSize size = LibraryDrawing::fitted(svg, side);
+        result.append({side, LibraryDrawing::original(svg, size, Text::Left),
+                       LibraryDrawing::recoloured(svg, IconStyle::Light, size, Text::Left)});
+    }
+    return result;
+}
+
+// The largest value of measure over the sizes, with the size it was found at.
+template<typename Measure>
+IconFinding worst(const QVector<Pictures> &pictures, IconFinding::Kind kind, Measure measure)
+{
+    IconFinding finding;
+    finding.kind = kind;
+    for (const Pictures &picture : pictures) {
+        const double share = measure(picture);
+        if (share > finding.share) {
+            finding.share = share;
+            finding.size = picture.side;
         }
     }
-    return false;
+    return finding;
 }
 
-IconFinding blank(const QString &reason)
+bool drawsText(const QByteArray &svg)
 {
-    return {QStringLiteral("will be blank: %1").arg(reason), true};
+    const QSize size = LibraryDrawing::fitted(svg, 64);
+    return PixelComparison::differ(LibraryDrawing::original(svg, size, Text::Drawn),
+                                   LibraryDrawing::original(svg, size, Text::Left));
+}
+
+IconFinding textFinding(const IconSyntax &syntax)
+{
+    IconFinding finding;
+    finding.kind = IconFinding::Text;
+    finding.reason = syntax.textReason();
+    finding.fix = QStringLiteral("convert the text into <path> elements");
+    return finding;
+}
+
+QVector<IconFinding> judge(const QByteArray &svg, const IconSyntax &syntax)
+{
+    const QVector<Pictures> pictures = draw(svg);
+    const bool text = syntax.hasText() && drawsText(svg);
+    bool anything = false;
+    for (const Pictures &picture : pictures)
+        anything = anything || PixelComparison::drawsAnything(picture.light);
+    if (!anything && text)
+        return {blank(QStringLiteral("it draws only <text>, which hosts without a Qt GUI application leave out"),
+                      QStringLiteral("convert the text into <path> elements")),
+                textFinding(syntax)};
+    if (!anything)
+        return {blank(QStringLiteral("no element draws a visible shape"),
+                      QStringLiteral("draw the icon with filled <path> elements"))};
+    QVector<IconFinding> findings;
+    IconFinding colours = worst(pictures, IconFinding::KeepsColours, [](const Pictures &picture) {
+        return PixelComparison::foreignShare(picture.light, qRgb(0xff, 0xff, 0xff));
+    });
+    if (colours.share >= IconCheck::kKeptColourShare) {
+        colours.reason = syntax.colourReasons().join(QStringLiteral("; "));
+        colours.fix = QStringLiteral("use fill on <path> elements: turn shapes, strokes and pictures into filled paths");
+        findings.append(colours);
+    }
+    IconFinding detail = worst(pictures, IconFinding::LosesDetail, [](const Pictures &picture) {
+        return PixelComparison::lostEdgeShare(picture.original, picture.light);
+    });
+    if (detail.share >= IconCheck::kLostEdgeShare) {
+        detail.reason = syntax.detailReasons().join(QStringLiteral("; "));
+        detail.fix = syntax.chieflyOutlines()
+                ? QStringLiteral("draw outlines as filled paths (stroke to path), not as <path fill=\"none\">")
+                : QStringLiteral("draw the details as holes in the path, not as paths of another colour");
+        findings.append(detail);
+    }
+    if (text)
+        findings.append(textFinding(syntax));
+    return findings;
 }
 
 }
+
+constexpr int IconCheck::kSizes[];
 
 QVector<IconFinding> IconCheck::inspect(const QByteArray &svg)
 {
-    if (svg.isEmpty())
-        return {blank(QStringLiteral("no image"))};
-    if (SvgInputLimits::parseable(svg).isEmpty())
-        return {blank(refusal(svg))};
+    const QVector<IconFinding> refusedFindings = refused(svg);
+    if (!refusedFindings.isEmpty())
+        return refusedFindings;
     QDomDocument original;
     original.setContent(SvgInputLimits::parseable(svg), false);
-    const QDomElement root = original.documentElement();
-    if (SvgNames::localName(root) != QLatin1String("svg"))
-        return {blank(QStringLiteral("the root element is <%1>, not <svg>").arg(root.tagName()))};
-    const QDomDocument document = IconRecolouring::recoloured(svg, IconStyle::Light);
-    const QDomElement withText = SvgRenderFilter::renderable(document, true).documentElement();
-    if (withText.isNull())
-        return {blank(QStringLiteral("draws more than the renderer's budget allows (%1 elements with <use> "
-                                     "references copied in place)")
-                              .arg(SvgDrawBudget::kMaxElements))};
-
-    QVector<IconFinding> findings;
-    if (!drawsSomething(document))
-        findings.append(blank(QStringLiteral("draws nothing")));
-    if (elementCount(SvgRenderFilter::renderable(document, false).documentElement()) != elementCount(withText))
-        findings.append({QStringLiteral("<text>: left out in hosts without a Qt GUI application"), false});
-    ElementCensus census;
-    census.visit(root, false, QString());
-    census.addTo(&findings);
-    return findings;
+    return judge(svg, IconSyntax(original.documentElement()));
 }

@@ -1,22 +1,23 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "IconFinding.h"
+
 #include <QByteArray>
-#include <QString>
 #include <QVector>
 
-// One thing about an icon that a database author should know before shipping it.
-struct IconFinding
-{
-    QString text;
-    bool blank = false;  // the library will draw the icon as a transparent picture
-};
-
-// Tells how the library will draw an icon's SVG bytes: whether they come out blank (refused input,
-// over the draw budget, nothing drawn), and which parts the recolouring does not reach or Qt's
-// renderer leaves out or draws differently.
+// Tells from the pictures the library draws how an icon will look to hosts: it draws the icon in its
+// own colours and recoloured light at kSizes, and compares them. What the markup holds only explains
+// what the pixels show.
 class IconCheck
 {
 public:
+    // Sides of the squares the icon is fitted into.
+    static constexpr int kSizes[] = {24, 64, 128};
+    // A light picture keeps colours when at least this share of its opaque pixels is not white.
+    static constexpr double kKeptColourShare = 0.02;
+    // It loses detail when at least this share of the original's edges is missing from it.
+    static constexpr double kLostEdgeShare = 0.10;
+
     static QVector<IconFinding> inspect(const QByteArray &svg);
 };

@@ -6,15 +6,13 @@
 #include <QFileInfo>
 #include <QXmlStreamReader>
 
-namespace {
-
-bool isPlainName(const QString &name)
+bool IconFolder::isPlainName(const QString &name)
 {
     return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
             && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'));
 }
 
-bool isSvgDocument(const QByteArray &bytes)
+bool IconFolder::isSvgDocument(const QByteArray &bytes)
 {
     QXmlStreamReader reader(bytes);
     bool rootIsSvg = false;
@@ -26,8 +24,6 @@ bool isSvgDocument(const QByteArray &bytes)
         }
     }
     return rootIsSvg && !reader.hasError();
-}
-
 }
 
 bool IconFolder::open(const QString &path, QString *error)

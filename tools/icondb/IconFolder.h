@@ -15,6 +15,11 @@ public:
     // is missing or unreadable, or it is not a well-formed XML document whose root is <svg>.
     bool load(const QString &iconName, QByteArray *svg, QString *error) const;
 
+    // True for names that are a file name of their own (no folder, not "." or "..").
+    static bool isPlainName(const QString &name);
+    // True for well-formed XML whose root element is <svg>, what load accepts.
+    static bool isSvgDocument(const QByteArray &bytes);
+
 private:
     QString m_path;
 };

@@ -4,9 +4,9 @@
 #include "CommandLine.h"
 #include "ContactSheet.h"
 #include "IconSetReader.h"
+#include "ModelIcons.h"
 #include "ToolOutput.h"
 
-#include <QHash>
 #include <QSaveFile>
 
 namespace {
@@ -41,10 +41,13 @@ bool readNumber(const QCommandLineParser &parser, const QString &name, int max, 
 // False when the command ends here, with *exitCode set (help shown, or a malformed command line).
 bool parseOptions(const QStringList &arguments, SheetOptions *options, int *exitCode)
 {
-    CommandLine commandLine(QStringLiteral("sheet"), QStringLiteral("Draw a contact sheet."),
-                            QStringLiteral("sheet DB OUT.png"));
+    CommandLine commandLine(
+            QStringLiteral("sheet DB OUT.png [--size N] [--columns N]"),
+            QStringLiteral("Draws every model of DB as the library does, in a light-style half above a dark-style\n"
+                           "half: each icon fitted into an N-pixel square on a grey cell with the model name under\n"
+                           "it. Text in icons is drawn, as in Qt GUI hosts."));
     QCommandLineParser &parser = commandLine.parser();
-    parser.addOptions({
+    commandLine.addOptions({
             {QStringLiteral("size"), QStringLiteral("Icon size in pixels (default 64)."), QStringLiteral("N")},
             {QStringLiteral("columns"), QStringLiteral("Cells per row (default 8)."), QStringLiteral("N")},
     });
@@ -57,21 +60,12 @@ bool parseOptions(const QStringList &arguments, SheetOptions *options, int *exit
             && readNumber(parser, QStringLiteral("columns"), kMaxColumns, &options->columns);
 }
 
-// Every model with the icon the library draws for it: its own, or the default model's when its icon
-// is missing.
+// Every model with the icon the library draws for it.
 QVector<SheetEntry> entries(const IconDbContent &content)
 {
-    QHash<QString, QByteArray> icons;
-    for (const auto &icon : content.icons)
-        icons.insert(icon.first, icon.second);
-    QString defaultIcon;
-    for (const auto &model : content.models) {
-        if (model.first == QLatin1String("default"))
-            defaultIcon = model.second;
-    }
     QVector<SheetEntry> result;
     for (const auto &model : content.models)
-        result.append({model.first, icons.value(model.second, icons.value(defaultIcon))});
+        result.append({model.first, ModelIcons::svgFor(content, model.first)});
     return result;
 }
 
