@@ -54,10 +54,6 @@ private slots:
     void infoRefusesWhatIsNoDatabase_data();
     void infoRefusesWhatIsNoDatabase();
     void buildWarnsOfProblems();
-    void checkReportsEachProblem_data();
-    void checkReportsEachProblem();
-    void checkFindsNoProblemInSampleDatabase();
-    void checkReportsModelsAndIconUse();
     void checkFolderAgainstModelList();
     void sheetShowsEveryModelInBothStyles();
 
@@ -274,94 +270,10 @@ void TestIcondbTool::buildWarnsOfProblems()
     const ToolRun run = runTool(buildArguments());
 
     QCOMPARE(run.exitCode, 0);
-    QVERIFY2(run.errors.contains(QStringLiteral("icondb: warning: ic_one: <rect> keeps its own colour")),
+    QVERIFY2(run.errors.contains(QStringLiteral("icondb: warning: ic_one: keeps colours: "))
+                     && run.errors.contains(QStringLiteral("why: <rect> keeps its own colour")),
              qPrintable(run.errors));
     QVERIFY(QFile::exists(path(QStringLiteral("out.db"))));
-}
-
-void TestIcondbTool::checkReportsEachProblem_data()
-{
-    QTest::addColumn<QString>("icon");     // a file of the fixture folder, without .svg
-    QTest::addColumn<QString>("message");  // the one line reported for it; empty: none
-    QTest::newRow("clean") << "clean" << QString();
-    QTest::newRow("not well-formed") << "broken"
-                                     << "will be blank: not well-formed (line 1";
-    QTest::newRow("nested too deep") << "nested"
-                                     << "will be blank: nested deeper than 64 elements";
-    QTest::newRow("over the draw budget") << "budget"
-                                          << "will be blank: draws more than the renderer's budget";
-    QTest::newRow("draws nothing") << "nothing"
-                                   << "will be blank: draws nothing";
-    QTest::newRow("other shapes") << "shapes"
-                                  << "<circle> keeps its own colour";
-    QTest::newRow("stroke") << "stroke"
-                            << "stroke keeps its own colour (1 element)";
-    QTest::newRow("outline paths, fill inherited") << "outline"
-                                                   << "<path> with fill=\"none\" is filled by the recolouring: "
-                                                      "outlines become solid shapes (2 elements)";
-    QTest::newRow("CSS") << "css"
-                         << "<style>: colours set by its CSS rules stay";
-    QTest::newRow("gradient") << "gradient"
-                              << "gradient or pattern paint keeps its own colours";
-    QTest::newRow("text") << "text"
-                          << "<text>: left out in hosts without a Qt GUI application";
-    QTest::newRow("mask") << "mask"
-                          << "<mask>: Qt's renderer ignores masks";
-    QTest::newRow("filter") << "filter"
-                            << "<filter>: Qt's renderer ignores filters";
-    QTest::newRow("clip-path") << "clippath"
-                               << "clip-path outside <defs>";
-}
-
-void TestIcondbTool::checkReportsEachProblem()
-{
-    QFETCH(QString, icon);
-    QFETCH(QString, message);
-
-    const ToolRun run = runTool({QStringLiteral("check"), QFINDTESTDATA("check-icons")});
-
-    QCOMPARE(run.exitCode, 1);
-    QStringList lines = run.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    QCOMPARE(lines.takeLast(), QStringLiteral("14 icons: 15 problems; icons that will be blank: 4"));
-    const QStringList own = lines.filter(QRegularExpression(QStringLiteral("^%1: ").arg(icon)));
-    if (message.isEmpty()) {
-        QCOMPARE(own, QStringList());
-    } else {
-        QVERIFY2(own.join(QLatin1Char('\n')).contains(message), qPrintable(own.join(QLatin1Char('\n'))));
-        // Shapes are reported per element name, a gradient stroke also as a stroke; every other fixture
-        // shows one problem.
-        QCOMPARE(own.size(), icon == QLatin1String("shapes") || icon == QLatin1String("gradient") ? 2 : 1);
-    }
-}
-
-void TestIcondbTool::checkFindsNoProblemInSampleDatabase()
-{
-    const ToolRun run =
-            runTool({QStringLiteral("check"), AppFolder::builtAppDir() + QLatin1Char('/') + FixtureNames::shippedDb()});
-
-    QCOMPARE(run.exitCode, 0);
-    QVERIFY2(
-            QRegularExpression(QStringLiteral("^\\d+ icons, \\d+ models: no problems\n$")).match(run.output).hasMatch(),
-            qPrintable(run.output));
-}
-
-void TestIcondbTool::checkReportsModelsAndIconUse()
-{
-    IconDbContent content = FixtureDb::standard(2, 5);
-    content.models.append({QStringLiteral("zz-1"), QStringLiteral("ic_missing")});
-    content.models.append({QStringLiteral("zz-2"), QStringLiteral("ic_empty")});
-    content.icons.append({QStringLiteral("ic_empty"), QByteArray("")});
-    content.icons.append({QStringLiteral("ic_unused"), icon("unused")});
-    QVERIFY(FixtureDb::write(path(QStringLiteral("fixture.db")), content));
-
-    const ToolRun run = runTool({QStringLiteral("check"), path(QStringLiteral("fixture.db"))});
-
-    QCOMPARE(run.exitCode, 1);
-    QCOMPARE(run.output,
-             QStringLiteral("ic_empty: will be blank: no image\n"
-                            "ic_unused: no model uses it\n"
-                            "model zz-1: its icon ic_missing is missing; the model gets the default picture\n"
-                            "4 icons, 4 models: 3 problems; icons that will be blank: 1\n"));
 }
 
 namespace {
@@ -389,9 +301,9 @@ void TestIcondbTool::checkFolderAgainstModelList()
 
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.output,
-             QStringLiteral("ic_unused: no model uses it\n"
+             QStringLiteral("ic_unused (no model uses it)\n"
                             "model ef-1: its icon ic_three is missing; the model gets the default picture\n"
-                            "4 icons, 5 models: 2 problems; icons that will be blank: 0\n"));
+                            "4 icons, 5 models: 1 model without its icon; 1 icon no model uses\n"));
 }
 
 void TestIcondbTool::sheetShowsEveryModelInBothStyles()

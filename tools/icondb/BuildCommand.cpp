@@ -54,17 +54,16 @@ bool parseOptions(const QStringList &arguments, BuildOptions *options, int *exit
     CommandLine commandLine(
             QStringLiteral("build OUT.db --models MODELS.tsv --icons DIR --version N --style-version M\n"
                            "                    [--dark COLOUR] [--light COLOUR]"),
-            QStringLiteral(
-                    "Builds an icon database from a model list and a folder of SVG files.\n"
-                    "\n"
-                    "Model list (MODELS.tsv): UTF-8 text, one model per line:\n"
-                    "  MODEL<TAB>ICON\n"
-                    "ICON is the base name of an SVG file in DIR (ICON.svg). Blanks around fields are ignored;\n"
-                    "blank lines and lines starting with '#' are skipped. Model names are stored in lower case\n"
-                    "and must be unique in any letter case. One model must be \"default\": its icon is served\n"
-                    "for models the database does not know, and should be ic_nas_0b_t1.\n"
-                    "Only icons named in the list are stored. On any error nothing is written. COLOUR is #rgb,\n"
-                    "#rrggbb or an SVG colour name. What icondb check finds is printed as warnings."));
+            QStringLiteral("Builds an icon database from a model list and a folder of SVG files.\n"
+                           "\n"
+                           "Model list (MODELS.tsv): UTF-8 text, one model per line:\n"
+                           "  MODEL<TAB>ICON\n"
+                           "ICON is the base name of an SVG file in DIR (ICON.svg). Blanks around fields are ignored;\n"
+                           "blank lines and lines starting with '#' are skipped. Model names are stored in lower case\n"
+                           "and must be unique in any letter case. One model must be \"default\": its icon is served\n"
+                           "for models the database does not know, and should be ic_nas_0b_t1.\n"
+                           "Only icons named in the list are stored. On any error nothing is written. COLOUR is #rgb,\n"
+                           "#rrggbb or an SVG colour name. What icondb check finds is printed as warnings."));
     QCommandLineParser &parser = commandLine.parser();
     commandLine.addOptions({
             {QStringLiteral("models"), QStringLiteral("Model list file."), QStringLiteral("MODELS.tsv")},

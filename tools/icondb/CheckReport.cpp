@@ -132,7 +132,8 @@ QString CheckReport::summary() const
         for (auto it = perKind.cbegin(); it != perKind.cend(); ++it)
             kinds << QStringLiteral("%1 %2").arg(it.value()).arg(it.key());
         parts << QStringLiteral("%1 with findings (%2)")
-                         .arg(withFindings == 1 ? QStringLiteral("1 icon") : QStringLiteral("%1 icons").arg(withFindings),
+                         .arg(withFindings == 1 ? QStringLiteral("1 icon")
+                                                : QStringLiteral("%1 icons").arg(withFindings),
                               kinds.join(QStringLiteral(", ")));
     }
     if (!missingIcons.isEmpty())
@@ -141,7 +142,8 @@ QString CheckReport::summary() const
                                                        : QStringLiteral("%1 models").arg(missingIcons.size()));
     if (unusedIcons > 0)
         parts << QStringLiteral("%1 no model uses")
-                         .arg(unusedIcons == 1 ? QStringLiteral("1 icon") : QStringLiteral("%1 icons").arg(unusedIcons));
-    return text + QStringLiteral(": ") + (parts.isEmpty() ? QStringLiteral("no findings") : parts.join(QStringLiteral("; ")))
-            + QLatin1Char('\n');
+                         .arg(unusedIcons == 1 ? QStringLiteral("1 icon")
+                                               : QStringLiteral("%1 icons").arg(unusedIcons));
+    return text + QStringLiteral(": ")
+            + (parts.isEmpty() ? QStringLiteral("no findings") : parts.join(QStringLiteral("; "))) + QLatin1Char('\n');
 }

@@ -15,16 +15,17 @@ namespace Commands {
 const QVector<Command> &all()
 {
     static const QVector<Command> commands = {
-            {"build", QStringLiteral("build a database from a model list and a folder of SVG files"),
-             BuildCommand::run, false},
+            {"build", QStringLiteral("build a database from a model list and a folder of SVG files"), BuildCommand::run,
+             false},
             {"info", QStringLiteral("describe a database"), InfoCommand::run, false},
-            {"check", QStringLiteral("tell which icons the library draws blank, in other colours or without "
-                                     "their details"),
+            {"check",
+             QStringLiteral("tell which icons the library draws blank, in other colours or without "
+                            "their details"),
              CheckCommand::run, true},
             {"sheet", QStringLiteral("draw every model of a database onto a contact sheet"), SheetCommand::run, true},
             {"render", QStringLiteral("draw one model's picture as the library does"), RenderCommand::run, false},
-            {"export", QStringLiteral("write a database's model list and SVG files into a folder"),
-             ExportCommand::run, false},
+            {"export", QStringLiteral("write a database's model list and SVG files into a folder"), ExportCommand::run,
+             false},
     };
     return commands;
 }

@@ -25,9 +25,9 @@ QString buildCommand(const QString &folder, const IconDbSummary &summary)
                               .arg(summary.version)
                               .arg(summary.styleVersion);
     if (!summary.dark.isEmpty())
-        command += QStringLiteral(" --dark '%1'").arg(summary.dark);
+        command += QStringLiteral(" --dark \"%1\"").arg(summary.dark);
     if (!summary.light.isEmpty())
-        command += QStringLiteral(" --light '%1'").arg(summary.light);
+        command += QStringLiteral(" --light \"%1\"").arg(summary.light);
     return command;
 }
 
@@ -109,11 +109,12 @@ bool writeFolder(const QString &path, const IconDbContent &content, const QStrin
 
 int ExportCommand::run(const QStringList &arguments)
 {
-    CommandLine commandLine(QStringLiteral("export DB DIR"),
-                            QStringLiteral("Writes the model list (DIR/models.tsv) and every icon as DIR/ICON.svg, into a new or\n"
-                                           "empty folder, and prints the icondb build command that makes a database of the\n"
-                                           "same content again. Reports what build would not make again (models whose\n"
-                                           "icon is missing, icons no model uses, icons that are no SVG document)."));
+    CommandLine commandLine(
+            QStringLiteral("export DB DIR"),
+            QStringLiteral("Writes the model list (DIR/models.tsv) and every icon as DIR/ICON.svg, into a new or\n"
+                           "empty folder, and prints the icondb build command that makes a database of the\n"
+                           "same content again. Reports what build would not make again (models whose\n"
+                           "icon is missing, icons no model uses, icons that are no SVG document)."));
     int exitCode = 0;
     if (!commandLine.parse(arguments, 2, QStringLiteral("export needs a database file and a folder"), &exitCode))
         return exitCode;

@@ -85,7 +85,8 @@ void FindingSheet::drawRow(QImage &sheet, int top, const CheckedIcon &icon) cons
     painter.setFont(font);
     painter.setPen(Qt::black);
     const QRect titleArea(kPadding, top, kWidth - 2 * kPadding, kLineHeight);
-    painter.drawText(titleArea, Qt::AlignVCenter, painter.fontMetrics().elidedText(title(icon), Qt::ElideRight, titleArea.width()));
+    painter.drawText(titleArea, Qt::AlignVCenter,
+                     painter.fontMetrics().elidedText(title(icon), Qt::ElideRight, titleArea.width()));
     const QSize size = LibraryDrawing::fitted(icon.svg, kIconSize);
     const QImage pictures[] = {
             LibraryDrawing::original(icon.svg, size, LibraryDrawing::Text::Drawn),

@@ -40,8 +40,9 @@ IconFinding refusal(const QByteArray &svg)
     if (reader.hasError())
         return blank(QStringLiteral("not well-formed (line %1: %2)").arg(reader.lineNumber()).arg(reader.errorString()),
                      QStringLiteral("make the file well-formed XML"));
-    return blank(QStringLiteral("nested deeper than %1 elements, the library's input limit").arg(SvgInputLimits::kMaxDepth),
-                 QStringLiteral("nest fewer groups"));
+    return blank(
+            QStringLiteral("nested deeper than %1 elements, the library's input limit").arg(SvgInputLimits::kMaxDepth),
+            QStringLiteral("nest fewer groups"));
 }
 
 // The finding when the bytes never reach the painter; empty when they do.
@@ -84,7 +85,7 @@ QVector<Pictures> draw(const QByteArray &svg)
 }
 
 // The largest value of measure over the sizes, with the size it was found at.
-template<typename Measure>
+template <typename Measure>
 IconFinding worst(const QVector<Pictures> &pictures, IconFinding::Kind kind, Measure measure)
 {
     IconFinding finding;
@@ -135,7 +136,8 @@ QVector<IconFinding> judge(const QByteArray &svg, const IconSyntax &syntax)
     });
     if (colours.share >= IconCheck::kKeptColourShare) {
         colours.reason = syntax.colourReasons().join(QStringLiteral("; "));
-        colours.fix = QStringLiteral("use fill on <path> elements: turn shapes, strokes and pictures into filled paths");
+        colours.fix =
+                QStringLiteral("use fill on <path> elements: turn shapes, strokes and pictures into filled paths");
         findings.append(colours);
     }
     IconFinding detail = worst(pictures, IconFinding::LosesDetail, [](const Pictures &picture) {

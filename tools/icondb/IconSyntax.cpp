@@ -98,8 +98,8 @@ void IconSyntax::visit(const QDomElement &element, bool inDefs, const QString &i
 
 QString IconSyntax::counted(Feature feature, const QString &what) const
 {
-    return QStringLiteral("%1 (%2)").arg(what, plural(m_counts.value(feature), QStringLiteral("element"),
-                                                      QStringLiteral("elements")));
+    return QStringLiteral("%1 (%2)").arg(
+            what, plural(m_counts.value(feature), QStringLiteral("element"), QStringLiteral("elements")));
 }
 
 QStringList IconSyntax::colourReasons() const

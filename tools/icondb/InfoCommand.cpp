@@ -33,10 +33,11 @@ QString report(const IconDbSummary &summary)
 
 int InfoCommand::run(const QStringList &arguments)
 {
-    CommandLine commandLine(QStringLiteral("info DB"),
-                            QStringLiteral("Prints the database version, the style version, the style colours, the number of\n"
-                                           "models and icons, and the models whose icon has no image. Exits with 1 on a\n"
-                                           "file that is not an icon database."));
+    CommandLine commandLine(
+            QStringLiteral("info DB"),
+            QStringLiteral("Prints the database version, the style version, the style colours, the number of\n"
+                           "models and icons, and the models whose icon has no image. Exits with 1 on a\n"
+                           "file that is not an icon database."));
     int exitCode = 0;
     if (!commandLine.parse(arguments, 1, QStringLiteral("info needs exactly one database file"), &exitCode))
         return exitCode;

@@ -41,7 +41,8 @@ QByteArray png(const QImage &picture)
 
 QSize fitted(const QByteArray &svg, int side)
 {
-    const QDomDocument document = SvgRenderFilter::renderable(IconRecolouring::recoloured(svg, IconStyle::Light), false);
+    const QDomDocument document =
+            SvgRenderFilter::renderable(IconRecolouring::recoloured(svg, IconStyle::Light), false);
     const QSizeF box = QSvgRenderer(document.toByteArray(1)).viewBoxF().size();
     if (box.width() <= 0 || box.height() <= 0)
         return QSize(side, side);

@@ -74,11 +74,12 @@ int RenderCommand::run(const QStringList &arguments)
         ToolOutput::error(error);
         return 1;
     }
-    const QImage picture =
-            LibraryDrawing::recoloured(ModelIcons::svgFor(content, values.at(1)), style, size, LibraryDrawing::Text::Left);
+    const QImage picture = LibraryDrawing::recoloured(ModelIcons::svgFor(content, values.at(1)), style, size,
+                                                      LibraryDrawing::Text::Left);
     const QByteArray png = picture.isNull() ? QByteArray() : LibraryDrawing::png(picture);
     if (png.isEmpty()) {
-        ToolOutput::error(QStringLiteral("no picture of %1x%2 pixels can be drawn").arg(size.width()).arg(size.height()));
+        ToolOutput::error(
+                QStringLiteral("no picture of %1x%2 pixels can be drawn").arg(size.width()).arg(size.height()));
         return 1;
     }
     if (!CheckedSaveFile::write(values.at(3), png, &error)) {
