@@ -1,8 +1,9 @@
 # SPDX-License-Identifier: MIT
 # Installs the build into a fresh prefix, builds a host against it (MODE find_package: a CMake
 # project with find_package and talservericonlib_deploy; MODE pkg-config: the compiler with
-# pkg-config's flags), lays out its application folder and asks it for a picture.
-# Variables: MODE, BUILD_DIR, WORK_DIR, SOURCE_DIR, LIBDIR, DATABASE, APP_DIR (the build's app folder),
+# pkg-config's flags), lays out its application folder and asks it for a picture. MODE find_package
+# also installs each install component into a prefix of its own and checks what it holds.
+# Variables: MODE, BUILD_DIR, WORK_DIR, SOURCE_DIR, LIBDIR,
 # GENERATOR, C_COMPILER, PKG_CONFIG, MODEL, VERSION_MAJOR.
 
 function(run)
@@ -19,9 +20,29 @@ file(MAKE_DIRECTORY "${WORK_DIR}/download" "${WORK_DIR}/data")
 set(prefix "${WORK_DIR}/prefix")
 run("${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${prefix}")
 
+# What each component holds: Runtime what a deployed host needs, Tools the programs.
+function(check_component component present absent)
+    set(component_prefix "${WORK_DIR}/component-${component}")
+    run("${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${component_prefix}" --component ${component})
+    foreach(file ${present})
+        if(NOT EXISTS "${component_prefix}/${file}")
+            message(FATAL_ERROR "component ${component} lacks ${file}")
+        endif()
+    endforeach()
+    foreach(file ${absent})
+        if(EXISTS "${component_prefix}/${file}")
+            message(FATAL_ERROR "component ${component} holds ${file}")
+        endif()
+    endforeach()
+endfunction()
+if(MODE STREQUAL "find_package")
+    check_component(Runtime "${LIBDIR}/libTalServerIconLibDll.so.${VERSION_MAJOR}" "bin/icondb;bin/iconhost")
+    check_component(Tools "bin/icondb;bin/iconhost" "${LIBDIR}/libTalServerIconLibDll.so.${VERSION_MAJOR}")
+endif()
+
 if(MODE STREQUAL "find_package")
     run("${CMAKE_COMMAND}" -S "${SOURCE_DIR}/findpackage" -B "${WORK_DIR}/build" -G "${GENERATOR}"
-        "-DCMAKE_C_COMPILER=${C_COMPILER}" "-DCMAKE_PREFIX_PATH=${prefix}" "-DCONSUMER_DATABASE=${DATABASE}")
+        "-DCMAKE_C_COMPILER=${C_COMPILER}" "-DCMAKE_PREFIX_PATH=${prefix}")
     run("${CMAKE_COMMAND}" --build "${WORK_DIR}/build")
     run("${CMAKE_COMMAND}" --install "${WORK_DIR}/build" --prefix "${WORK_DIR}/host")
     set(app "${WORK_DIR}/host/app")
@@ -33,8 +54,13 @@ elseif(MODE STREQUAL "pkg-config")
     set(ENV{PKG_CONFIG_PATH} "${prefix}/${LIBDIR}/pkgconfig")
     execute_process(COMMAND "${PKG_CONFIG}" --cflags --libs talservericonlib
                     OUTPUT_VARIABLE flags OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE status)
-    execute_process(COMMAND "${PKG_CONFIG}" --variable=libdir talservericonlib
-                    OUTPUT_VARIABLE libdir OUTPUT_STRIP_TRAILING_WHITESPACE)
+    foreach(variable libdir sqldriver sampledatabase)
+        execute_process(COMMAND "${PKG_CONFIG}" --variable=${variable} talservericonlib
+                        OUTPUT_VARIABLE ${variable} OUTPUT_STRIP_TRAILING_WHITESPACE)
+        if(NOT EXISTS "${${variable}}")
+            message(FATAL_ERROR "pkg-config's ${variable} names no file: '${${variable}}'")
+        endif()
+    endforeach()
     if(NOT status EQUAL 0 OR NOT flags MATCHES "-lTalServerIconLibDll")
         message(FATAL_ERROR "pkg-config does not know talservericonlib: ${flags}")
     endif()
@@ -42,8 +68,9 @@ elseif(MODE STREQUAL "pkg-config")
     set(app "${WORK_DIR}/app")
     file(MAKE_DIRECTORY "${app}")
     run("${C_COMPILER}" "${SOURCE_DIR}/consumer.c" -o "${app}/consumer" ${flags} "-Wl,-rpath,${libdir}")
-    file(COPY "${APP_DIR}/sqldrivers" DESTINATION "${app}")
-    file(COPY_FILE "${DATABASE}" "${app}/deviceicon.db")
+    # The application folder as the README's pkg-config example lays it out.
+    file(COPY "${sqldriver}" DESTINATION "${app}/sqldrivers")
+    file(COPY_FILE "${sampledatabase}" "${app}/deviceicon.db")
 else()
     message(FATAL_ERROR "unknown MODE ${MODE}")
 endif()
