@@ -58,7 +58,8 @@ private:
 void TestIcondbCheck::initTestCase()
 {
     QVERIFY(m_folder.isValid());
-    const ToolRun run = runTool({QStringLiteral("check"), QFINDTESTDATA("check-icons"), QStringLiteral("--format=tsv")});
+    const ToolRun run =
+            runTool({QStringLiteral("check"), QFINDTESTDATA("check-icons"), QStringLiteral("--format=tsv")});
     QCOMPARE(run.exitCode, 1);
     QCOMPARE(run.errors, QString());
     m_fixtureRows = tsvRows(run.output);
@@ -127,8 +128,8 @@ void TestIcondbCheck::findsWhatThePicturesShow()
     QVERIFY2(own.first().at(4).contains(reason), qPrintable(own.first().at(4)));
     QVERIFY2(own.first().at(5).contains(fix), qPrintable(own.first().at(5)));
     // Shares are measured for colours and edges only, as a fraction.
-    const bool measured = findings.first() == QLatin1String("keeps colours")
-            || findings.first() == QLatin1String("loses detail");
+    const bool measured =
+            findings.first() == QLatin1String("keeps colours") || findings.first() == QLatin1String("loses detail");
     QCOMPARE(own.first().at(3).isEmpty(), !measured);
     if (measured)
         QVERIFY(own.first().at(3).toDouble() > 0 && own.first().at(3).toDouble() <= 1);
@@ -169,7 +170,8 @@ void TestIcondbCheck::reportsOneBlockPerIconWithItsModels()
             "1 model without its icon; 2 icons no model uses\n$"));
     QVERIFY2(expected.match(run.output).hasMatch(), qPrintable(run.output));
 
-    const ToolRun tsv = runTool({QStringLiteral("check"), path(QStringLiteral("fixture.db")), QStringLiteral("--format=tsv")});
+    const ToolRun tsv =
+            runTool({QStringLiteral("check"), path(QStringLiteral("fixture.db")), QStringLiteral("--format=tsv")});
     QCOMPARE(tsv.exitCode, 1);
     const QVector<QStringList> rows = tsvRows(tsv.output);
     QCOMPARE(rows.size(), 3);
@@ -185,7 +187,8 @@ void TestIcondbCheck::sheetShowsOriginalLightAndDark()
     QVERIFY(TestFiles::writeFile(path(QStringLiteral("one/clean.svg")), svg("<path d=\"M0 0h16v16H0z\"/>")));
     const QString sheetPath = path(QStringLiteral("findings.png"));
 
-    const ToolRun run = runTool({QStringLiteral("check"), path(QStringLiteral("one")), QStringLiteral("--sheet"), sheetPath});
+    const ToolRun run =
+            runTool({QStringLiteral("check"), path(QStringLiteral("one")), QStringLiteral("--sheet"), sheetPath});
 
     QCOMPARE(run.exitCode, 0);
     const QImage sheet(sheetPath);

@@ -41,7 +41,8 @@ QStringList dump(const QString &path)
         QSqlQuery query(db);
         if (query.exec(QStringLiteral("PRAGMA user_version")) && query.next())
             lines << QStringLiteral("version=") + query.value(0).toString();
-        for (const QString &table : {FixtureNames::modelTable(), FixtureNames::imageTable(), FixtureNames::styleTable()}) {
+        for (const QString &table :
+             {FixtureNames::modelTable(), FixtureNames::imageTable(), FixtureNames::styleTable()}) {
             query.exec(QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(table));
             while (query.next())
                 lines << table + QLatin1Char(':') + query.value(0).toString() + QLatin1Char('=')
@@ -84,10 +85,11 @@ void TestIcondbCommands::initTestCase()
     // Qt notes the missing variable at start-up; the tools must not show it.
     qunsetenv("XDG_RUNTIME_DIR");
     QVERIFY(QDir(m_folder.path()).mkdir(QStringLiteral("colours")));
-    QVERIFY(TestFiles::writeFile(path(QStringLiteral("colours/ring.svg")),
-                                 "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 16 16\">"
-                                 "<path d=\"M2 2h12v12H2z\"/><rect x=\"4\" y=\"4\" width=\"8\" height=\"8\" fill=\"red\"/>"
-                                 "</svg>"));
+    QVERIFY(TestFiles::writeFile(
+            path(QStringLiteral("colours/ring.svg")),
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 16 16\">"
+            "<path d=\"M2 2h12v12H2z\"/><rect x=\"4\" y=\"4\" width=\"8\" height=\"8\" fill=\"red\"/>"
+            "</svg>"));
     QVERIFY(QDir(m_folder.path()).mkdir(QStringLiteral("full")));
     QVERIFY(TestFiles::writeFile(path(QStringLiteral("full/keep.txt")), "a file of the user's"));
 }
@@ -133,30 +135,33 @@ void TestIcondbCommands::commandLines_data()
     QTest::newRow("check clean") << false << QStringList{"check", "@DB"} << 0 << ": no findings\n$" << QString();
     QTest::newRow("check clean, strict") << false << QStringList{"check", "@DB", "--strict"} << 0 << anything
                                          << QString();
-    QTest::newRow("check a colour finding") << false << QStringList{"check", "@FOLDER"} << 0 << "keeps colours"
-                                            << QString();
-    QTest::newRow("check a colour finding, strict") << false << QStringList{"check", "--strict", "@FOLDER"} << 1
-                                                    << "keeps colours" << QString();
+    QTest::newRow("check a colour finding")
+            << false << QStringList{"check", "@FOLDER"} << 0 << "keeps colours" << QString();
+    QTest::newRow("check a colour finding, strict")
+            << false << QStringList{"check", "--strict", "@FOLDER"} << 1 << "keeps colours" << QString();
     QTest::newRow("check as tsv") << false << QStringList{"check", "@FOLDER", "--format=tsv"} << 0
                                   << "^icon\tmodels\tfinding\tshare\treason\tfix\nring\t\tkeeps colours\t0\\.\\d\\d\t"
                                   << QString();
-    QTest::newRow("check a missing file") << false << QStringList{"check", "@DB.missing"} << 1 << nothing
-                                          << "icondb: @DB.missing does not exist\n";
+    QTest::newRow("check a missing file")
+            << false << QStringList{"check", "@DB.missing"} << 1 << nothing << "icondb: @DB.missing does not exist\n";
     QTest::newRow("info") << false << QStringList{"info", "@DB"} << 0 << "^database version: 1\n" << QString();
     QTest::newRow("render") << false << QStringList{"render", "@DB", "ZN-100", "64x48", "@OUT"} << 0 << nothing
                             << QString();
     QTest::newRow("render dark") << false << QStringList{"render", "@DB", "ZN-100", "32", "@OUT", "--style=dark"} << 0
                                  << nothing << QString();
-    QTest::newRow("render a size of 0") << false << QStringList{"render", "@DB", "ZN-100", "0", "@OUT"} << 2 << nothing
-                                        << "icondb: the size must be N or WIDTHxHEIGHT, at most 16777216 pixels, not '0'\n";
+    QTest::newRow("render a size of 0")
+            << false << QStringList{"render", "@DB", "ZN-100", "0", "@OUT"} << 2 << nothing
+            << "icondb: the size must be N or WIDTHxHEIGHT, at most 16777216 pixels, not '0'\n";
     QTest::newRow("render too large") << false << QStringList{"render", "@DB", "ZN-100", "4097x4096", "@OUT"} << 2
-                                      << nothing << "icondb: the size must be N or WIDTHxHEIGHT, at most 16777216 "
-                                                    "pixels, not '4097x4096'\n";
-    QTest::newRow("render an unknown style") << false << QStringList{"render", "@DB", "ZN-100", "64", "@OUT", "--style",
-                                                                     "sepia"}
-                                             << 2 << nothing << "icondb: --style must be light or dark\n";
-    QTest::newRow("render without its output") << false << QStringList{"render", "@DB", "ZN-100", "64"} << 2 << nothing
-                                               << "icondb: render needs a database, a model, a size and an output file\n";
+                                      << nothing
+                                      << "icondb: the size must be N or WIDTHxHEIGHT, at most 16777216 "
+                                         "pixels, not '4097x4096'\n";
+    QTest::newRow("render an unknown style")
+            << false << QStringList{"render", "@DB", "ZN-100", "64", "@OUT", "--style", "sepia"} << 2 << nothing
+            << "icondb: --style must be light or dark\n";
+    QTest::newRow("render without its output")
+            << false << QStringList{"render", "@DB", "ZN-100", "64"} << 2 << nothing
+            << "icondb: render needs a database, a model, a size and an output file\n";
     QTest::newRow("render from a missing file") << false << QStringList{"render", "@DB.missing", "ZN-100", "64", "@OUT"}
                                                 << 1 << nothing << "icondb: @DB.missing does not exist\n";
     QTest::newRow("export") << false << QStringList{"export", "@DB", "@NEW"} << 0 << "^@NEW: \\d+ models, \\d+ icons\n"
@@ -167,8 +172,8 @@ void TestIcondbCommands::commandLines_data()
     QTest::newRow("iconhost version") << true << QStringList{"--version"} << 0 << "^iconhost \\d+\\.\\d+\\.\\d+\n$"
                                       << QString();
     QTest::newRow("iconhost help") << true << QStringList{"--help"} << 0 << "--strict" << QString();
-    QTest::newRow("iconhost unknown option") << true << QStringList{"--frobnicate", "ZN-100"} << 2 << nothing
-                                             << anything;
+    QTest::newRow("iconhost unknown option")
+            << true << QStringList{"--frobnicate", "ZN-100"} << 2 << nothing << anything;
 }
 
 void TestIcondbCommands::commandLines()
@@ -225,9 +230,15 @@ void TestIcondbCommands::renderDrawsWhatTheLibraryDraws_data()
     QTest::addColumn<QString>("model");
     QTest::addColumn<QString>("style");
     QTest::addColumn<QString>("size");
-    QTest::newRow("light") << "ZN-100" << "light" << "64x48";
-    QTest::newRow("dark, another letter case") << "zn-410" << "dark" << "128x96";
-    QTest::newRow("unknown model, the default icon") << "ZX-9999" << "dark" << "48x48";
+    QTest::newRow("light") << "ZN-100"
+                           << "light"
+                           << "64x48";
+    QTest::newRow("dark, another letter case") << "zn-410"
+                                               << "dark"
+                                               << "128x96";
+    QTest::newRow("unknown model, the default icon") << "ZX-9999"
+                                                     << "dark"
+                                                     << "48x48";
 }
 
 void TestIcondbCommands::renderDrawsWhatTheLibraryDraws()
@@ -241,10 +252,12 @@ void TestIcondbCommands::renderDrawsWhatTheLibraryDraws()
     const QString rendered = path(QStringLiteral("rendered.png"));
     QFile::remove(rendered);
 
-    const ToolRun render = icondb({QStringLiteral("render"), sampleDb(), model, size, rendered, QStringLiteral("--style"), style});
-    const IconHostRun host = IconHostRun::run(folder, {QStringLiteral("--style"), style, QStringLiteral("--size"), size,
-                                                       QStringLiteral("--feed"),
-                                                       QStringLiteral("http://127.0.0.1:1/SoftwareReleaseS.xml"), model});
+    const ToolRun render =
+            icondb({QStringLiteral("render"), sampleDb(), model, size, rendered, QStringLiteral("--style"), style});
+    const IconHostRun host = IconHostRun::run(folder,
+                                              {QStringLiteral("--style"), style, QStringLiteral("--size"), size,
+                                               QStringLiteral("--feed"),
+                                               QStringLiteral("http://127.0.0.1:1/SoftwareReleaseS.xml"), model});
 
     QVERIFY2(render.exitCode == 0, qPrintable(render.errors));
     QVERIFY2(host.exitCode == 0 && host.answers.size() == 1, qPrintable(host.errorOutput.right(2000)));
@@ -259,7 +272,8 @@ void TestIcondbCommands::exportThenBuildGivesTheSameDatabase()
     content.models.append({QStringLiteral("zn-200"), QStringLiteral("ic_ab12")});
     content.models.append({QStringLiteral("zz-1"), QStringLiteral("ic_two")});
     content.icons.append({QStringLiteral("ic_two"), FixtureDb::svgIcon(QStringLiteral("two")) + "\n<!-- ü -->\n"});
-    content.styles = {{QStringLiteral("version"), 3}, {QStringLiteral("dark"), QStringLiteral("#101010")},
+    content.styles = {{QStringLiteral("version"), 3},
+                      {QStringLiteral("dark"), QStringLiteral("#101010")},
                       {QStringLiteral("light"), QStringLiteral("#fafafa")}};
     const QString original = path(QStringLiteral("original.db"));
     QVERIFY(FixtureDb::write(original, content));

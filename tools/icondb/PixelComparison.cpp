@@ -19,15 +19,16 @@ int colourDistance(QRgb a, QRgb b)
     return qMax(qMax(std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b))), std::abs(qBlue(a) - qBlue(b)));
 }
 
-bool isEdge(QRgb a, QRgb b)
+// divisor weakens the steps: 1 for the edges of the original, 2 for those that count as kept.
+bool isEdge(QRgb a, QRgb b, int divisor)
 {
-    if (std::abs(qAlpha(a) - qAlpha(b)) >= kAlphaStep)
+    if (std::abs(qAlpha(a) - qAlpha(b)) >= kAlphaStep / divisor)
         return true;
-    return qAlpha(a) >= kOpaqueAlpha && qAlpha(b) >= kOpaqueAlpha && colourDistance(a, b) >= kColourStep;
+    return qAlpha(a) >= kOpaqueAlpha && qAlpha(b) >= kOpaqueAlpha && colourDistance(a, b) >= kColourStep / divisor;
 }
 
 // Per pixel: whether it forms an edge with its right or lower neighbour.
-QVector<bool> edges(const QImage &picture)
+QVector<bool> edges(const QImage &picture, int divisor)
 {
     const int width = picture.width();
     const int height = picture.height();
@@ -35,8 +36,8 @@ QVector<bool> edges(const QImage &picture)
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             const QRgb here = at(picture, x, y);
-            result[y * width + x] = (x + 1 < width && isEdge(here, at(picture, x + 1, y)))
-                    || (y + 1 < height && isEdge(here, at(picture, x, y + 1)));
+            result[y * width + x] = (x + 1 < width && isEdge(here, at(picture, x + 1, y), divisor))
+                    || (y + 1 < height && isEdge(here, at(picture, x, y + 1), divisor));
         }
     }
     return result;
@@ -95,8 +96,9 @@ double lostEdgeShare(const QImage &original, const QImage &recoloured)
         return 0;
     const int width = original.width();
     const int height = original.height();
-    const QVector<bool> before = edges(original);
-    const QVector<bool> after = edges(recoloured);
+    // A step of the original still shows when the recoloured picture has at least half of it there.
+    const QVector<bool> before = edges(original, 1);
+    const QVector<bool> after = edges(recoloured, 2);
     int total = 0;
     int lost = 0;
     for (int y = 0; y < height; ++y) {

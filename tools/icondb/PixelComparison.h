@@ -12,7 +12,7 @@ namespace PixelComparison {
 constexpr int kOpaqueAlpha = 128;
 // Channels that differ by at least this much are different colours, and neighbours whose colour or
 // opacity differ that much form an edge.
-constexpr int kColourStep = 48;
+constexpr int kColourStep = 32;
 // Neighbours whose opacity differs by at least this much form an edge.
 constexpr int kAlphaStep = 64;
 
