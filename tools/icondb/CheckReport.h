@@ -3,6 +3,7 @@
 
 #include "IconFinding.h"
 
+#include <QByteArray>
 #include <QPair>
 #include <QString>
 #include <QStringList>

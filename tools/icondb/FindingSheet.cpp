@@ -63,6 +63,9 @@ QImage FindingSheet::draw() const
     sheet.fill(kBackground);
     {
         QPainter painter(&sheet);
+        QFont font = painter.font();
+        font.setPixelSize(kLineHeight - 3);
+        painter.setFont(font);
         const int cell = kIconSize + 2 * kPadding;
         const char *const headers[] = {"original", "light", "dark"};
         for (int column = 0; column < 3; ++column)

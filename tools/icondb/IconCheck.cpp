@@ -157,8 +157,6 @@ QVector<IconFinding> judge(const QByteArray &svg, const IconSyntax &syntax)
 
 }
 
-constexpr int IconCheck::kSizes[];
-
 QVector<IconFinding> IconCheck::inspect(const QByteArray &svg)
 {
     const QVector<IconFinding> refusedFindings = refused(svg);
