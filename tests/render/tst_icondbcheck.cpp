@@ -94,6 +94,9 @@ void TestIcondbCheck::findsWhatThePicturesShow_data()
     QTest::newRow("only text") << "textonly" << QStringList({"blank", "text"}) << "it draws only <text>"
                                << "convert the text into <path> elements";
     QTest::newRow("other shapes") << "shapes" << colours << "<circle> keeps its own colour (1 element)" << useFill;
+    // Translucent black details over a grey <rect> turn into translucent white ones: fainter, still there.
+    QTest::newRow("kept shape with details that turn lighter")
+            << "translucent" << colours << "<rect> keeps its own colour (1 element)" << useFill;
     QTest::newRow("stroke") << "stroke" << colours << "strokes keep their own colour (1 element)" << useFill;
     QTest::newRow("stroke set by CSS") << "css" << colours << "<style>" << useFill;
     QTest::newRow("gradient stroke") << "gradient" << colours << "gradient or pattern paint" << useFill;
