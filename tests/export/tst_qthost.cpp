@@ -50,6 +50,8 @@ private slots:
     void startAndEndOnAnyThread();
     void instancesAliveTogetherEachAnswer();
     void lightAndDarkInstancesEachGetTheirColour();
+    void emptyPictureIsDrawnAgain_data();
+    void emptyPictureIsDrawnAgain();
     void dataFolderChangesWhileThreadsAsk();
 
 private:
@@ -351,6 +353,37 @@ void QtHostTest::lightAndDarkInstancesEachGetTheirColour()
     }
     m_uninitial(light);
     m_uninitial(dark);
+}
+
+void QtHostTest::emptyPictureIsDrawnAgain_data()
+{
+    QTest::addColumn<QString>("model");
+    QTest::newRow("printable ascii: the hit path's own test") << "AB-77";
+    QTest::newRow("non-ascii: the general path") << QString::fromUtf8("Größe-8");
+}
+
+// A power cut can leave a picture renamed into place but empty: no path that tests for a hit may
+// take it for one.
+void QtHostTest::emptyPictureIsDrawnAgain()
+{
+    QFETCH(QString, model);
+    AppFolder folder;
+    QVERIFY(folder.isValid());
+    IconDbContent content = FixtureDb::standard(5, 2);
+    content.models.append({model.toLower(), QStringLiteral("ic_ab12")});
+    QVERIFY(FixtureDb::write(folder.shippedDbPath(), content));
+    TalIconLibHandle handle = start(folder);
+    const QByteArray modelBytes = model.toUtf8();
+    char buffer[4096];
+    m_getImagePath(handle, modelBytes.constData(), 24, 24, buffer);
+    const QString path = QString::fromUtf8(buffer);
+    QVERIFY2(QFileInfo(path).size() > 0, buffer);
+    QVERIFY(QFile::resize(path, 0));
+
+    m_getImagePath(handle, modelBytes.constData(), 24, 24, buffer);
+    m_uninitial(handle);
+    QCOMPARE(QString::fromUtf8(buffer), path);
+    QVERIFY(PixelCensus::of(QImage(path), qRgb(255, 255, 255)).opaque > 0);
 }
 
 // A Qt host that renames its application moves the per-user data folder. Instances started and ended

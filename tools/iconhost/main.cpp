@@ -157,7 +157,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "iconhost: InitialIconLibDll gave no instance\n");
         return kExitLibraryFailed;
     }
-    waitForFile(options.waitBefore, options.waitStable, options.waitMs);
+    // A file awaited before the requests counts once it is there: a download under way, say.
+    waitForFile(options.waitBefore, false, options.waitMs);
     const std::vector<Answer> answers =
             options.threads == 1 ? askAll(library, handle, options) : askFromThreads(library, handle, options);
     int fallbacks = 0;
