@@ -140,11 +140,11 @@ void PictureFoldersTest::sweepKeepsWhatIsUsedAndRemovesOnlyLibraryFiles()
     const QDir cache(root.path());
     const QStringList pictures{QStringLiteral("AB-12_64x48.png"), QStringLiteral("default_nas_16x16.png"),
                                QStringLiteral("AB-12_64x48.png.a1B2c3")};
-    QVERIFY(makeFolder(cache, folderName('1'), 30, pictures));                                       // in use
-    QVERIFY(makeFolder(cache, folderName('2'), 2, pictures));                                        // the one before
-    QVERIFY(makeFolder(cache, folderName('3'), 5, pictures));                                        // stale
-    QVERIFY(makeFolder(cache, folderName('4', "dark"), 9, pictures + QStringList{"notes.txt"}));     // stale, a host file
-    QVERIFY(makeFolder(cache, QStringLiteral("mine"), 40, pictures));                                // not the library's
+    QVERIFY(makeFolder(cache, folderName('1'), 30, pictures));                                    // in use
+    QVERIFY(makeFolder(cache, folderName('2'), 2, pictures));                                     // the one before
+    QVERIFY(makeFolder(cache, folderName('3'), 5, pictures));                                     // stale
+    QVERIFY(makeFolder(cache, folderName('4', "dark"), 9, pictures + QStringList{"notes.txt"}));  // stale, a host file
+    QVERIFY(makeFolder(cache, QStringLiteral("mine"), 40, pictures));                             // not the library's
     QVERIFY(writeFile(cache.filePath(QStringLiteral("AB-12_64x48.png"))));
     const QString inUse = QDir::toNativeSeparators(cache.filePath(folderName('1')));
 

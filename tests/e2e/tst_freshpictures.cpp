@@ -122,19 +122,22 @@ QStringList FreshPicturesTest::firstRun(Scenario scenario, const AppFolder &fold
         m_host.setRoute(feedPath, TestUpdateHost::Answer::bytes(feedText(6, 3, m_host.url(dbPath))));
         m_host.setRoute(dbPath, download);
         return feed
-                + QStringList{QStringLiteral("--wait-after"), staged, QStringLiteral("--stable"), QStringLiteral("AB-12")};
+                + QStringList{QStringLiteral("--wait-after"), staged, QStringLiteral("--stable"),
+                              QStringLiteral("AB-12")};
     case Scenario::SlowDownload:
         m_host.setRoute(feedPath, TestUpdateHost::Answer::bytes(feedText(6, 2, m_host.url(dbPath))));
         download.chunkBytes = 1024;
         download.chunkIntervalMs = 20;
         m_host.setRoute(dbPath, download);
         // Both unknown models are asked while the download runs; the run ends once it is complete.
-        return feed
-                + QStringList{QStringLiteral("--wait-before"), staged, QStringLiteral("--wait-after"), staged,
-                              QStringLiteral("--stable"), QStringLiteral("ZX-1"), QStringLiteral("NEW-1")};
+        return feed + QStringList{QStringLiteral("--wait-before"), staged,
+                                  QStringLiteral("--wait-after"),  staged,
+                                  QStringLiteral("--stable"),      QStringLiteral("ZX-1"),
+                                  QStringLiteral("NEW-1")};
     case Scenario::RefusedOffer:
-        m_host.setRoute(feedPath,
-                        TestUpdateHost::Answer::bytes(feedText(6, 2, QStringLiteral("file:///nowhere/deviceicon_dl.db"))));
+        m_host.setRoute(
+                feedPath,
+                TestUpdateHost::Answer::bytes(feedText(6, 2, QStringLiteral("file:///nowhere/deviceicon_dl.db"))));
         // Whichever comes first, the feed's answer or the first unknown model, the refused download is
         // asked for once both have come; new-1 may follow that.
         return feed + QStringList{QStringLiteral("ZX-1"), QStringLiteral("NEW-1")};
@@ -148,14 +151,22 @@ void FreshPicturesTest::secondRunAnswersWhatItsDatabaseAndStyleShow_data()
     QTest::addColumn<QString>("firstStyle");
     QTest::addColumn<QString>("secondStyle");
     QTest::addColumn<QString>("model");
-    QTest::newRow("light, then dark") << Scenario::StyleChange << "light" << "dark" << "AB-12";
-    QTest::newRow("dark, then light") << Scenario::StyleChange << "dark" << "light" << "AB-12";
-    QTest::newRow("database 5, then a downloaded 6 with another icon")
-            << Scenario::DownloadedDatabase << "light" << "light" << "AB-12";
+    QTest::newRow("light, then dark") << Scenario::StyleChange << "light"
+                                      << "dark"
+                                      << "AB-12";
+    QTest::newRow("dark, then light") << Scenario::StyleChange << "dark"
+                                      << "light"
+                                      << "AB-12";
+    QTest::newRow("database 5, then a downloaded 6 with another icon") << Scenario::DownloadedDatabase << "light"
+                                                                       << "light"
+                                                                       << "AB-12";
     QTest::newRow("unknown model during a slow download, then a database that knows it")
-            << Scenario::SlowDownload << "light" << "light" << "NEW-1";
-    QTest::newRow("refused offer, then a database that knows the model")
-            << Scenario::RefusedOffer << "dark" << "dark" << "NEW-1";
+            << Scenario::SlowDownload << "light"
+            << "light"
+            << "NEW-1";
+    QTest::newRow("refused offer, then a database that knows the model") << Scenario::RefusedOffer << "dark"
+                                                                         << "dark"
+                                                                         << "NEW-1";
 }
 
 void FreshPicturesTest::secondRunAnswersWhatItsDatabaseAndStyleShow()
@@ -168,10 +179,11 @@ void FreshPicturesTest::secondRunAnswersWhatItsDatabaseAndStyleShow()
     QVERIFY(folder.isValid());
     QVERIFY(FixtureDb::write(folder.shippedDbPath(), database(5)));
 
-    const IconHostRun first = IconHostRun::run(
-            folder, QStringList{QStringLiteral("--style"), firstStyle} + firstRun(scenario, folder));
+    const IconHostRun first =
+            IconHostRun::run(folder, QStringList{QStringLiteral("--style"), firstStyle} + firstRun(scenario, folder));
     QVERIFY2(ranCleanly(first), qPrintable(first.errorOutput));
-    QVERIFY2(!answerFor(first, model).isEmpty() || scenario == Scenario::DownloadedDatabase, qPrintable(first.errorOutput));
+    QVERIFY2(!answerFor(first, model).isEmpty() || scenario == Scenario::DownloadedDatabase,
+             qPrintable(first.errorOutput));
     switch (scenario) {
     case Scenario::DownloadedDatabase:
     case Scenario::SlowDownload:
