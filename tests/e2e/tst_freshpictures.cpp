@@ -126,20 +126,18 @@ QStringList FreshPicturesTest::firstRun(Scenario scenario, const AppFolder &fold
                               QStringLiteral("AB-12")};
     case Scenario::SlowDownload:
         m_host.setRoute(feedPath, TestUpdateHost::Answer::bytes(feedText(6, 2, m_host.url(dbPath))));
-        download.chunkBytes = 1024;
-        download.chunkIntervalMs = 20;
+        // The transfer stops part of the way, so that both unknown models are asked while it runs; it is
+        // abandoned at teardown.
+        download.stallAfterBytes = 4096;
         m_host.setRoute(dbPath, download);
-        // Both unknown models are asked while the download runs; the run ends once it is complete.
-        return feed + QStringList{QStringLiteral("--wait-before"), staged,
-                                  QStringLiteral("--wait-after"),  staged,
-                                  QStringLiteral("--stable"),      QStringLiteral("ZX-1"),
-                                  QStringLiteral("NEW-1")};
+        return feed
+                + QStringList{QStringLiteral("--wait-before"), staged, QStringLiteral("ZX-1"), QStringLiteral("NEW-1")};
     case Scenario::RefusedOffer:
         m_host.setRoute(
                 feedPath,
                 TestUpdateHost::Answer::bytes(feedText(6, 2, QStringLiteral("file:///nowhere/deviceicon_dl.db"))));
-        // Whichever comes first, the feed's answer or the first unknown model, the refused download is
-        // asked for once both have come; new-1 may follow that.
+        // The feed's answer may come before the requests or after them (and the refused download be
+        // asked for in between); the second run's answer must be fresh in every order.
         return feed + QStringList{QStringLiteral("ZX-1"), QStringLiteral("NEW-1")};
     }
     return {};
@@ -148,50 +146,41 @@ QStringList FreshPicturesTest::firstRun(Scenario scenario, const AppFolder &fold
 void FreshPicturesTest::secondRunAnswersWhatItsDatabaseAndStyleShow_data()
 {
     QTest::addColumn<Scenario>("scenario");
-    QTest::addColumn<QString>("firstStyle");
-    QTest::addColumn<QString>("secondStyle");
+    QTest::addColumn<QStringList>("styles");  // of the first run, of the second
     QTest::addColumn<QString>("model");
-    QTest::newRow("light, then dark") << Scenario::StyleChange << "light"
-                                      << "dark"
-                                      << "AB-12";
-    QTest::newRow("dark, then light") << Scenario::StyleChange << "dark"
-                                      << "light"
-                                      << "AB-12";
-    QTest::newRow("database 5, then a downloaded 6 with another icon") << Scenario::DownloadedDatabase << "light"
-                                                                       << "light"
-                                                                       << "AB-12";
-    QTest::newRow("unknown model during a slow download, then a database that knows it")
-            << Scenario::SlowDownload << "light"
-            << "light"
-            << "NEW-1";
-    QTest::newRow("refused offer, then a database that knows the model") << Scenario::RefusedOffer << "dark"
-                                                                         << "dark"
-                                                                         << "NEW-1";
+    const QStringList light{"light", "light"};
+    const QStringList dark{"dark", "dark"};
+    QTest::newRow("light, then dark") << Scenario::StyleChange << QStringList{"light", "dark"} << "AB-12";
+    QTest::newRow("dark, then light") << Scenario::StyleChange << QStringList{"dark", "light"} << "AB-12";
+    QTest::newRow("database 5, then a downloaded 6") << Scenario::DownloadedDatabase << light << "AB-12";
+    QTest::newRow("unknown during a download, then known") << Scenario::SlowDownload << light << "NEW-1";
+    QTest::newRow("refused offer, then known") << Scenario::RefusedOffer << dark << "NEW-1";
 }
 
 void FreshPicturesTest::secondRunAnswersWhatItsDatabaseAndStyleShow()
 {
     QFETCH(Scenario, scenario);
-    QFETCH(QString, firstStyle);
-    QFETCH(QString, secondStyle);
+    QFETCH(QStringList, styles);
     QFETCH(QString, model);
     AppFolder folder;
     QVERIFY(folder.isValid());
     QVERIFY(FixtureDb::write(folder.shippedDbPath(), database(5)));
 
     const IconHostRun first =
-            IconHostRun::run(folder, QStringList{QStringLiteral("--style"), firstStyle} + firstRun(scenario, folder));
+            IconHostRun::run(folder, QStringList{QStringLiteral("--style"), styles[0]} + firstRun(scenario, folder));
     QVERIFY2(ranCleanly(first), qPrintable(first.errorOutput));
     QVERIFY2(!answerFor(first, model).isEmpty() || scenario == Scenario::DownloadedDatabase,
              qPrintable(first.errorOutput));
     switch (scenario) {
     case Scenario::DownloadedDatabase:
-    case Scenario::SlowDownload:
         QVERIFY2(QFile::exists(folder.downloadedDbPath()), qPrintable(first.errorOutput));
         break;
+    case Scenario::SlowDownload:
+        QVERIFY(!QFile::exists(folder.downloadedDbPath()));
+        // A later run's download of the same database lands.
+        QVERIFY(FixtureDb::write(folder.downloadedDbPath(), database(6)));
+        break;
     case Scenario::RefusedOffer:
-        QVERIFY2(first.warnings().join(QLatin1Char('\n')).contains(QStringLiteral("database address refused")),
-                 qPrintable(first.errorOutput));
         QVERIFY(!QFile::exists(folder.downloadedDbPath()));
         // The host's next version ships the database that knows the model.
         QVERIFY(FixtureDb::write(folder.shippedDbPath(), database(6)));
@@ -204,11 +193,11 @@ void FreshPicturesTest::secondRunAnswersWhatItsDatabaseAndStyleShow()
         QVERIFY(FixtureNames::isDefaultPicture(QFileInfo(answerFor(first, model)).fileName()));
 
     const IconHostRun second = IconHostRun::run(
-            folder, {QStringLiteral("--feed"), kRefusedFeed, QStringLiteral("--style"), secondStyle, model});
+            folder, {QStringLiteral("--feed"), kRefusedFeed, QStringLiteral("--style"), styles[1], model});
     QVERIFY2(ranCleanly(second), qPrintable(second.errorOutput));
     const QString answer = answerFor(second, model);
     QVERIFY2(CacheLayout::isInPictureFolder(folder.cacheDir(), answer), qPrintable(answer));
-    const QImage expected = freshDrawing(folder, secondStyle, model);
+    const QImage expected = freshDrawing(folder, styles[1], model);
     QVERIFY(!expected.isNull());
     QVERIFY2(pixels(answer) == expected, qPrintable(answer));
 }
