@@ -208,7 +208,7 @@ void QtHostTest::unsafeModelNamesStayInTheCacheFolder_data()
 }
 
 // Each model but the empty one is in the database with an icon of its own, so the answer is its
-// own drawn picture under its cache name, never the shared default picture.
+// own drawn picture under its cache name, never a default picture.
 void QtHostTest::unsafeModelNamesStayInTheCacheFolder()
 {
     QFETCH(QByteArray, model);
