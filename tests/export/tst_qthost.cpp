@@ -404,7 +404,8 @@ void QtHostTest::dataFolderChangesWhileThreadsAsk()
     const QByteArray modelBytes = model.toUtf8();
     std::atomic<bool> stop{false};
     std::atomic<int> answers{0};
-    std::vector<QString> wrong(4);
+    std::vector<QString> wrong(4);  // the first wrong answer of each asker
+    QStringList passingWrong;       // answers of the passing instances outside their own data folder
     std::vector<std::thread> askers;
     for (int t = 0; t < 4; ++t) {
         askers.emplace_back([&, t] {
@@ -425,8 +426,11 @@ void QtHostTest::dataFolderChangesWhileThreadsAsk()
     for (int cycle = 0; cycle < 6; ++cycle) {
         QCoreApplication::setApplicationName(QStringLiteral("renamed-%1").arg(cycle % 3));
         TalIconLibHandle passing = start(folder);
-        answerForNewSize(passing);
+        const QString answer = answerForNewSize(passing);
         m_uninitial(passing);
+        // Checked once the askers are joined.
+        if (cacheDir() == ownCache || !CacheLayout::isInPictureFolder(cacheDir(), answer))
+            passingWrong << answer;
     }
     stop = true;
     for (std::thread &asker : askers)
@@ -436,6 +440,7 @@ void QtHostTest::dataFolderChangesWhileThreadsAsk()
     QVERIFY(answers >= 32);
     for (const QString &answer : wrong)
         QVERIFY2(answer.isEmpty(), qPrintable(answer));
+    QVERIFY2(passingWrong.isEmpty(), qPrintable(passingWrong.join(QLatin1Char('\n'))));
 }
 
 QTEST_GUILESS_MAIN(QtHostTest)
