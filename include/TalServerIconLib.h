@@ -5,8 +5,9 @@
  * A host creates one instance with InitialIconLibDll, asks GetImagePath for the PNG that shows a
  * model at a pixel size (any number of threads may ask at once), and ends with UninitialIconLibDll.
  * The library renders each picture once into a per-user cache folder and answers later requests
- * for the same model and size from that folder. In the background it checks a release feed and
- * downloads a newer icon database, which the next instance opens.
+ * for the same model and size, in the same style from the same database, from that folder. In the
+ * background it checks a release feed and downloads a newer icon database, which the next instance
+ * opens.
  *
  * Hosts with a Qt application object must create it before the first InitialIconLibDll and destroy
  * it only after the last UninitialIconLibDll; the library then uses it and never creates, replaces or
@@ -54,13 +55,18 @@ TALSERVERICONLIB_API TalIconLibHandle InitialIconLibDll(const char *appDir, cons
 
 /*
  * Writes into pathOut the path (UTF-8, NUL-terminated) of a PNG that shows model at width x height
- * pixels: the model's own picture in the cache folder, or the shared default picture
- * default_nas.png there when the model has no picture of its own or drawing failed.
+ * pixels, drawn in the instance's style from the database it has in use: the model's own picture
+ * "MODEL_WIDTHxHEIGHT.png", or the default picture of that size "default_nas_WIDTHxHEIGHT.png" when
+ * the model has no icon of its own or drawing failed (a host tells a default answer by a file name
+ * that starts with "default_nas"). Pictures lie in a folder of the per-user cache folder for the
+ * style and the database, so a picture of another style or database is never the answer.
  *   handle   from InitialIconLibDll; with a null handle nothing is written.
  *   model    the device model name, UTF-8, any letter case.
- *   pathOut  the host's buffer. The library cannot know its size: it must hold the cache folder
- *            path plus one file name (at most 255 file-system characters, up to 765 bytes in
- *            UTF-8) plus the terminating zero; 4096 bytes is enough for any usual data folder.
+ *   pathOut  the host's buffer; a null pointer is allowed, and then no answer is written (the
+ *            picture is still drawn). The library cannot know its size: it must hold the cache
+ *            folder path, the picture folder's name with its separator (at most 23 bytes), one
+ *            file name (at most 255 file-system characters, up to 765 bytes in UTF-8) and the
+ *            terminating zero; 4096 bytes is enough for any usual data folder.
  * A request that starts a database download itself (the first request that falls back to the
  * default picture after the release feed announced a database newer than the one in use, while no
  * other download runs) waits for it at most 30 seconds and then answers with the default picture;

@@ -7,13 +7,14 @@
 #      (version 2) by a file:// address, and downloads it into the staging folder; teardown
 #      installs it as deviceicon_dl.db;
 #   2. dark style: the next start opens the downloaded database, which knows one more model
-#      (ZN-660); ZX-9999 is known to neither and gets the shared default_nas.png.
+#      (ZN-660); ZX-9999 is known to neither and gets the default picture of each size
+#      (default_nas_64x48.png, default_nas_128x96.png).
 #
 # usage: tools/run-sample.sh [BUILD_DIR]      (default: build/ in the repository)
 #
-# Pictures land in BASE/light/Zandrel/NASIcon and BASE/dark/Zandrel/NASIcon, where BASE is
-# $XDG_DATA_HOME when set, else BUILD_DIR/sample-run (cleared on every run). Each style has a folder
-# of its own because cache file names do not carry the style. The download folder is
+# Both runs share one per-user data folder, BASE: $XDG_DATA_HOME when set, else BUILD_DIR/sample-run
+# (cleared on every run). Pictures land in BASE/Zandrel/NASIcon/, in a folder per style and database
+# (light-..., dark-...), so the second run draws its own pictures. The download folder is
 # $SAMPLE_DOWNLOAD_DIR when set, else BUILD_DIR/sample-run/download. Nothing reaches the network.
 set -eu
 
@@ -39,13 +40,13 @@ feed="file://$build/sample-update/SoftwareReleaseS.xml"
 ask() {
     style=$1
     shift
-    XDG_DATA_HOME="$base/$style" "$build/app/iconhost" \
+    XDG_DATA_HOME="$base" "$build/app/iconhost" \
         --app "$build/app/" --download "$download" --style "$style" --feed "$feed" \
         --size 64x48 --size 128x96 "$@" 2>"$run/iconhost-$style.log"
     grep -E "^(choseDbType|localDbVersion|localOnlineDbVersion):" "$run/iconhost-$style.log" | sed 's/^/   library: /'
 }
 
-echo "== 1. light style, shipped database: $base/light/Zandrel/NASIcon"
+echo "== 1. light style, shipped database"
 ask light --wait-after "$download/tmp/deviceicon_dl.db" --stable ZN-100 ZN-220 ZN-440X ZR-1200U
 if [ -f "$download/deviceicon_dl.db" ]; then
     echo "   the newer database was downloaded and installed at teardown: $download/deviceicon_dl.db"
@@ -53,8 +54,9 @@ else
     echo "   no newer database was installed (see $run/iconhost-light.log)"
 fi
 
-echo "== 2. dark style, downloaded database: $base/dark/Zandrel/NASIcon"
-ask dark ZN-100 ZN-220 ZN-440X ZR-1200U ZN-660 ZX-9999
-echo "(ZN-660 is only in the downloaded database; ZX-9999 is in neither and gets default_nas.png.)"
+echo "== 2. dark style, downloaded database"
+ask dark ZN-100 ZN-220 ZN-440X ZR-1200U ZN-660 ZX-9999 | tee "$run/answers-dark.txt"
+echo "(ZN-660 is only in the downloaded database; ZX-9999 is in neither and gets default_nas_WxH.png.)"
 echo "Library logs: $run/iconhost-light.log, $run/iconhost-dark.log"
-echo "Look at a picture with any image viewer, e.g.: xdg-open \"$base/dark/Zandrel/NASIcon/ZN-660_128x96.png\""
+example=$(grep '^ZN-660	.*_128x96\.png$' "$run/answers-dark.txt" | cut -f2)
+echo "Look at a picture with any image viewer, e.g.: xdg-open \"$example\""

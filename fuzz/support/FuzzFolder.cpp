@@ -109,7 +109,8 @@ void FuzzFolder::checkAnswer(const char *answer, size_t capacity) const
 {
     if (!memchr(answer, '\0', capacity))
         fail("answer not terminated within its buffer", QString());
+    // Pictures lie in a folder of the cache folder per style and database.
     const QFileInfo info(QString::fromUtf8(answer));
-    if (info.absolutePath() != cacheDir() || info.fileName().isEmpty())
+    if (QFileInfo(info.absolutePath()).absolutePath() != cacheDir() || info.fileName().isEmpty())
         fail("answer outside the cache folder", info.filePath());
 }

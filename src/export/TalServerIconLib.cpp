@@ -1,62 +1,25 @@
 // SPDX-License-Identifier: MIT
 #include "TalServerIconLib.h"
 
-#include "CacheNames.h"
 #include "CachePathBuffer.h"
 #include "CachedPicture.h"
 #include "IconCacheName.h"
-#include "IconLibLog.h"
 #include "LibraryApplication.h"
 #include "NativePath.h"
+#include "PictureFolders.h"
 #include "PluginPaths.h"
-#include "ProcessState.h"
+#include "RenderMutex.h"
 #include "TalCServerIconDB.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QStandardPaths>
 
 #include <cstring>
 
 namespace {
 
-// Qt writes its paths with forward slashes; a Windows host gets backslashes throughout.
-QString dataLocation()
-{
-    return QDir::toNativeSeparators(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
-}
-
 QString fromUtf8OrEmpty(const char *text)
 {
     return text ? QString::fromUtf8(text) : QString();
-}
-
-// The per-user data folder may itself be missing (a fresh account), so the whole path is made.
-void makeFolder(const QString &folder)
-{
-    if (!QDir(folder).exists() && !QDir().mkpath(folder))
-        qCWarning(lcIconLib).noquote() << "icon cache folder" << folder << "cannot be created: no icon can be cached";
-}
-
-// The per-user icon cache folder, without a trailing separator.
-QString iconCacheFolder()
-{
-    return nativePathJoin(nativePathJoin(dataLocation(), QLatin1String(CacheNames::kVendorFolder)),
-                          QLatin1String(CacheNames::kIconFolder));
-}
-
-// The cache folder a request uses when no instance has set one, with a trailing separator.
-QString requestIconDir()
-{
-    return iconCacheFolder() + QDir::separator();
-}
-
-void setUpIconDir()
-{
-    const QString iconDir = iconCacheFolder();
-    makeFolder(iconDir);
-    setIconDir(iconDir);
 }
 
 void copyAnswer(const QString &answer, char *pathOut)
@@ -79,17 +42,33 @@ TalCServerIconDB *instanceOf(TalIconLibHandle handle)
 // not recursive, so such a call gets the default picture instead of a deadlock.
 thread_local bool t_rendering = false;
 
-// The database work and the update step run under the render mutex; the drawing after it.
-bool render(TalCServerIconDB *instance, const QString &model, int width, int height, const QString &fileName)
+// The database work and the update step run under the render mutex; the drawing after it. The folder
+// is read again under the mutex, where the instance changes the database it has in use, so that a
+// picture always lands in the folder of the database it was drawn from; *folder is the one used.
+bool render(TalCServerIconDB *instance, const QString &model, int width, int height, const QString &fileName,
+            const PictureFolder **folder)
 {
     PictureJob job = PictureJob::answered(false);
     {
         const std::lock_guard<std::mutex> locker(g_iconMutex);
         t_rendering = true;
-        job = instance->planIconPng(model, width, height, g_iconDir, fileName);
+        *folder = &instance->pictureFolder();
+        job = instance->planIconPng(model, width, height, (*folder)->path(), fileName);
         t_rendering = false;
     }
     return job.run();
+}
+
+// A miss: the model's own picture, or the default picture of the size asked for.
+QString missAnswer(TalCServerIconDB *instance, const QString &model, int width, int height)
+{
+    const QString fileName = IconCacheName::fileName(model, width, height);
+    const PictureFolder *folder = &instance->pictureFolder();
+    const QString path = nativePathJoin(folder->path(), fileName);
+    if (CachedPicture::isUsable(path))
+        return path;
+    const bool own = !t_rendering && render(instance, model, width, height, fileName, &folder);
+    return nativePathJoin(folder->path(), own ? fileName : IconCacheName::defaultFileName(width, height));
 }
 
 }
@@ -105,34 +84,28 @@ TalIconLibHandle InitialIconLibDll(const char *appDir, const char *downloadDir, 
     const QStringList hostPaths =
             LibraryApplication::ownsApplication() ? QStringList() : QCoreApplication::libraryPaths();
     QCoreApplication::setLibraryPaths(PluginPaths::forAppDir(fromUtf8OrEmpty(appDir), hostPaths));
-    setUpIconDir();
+    const QString cacheFolder = PictureFolders::cacheFolder();
     TalCServerIconDB *instance = nullptr;
     LibraryApplication::run([&] {
         instance = new TalCServerIconDB(fromUtf8OrEmpty(appDir), fromUtf8OrEmpty(downloadDir),
                                         static_cast<IconStyle>(iconStyle), fromUtf8OrEmpty(updateUrl), updateHostType);
+        instance->useCacheFolder(cacheFolder);
     });
     return reinterpret_cast<TalIconLibHandle>(instance);
 }
 
 void GetImagePath(TalIconLibHandle handle, const char *model, int width, int height, char *pathOut)
 {
-    ensureIconDir(&requestIconDir);
     if (!handle)
         return;
+    TalCServerIconDB *instance = instanceOf(handle);
     CachePathBuffer hit;
-    if (hit.build(iconDirPrefix(), model, width, height) && CachedPicture::isUsable(hit.path())) {
-        hit.copyTo(pathOut);
+    if (hit.build(instance->pictureFolder().prefix(), model, width, height) && CachedPicture::isUsable(hit.path())) {
+        if (pathOut)
+            hit.copyTo(pathOut);
         return;
     }
-    const QString modelName = fromUtf8OrEmpty(model);
-    const QString fileName = IconCacheName::fileName(modelName, width, height);
-    const QString path = nativePathJoin(g_iconDir, fileName);
-    if (CachedPicture::isUsable(path)) {
-        copyAnswer(path, pathOut);
-        return;
-    }
-    const bool own = !t_rendering && render(instanceOf(handle), modelName, width, height, fileName);
-    copyAnswer(own ? path : nativePathJoin(g_iconDir, QLatin1String(CacheNames::kDefaultPicture)), pathOut);
+    copyAnswer(missAnswer(instance, fromUtf8OrEmpty(model), width, height), pathOut);
 }
 
 void UninitialIconLibDll(TalIconLibHandle handle)

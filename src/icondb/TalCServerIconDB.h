@@ -4,6 +4,7 @@
 #include "IconDbType.h"
 #include "IconRecord.h"
 #include "IconStyle.h"
+#include "InstancePictureFolder.h"
 #include "OnlineDbHandOver.h"
 #include "PictureJob.h"
 
@@ -20,6 +21,7 @@
 
 class QDomElement;
 class QThread;
+struct PictureKey;
 class UpdateIconDb;
 
 // One library instance: the open icon database, the rendering of icons into the cache folder and
@@ -37,13 +39,19 @@ public:
                      int updateHostType);
     ~TalCServerIconDB() override;
 
-    // Makes sure a PNG for the model exists; true: iconDir/fileName is the answer,
-    // false: the caller hands out default_nas.png. Runs under the process-wide render mutex.
+    // Makes sure a PNG for the model exists; true: iconDir/fileName is the answer, false: the caller
+    // hands out the default picture of that size in iconDir. Runs under the process-wide render mutex.
     bool getIconPngPath(QString model, int width, int height, QString iconDir, QString fileName);
     // getIconPngPath in two steps: the database work and the update step, under the render mutex,
     // then the drawing, which PictureJob::run() does after the mutex is released.
     PictureJob planIconPng(const QString &model, int width, int height, const QString &iconDir,
                            const QString &fileName);
+
+    // Answers from a folder of cacheFolder for the style and the database in use, from now on and
+    // whenever the instance takes another database into use.
+    void useCacheFolder(const QString &cacheFolder);
+    // The folder iconDir is for this instance's requests; read without a lock.
+    const PictureFolder &pictureFolder() const { return m_pictureFolder.current(); }
 
 signals:
     void downloadNewDbFinished();
@@ -61,6 +69,7 @@ private:
     int queryDbVersion();
     int queryStyleVersion();
     QString queryStyleColor();
+    QString styleColourRow(bool *executed);
     IconRecord queryIcon(const QString &model);
     IconRecord queryDefaultIcon();
     QString queryIconName(const QString &modelName, bool *executed);
@@ -103,6 +112,10 @@ private:
     void deletePendingWorker();
     void releaseConnection();
 
+    IconStyle drawnStyle() const;
+    PictureKey pictureKey();
+    void publishPictureFolder();
+
     static void setAttributeRecursive(QDomElement &element, QString tag, QString attribute, QString value);
 
     IconStyle m_iconStyle;
@@ -128,6 +141,8 @@ private:
     QThread *m_updateThread = nullptr;
     QMutex m_mutex;
     QString m_styleColor;
+    QString m_cacheFolder;
+    InstancePictureFolder m_pictureFolder;
     // How long a request may wait for a download it started itself; tests shorten it.
     int m_requestDownloadLimitMs = kRequestDownloadLimitMs;
     // Serialises every use of the worker from request threads with its destruction on the

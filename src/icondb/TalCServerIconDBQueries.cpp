@@ -90,6 +90,18 @@ int TalCServerIconDB::queryStyleVersion()
 
 QString TalCServerIconDB::queryStyleColor()
 {
+    bool executed = false;
+    const QString value = styleColourRow(&executed);
+    if (executed)
+        qCDebug(lcIconLib).noquote() << "query color:" << value;
+    return value;
+}
+
+// The colour row of the instance's style, without a log line; *executed false for a style without
+// one or a failed statement.
+QString TalCServerIconDB::styleColourRow(bool *executed)
+{
+    *executed = false;
     QString key;
     if (m_iconStyle == IconStyle::Dark)
         key = QStringLiteral("dark");
@@ -101,10 +113,9 @@ QString TalCServerIconDB::queryStyleColor()
     if (!m_query->exec(
                 QStringLiteral("SELECT Value FROM %1 WHERE Style = \"%2\"").arg(IconDbNames::kIconStyleTable, key)))
         return QString();
+    *executed = true;
     m_query->first();
-    const QString value = m_query->value(0).toString();
-    qCDebug(lcIconLib).noquote() << "query color:" << value;
-    return value;
+    return m_query->value(0).toString();
 }
 
 IconRecord TalCServerIconDB::queryIcon(const QString &model)

@@ -1,18 +1,17 @@
 // SPDX-License-Identifier: MIT
 #include "TalCServerIconDB.h"
 
-#include "CacheNames.h"
 #include "CachedPicture.h"
 #include "DomAttributeWalk.h"
+#include "IconCacheName.h"
 #include "IconDbNames.h"
 #include "NativePath.h"
+#include "PictureKey.h"
 
 #include <QDomElement>
-#include <QFile>
 
 namespace {
 const QLatin1String kDefaultIconName = IconDbNames::kDefaultIconName;
-const char *const kDefaultPicture = CacheNames::kDefaultPicture;
 }
 
 bool TalCServerIconDB::getIconPngPath(QString model, int width, int height, QString iconDir, QString fileName)
@@ -31,16 +30,51 @@ PictureJob TalCServerIconDB::planIconPng(const QString &model, int width, int he
     // blank and served for ever, even once the setup is repaired.
     if (!record.lookedUp)
         return PictureJob::answered(false);
-    const IconStyle style = m_iconStyle == IconStyle::Light ? IconStyle::Light : IconStyle::Dark;
+    if (record.iconName != kDefaultIconName)
+        return PictureJob::draw(target, record.image, drawnStyle(), width, height, true);
 
-    if (record.iconName == kDefaultIconName && !m_downloadRequested) {
+    // A model without an icon of its own gets the default picture in every download state, never a
+    // copy of it under its own name: that copy would stay once a database that knows the model is in
+    // use. The update step may take another database into use; record and iconDir are of the old one.
+    if (!m_downloadRequested)
         checkDefaultIconUpdate();
-        const QString defaultPicture = nativePathJoin(iconDir, QLatin1String(kDefaultPicture));
-        if (CachedPicture::isUsable(defaultPicture))
-            return PictureJob::answered(false);
-        return PictureJob::draw(defaultPicture, record.image, style, width, height, false);
-    }
-    return PictureJob::draw(target, record.image, style, width, height, true);
+    const QString defaultPicture = nativePathJoin(iconDir, IconCacheName::defaultFileName(width, height));
+    if (CachedPicture::isUsable(defaultPicture))
+        return PictureJob::answered(false);
+    return PictureJob::draw(defaultPicture, record.image, drawnStyle(), width, height, false);
+}
+
+void TalCServerIconDB::useCacheFolder(const QString &cacheFolder)
+{
+    m_cacheFolder = cacheFolder;
+    publishPictureFolder();
+}
+
+// A style the host passes that is neither light nor dark draws like dark.
+IconStyle TalCServerIconDB::drawnStyle() const
+{
+    return m_iconStyle == IconStyle::Light ? IconStyle::Light : IconStyle::Dark;
+}
+
+PictureKey TalCServerIconDB::pictureKey()
+{
+    PictureKey key;
+    key.style = drawnStyle();
+    if (!m_db.isOpen())
+        return key;
+    key.dbFile = m_db.databaseName();
+    key.dbVersion = queryDbVersion();
+    key.styleVersion = queryStyleVersion();
+    bool executed = false;
+    key.styleColour = styleColourRow(&executed);
+    return key;
+}
+
+// Called where the database in use may have changed; nothing changes while no cache folder is set.
+void TalCServerIconDB::publishPictureFolder()
+{
+    if (!m_cacheFolder.isEmpty())
+        m_pictureFolder.use(m_cacheFolder, pictureKey());
 }
 
 // The walk is a class of its own so that it can be tested without an instance.

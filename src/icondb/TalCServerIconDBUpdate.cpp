@@ -100,6 +100,9 @@ void TalCServerIconDB::takeOverFinishedDownload()
     m_onlineDbExists = QFile::exists(m_handOver.installedPath());
     if (m_onlineDbExists && readOnlineDbVersionsAndDropStale())
         chooseDb(IconDbType::Local);
+    // A downloaded database was taken into use: its pictures go to a folder of their own.
+    if (m_onlineDbExists)
+        publishPictureFolder();
 }
 
 // Runs the download on the calling thread, bounded: a stalled transfer must not hold the request

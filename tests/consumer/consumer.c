@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 /* A host built against the installed library: asks for one model's picture and checks that it is a
- * PNG of its own, not the shared default picture. */
+ * PNG of its own, not a default picture (a file name that starts with "default_nas"). */
 #include "TalServerIconLib.h"
 
 #include <stdio.h>
@@ -19,6 +19,16 @@ static int isPng(const char *path)
     return read == sizeof head && memcmp(head, signature, sizeof head) == 0;
 }
 
+static int isDefaultPicture(const char *path)
+{
+    const char *name = path;
+    for (const char *c = path; *c; ++c) {
+        if (*c == '/' || *c == '\\')
+            name = c + 1;
+    }
+    return strncmp(name, "default_nas", 11) == 0;
+}
+
 int main(int argc, char **argv)
 {
     char path[4096] = "";
@@ -33,7 +43,7 @@ int main(int argc, char **argv)
     GetImagePath(handle, argv[3], 64, 48, path);
     UninitialIconLibDll(handle);
     printf("%s\n", path);
-    if (strstr(path, "default_nas.png") || !isPng(path)) {
+    if (isDefaultPicture(path) || !isPng(path)) {
         fprintf(stderr, "consumer: no picture of its own for %s\n", argv[3]);
         return 1;
     }

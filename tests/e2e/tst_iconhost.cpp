@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The library driven by a host without Qt, as a desktop host drives it.
 #include "AppFolder.h"
+#include "CacheLayout.h"
 #include "FixtureDb.h"
 #include "FixtureNames.h"
 #include "IconCacheName.h"
@@ -98,16 +99,19 @@ void IconHostTest::cachedFileIsAnsweredAsIs()
     AppFolder folder;
     QVERIFY(folder.isValid());
     QVERIFY(placeShipped(folder, Db::Standard));
-    QVERIFY(QDir().mkpath(folder.cacheDir()));
-    const QString cached = folder.cacheDir() + QStringLiteral("/AB-12_64x48.png");
+    const QStringList feed{QStringLiteral("--feed"), kRefusedFeed, QStringLiteral("--size"), QStringLiteral("64x48")};
+    // A first run tells where the pictures of this style and database land.
+    const IconHostRun first = IconHostRun::run(folder, feed + QStringList{QStringLiteral("ZX-9999")});
+    QVERIFY2(first.finished && first.exitCode == 0, qPrintable(first.errorOutput));
+    const QString pictures = CacheLayout::pictureFolderOf(first.answers.value(0).second);
+    QVERIFY2(CacheLayout::isInPictureFolder(folder.cacheDir(), first.answers.value(0).second), qPrintable(pictures));
+    const QString cached = pictures + QStringLiteral("/AB-12_64x48.png");
     QFile file(cached);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("cached earlier");
     file.close();
 
-    const IconHostRun run = IconHostRun::run(folder,
-                                             {QStringLiteral("--feed"), kRefusedFeed, QStringLiteral("--size"),
-                                              QStringLiteral("64x48"), QStringLiteral("AB-12")});
+    const IconHostRun run = IconHostRun::run(folder, feed + QStringList{QStringLiteral("AB-12")});
     QVERIFY2(run.finished && !run.crashed && run.exitCode == 0, qPrintable(run.errorOutput));
     QCOMPARE(run.answers.size(), 1);
     // Native separators throughout: backslashes only, on Windows.
@@ -155,8 +159,8 @@ void IconHostTest::badInputGetsDefinedAnswers()
         const bool zeroWidth = i >= perSize;
         const QString model = i % perSize < models.size() ? models[i % perSize] : QString();
         const QFileInfo path(run.answers[i].second);
-        QVERIFY2(path.absolutePath() == folder.cacheDir(), qPrintable(path.filePath()));
-        if (path.fileName() == FixtureNames::defaultPicture())
+        QVERIFY2(CacheLayout::isInPictureFolder(folder.cacheDir(), path.filePath()), qPrintable(path.filePath()));
+        if (path.fileName() == FixtureNames::defaultPicture(zeroWidth ? 0 : 16, 16))
             continue;
         // A model's own picture: named by the cache rule, written, and never for width 0.
         QVERIFY2(!zeroWidth, qPrintable(path.filePath()));
@@ -199,17 +203,18 @@ void IconHostTest::failedLookupCachesNoPicture()
         QVERIFY(placeShipped(folder, Db::Garbage));
         break;
     }
-    // Answers use the platform's separators.
-    const QString own = QDir::toNativeSeparators(folder.cacheDir() + QStringLiteral("/AB-12_64x64.png"));
-
     const IconHostRun failed = IconHostRun::run(folder, arguments << QStringLiteral("AB-12"));
     QVERIFY2(failed.finished && !failed.crashed && failed.exitCode == 0, qPrintable(failed.errorOutput));
+    const QString answer = failed.answers.value(0).second;
+    QVERIFY2(CacheLayout::isInPictureFolder(folder.cacheDir(), answer), qPrintable(answer));
     // Qt may find a driver in its own plug-in folder; then the picture is the real one.
-    const bool driverFound = broken == Broken::NoDriver && failed.answers.value(0).second == own;
+    const bool driverFound =
+            broken == Broken::NoDriver && QFileInfo(answer).fileName() == QStringLiteral("AB-12_64x64.png");
     if (!driverFound) {
-        QCOMPARE(failed.answers.value(0).second,
-                 QDir::toNativeSeparators(folder.cacheDir() + QLatin1Char('/') + FixtureNames::defaultPicture()));
-        QVERIFY(!QFile::exists(own));
+        QCOMPARE(QFileInfo(answer).fileName(), FixtureNames::defaultPicture(64, 64));
+        // Nothing drawn: neither the model's picture nor a default one.
+        QCOMPARE(QDir(CacheLayout::pictureFolderOf(answer)).entryList({QStringLiteral("*.png")}, QDir::Files),
+                 QStringList());
         QVERIFY2(hasWarning(failed, warning), qPrintable(failed.errorOutput));
     }
 
@@ -219,7 +224,11 @@ void IconHostTest::failedLookupCachesNoPicture()
     const IconHostRun repaired =
             IconHostRun::run(folder, {QStringLiteral("--feed"), kRefusedFeed, QStringLiteral("AB-12")});
     QVERIFY2(repaired.finished && !repaired.crashed && repaired.exitCode == 0, qPrintable(repaired.errorOutput));
-    QCOMPARE(repaired.answers.value(0).second, own);
+    const QString own = repaired.answers.value(0).second;
+    // Answers use the platform's separators.
+    QCOMPARE(own, QDir::toNativeSeparators(own));
+    QVERIFY2(CacheLayout::isInPictureFolder(folder.cacheDir(), own), qPrintable(own));
+    QCOMPARE(QFileInfo(own).fileName(), QStringLiteral("AB-12_64x64.png"));
     QVERIFY(drawn(own));
 }
 

@@ -105,7 +105,7 @@ void UpdateFlowTest::updateIsStagedInstalledAndOpenedNextTime()
     QVERIFY2(ranCleanly(first), qPrintable(first.errorOutput));
     QCOMPARE(first.answers.size(), 2);
     QCOMPARE(QFileInfo(first.answers[0].second).fileName(), QStringLiteral("AB-12_64x64.png"));
-    QCOMPARE(QFileInfo(first.answers[1].second).fileName(), FixtureNames::defaultPicture());
+    QCOMPARE(QFileInfo(first.answers[1].second).fileName(), FixtureNames::defaultPicture(64, 64));
     QVERIFY(first.errorOutput.contains(QStringLiteral("choseDbType: 0")));
     QCOMPARE(first.errorOutput.count(QStringLiteral("UpdateIconDb::downloadFinished")), 1);
     QCOMPARE(TestFiles::readFile(folder.downloadedDbPath()), m_newDb);

@@ -1,14 +1,10 @@
 // SPDX-License-Identifier: MIT
-// Cache file names, plug-in search roots and the process-wide cache folder.
+// Cache file names and plug-in search roots.
 #include "CachePathBuffer.h"
 #include "IconCacheName.h"
 #include "PluginPaths.h"
-#include "ProcessState.h"
 
 #include <QtTest>
-
-#include <thread>
-#include <vector>
 
 class CacheNamingTest : public QObject
 {
@@ -21,8 +17,6 @@ private slots:
     void hitPathNamesLikeTheRule();
     void pluginPaths_data();
     void pluginPaths();
-    void iconDirIsFilledOnlyWhileEmpty();
-    void concurrentFillIsConsistent();
 };
 
 void CacheNamingTest::fileName_data()
@@ -123,50 +117,6 @@ void CacheNamingTest::pluginPaths()
     QFETCH(QStringList, keptPaths);
     QFETCH(QStringList, expected);
     QCOMPARE(PluginPaths::forAppDir(appDir, keptPaths), expected);
-}
-
-namespace {
-int s_fallbackCalls = 0;
-QString fallback()
-{
-    ++s_fallbackCalls;
-    return QStringLiteral("/fallback/");
-}
-QString other()
-{
-    return QStringLiteral("/other/");
-}
-}
-
-void CacheNamingTest::iconDirIsFilledOnlyWhileEmpty()
-{
-    setIconDir(QString());
-    ensureIconDir(&fallback);
-    QCOMPARE(g_iconDir, QStringLiteral("/fallback/"));
-    ensureIconDir(&other);
-    QCOMPARE(g_iconDir, QStringLiteral("/fallback/"));
-    setIconDir(QStringLiteral("/set/by/instance"));
-    s_fallbackCalls = 0;
-    ensureIconDir(&fallback);
-    QCOMPARE(g_iconDir, QStringLiteral("/set/by/instance"));
-    QCOMPARE(s_fallbackCalls, 0);
-}
-
-void CacheNamingTest::concurrentFillIsConsistent()
-{
-    setIconDir(QString());
-    std::vector<std::thread> threads;
-    std::vector<QString> seen(16);
-    for (int i = 0; i < 16; ++i) {
-        threads.emplace_back([i, &seen] {
-            ensureIconDir(i % 2 ? &fallback : &other);
-            seen[i] = g_iconDir;
-        });
-    }
-    for (auto &thread : threads)
-        thread.join();
-    for (const QString &value : seen)
-        QCOMPARE(value, g_iconDir);
 }
 
 QTEST_APPLESS_MAIN(CacheNamingTest)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The library loaded by a host that owns its Qt application object.
 #include "AppFolder.h"
+#include "CacheLayout.h"
 #include "FixtureDb.h"
 #include "FixtureNames.h"
 #include "LogCapture.h"
@@ -16,9 +17,11 @@
 #include <QSqlDatabase>
 #include <QtTest>
 
+#include <atomic>
 #include <cstring>
 #include <future>
 #include <thread>
+#include <vector>
 
 namespace {
 // A Qt host's per-user data folder includes its application name.
@@ -46,6 +49,10 @@ private slots:
     void startAndEndOnAnyThread_data();
     void startAndEndOnAnyThread();
     void instancesAliveTogetherEachAnswer();
+    void lightAndDarkInstancesEachGetTheirColour();
+    void emptyPictureIsDrawnAgain_data();
+    void emptyPictureIsDrawnAgain();
+    void dataFolderChangesWhileThreadsAsk();
 
 private:
     TalIconLibHandle start(const AppFolder &folder) const;
@@ -116,13 +123,17 @@ void QtHostTest::cachedFileIsAnsweredWithoutDatabase()
     TalIconLibHandle handle = m_initial(QFile::encodeName(empty.appDir()).constData(),
                                         QFile::encodeName(empty.downloadDir()).constData(), 0, nullptr, 0);
     QVERIFY(handle);
-    const QString cached = cacheDir() + QStringLiteral("/Cached-1_64x48.png");
+    char buffer[4096];
+    // Any answer names the instance's picture folder.
+    m_getImagePath(handle, "Other-1", 64, 48, buffer);
+    QVERIFY2(CacheLayout::isInPictureFolder(cacheDir(), QString::fromUtf8(buffer)), buffer);
+    const QString cached =
+            CacheLayout::pictureFolderOf(QString::fromUtf8(buffer)) + QStringLiteral("/Cached-1_64x48.png");
     QFile file(cached);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("not drawn by the library");
     file.close();
 
-    char buffer[4096];
     m_getImagePath(handle, "Cached-1", 64, 48, buffer);
     QCOMPARE(QString::fromUtf8(buffer), QDir::toNativeSeparators(cached));
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -134,9 +145,13 @@ void QtHostTest::nullAnswerBufferIsNotWritten()
 {
     TalIconLibHandle handle = m_initial(QFile::encodeName(m_folder.appDir()).constData(),
                                         QFile::encodeName(m_folder.downloadDir()).constData(), 1, kRefusedFeed, 0);
+    // On a miss, and on the hit that follows.
+    m_getImagePath(handle, "AB-12", 20, 20, nullptr);
     m_getImagePath(handle, "AB-12", 20, 20, nullptr);
     // The picture was still made; only the answer had nowhere to go.
-    QVERIFY(QFile::exists(cacheDir() + QStringLiteral("/AB-12_20x20.png")));
+    char buffer[4096];
+    m_getImagePath(handle, "AB-12", 20, 20, buffer);
+    QVERIFY(QFileInfo(QString::fromUtf8(buffer)).size() > 0);
     m_uninitial(handle);
 }
 
@@ -146,8 +161,6 @@ void QtHostTest::failedLookupCachesNoPicture()
     QVERIFY(folder.isValid());
     const QByteArray appDir = QFile::encodeName(folder.appDir());
     const QByteArray downloadDir = QFile::encodeName(folder.downloadDir());
-    // Answers use the platform's separators.
-    const QString own = QDir::toNativeSeparators(cacheDir() + QStringLiteral("/AB-12_33x31.png"));
     char buffer[4096];
     {
         LogCapture log(LogCapture::AllThreads);
@@ -156,15 +169,20 @@ void QtHostTest::failedLookupCachesNoPicture()
         m_uninitial(handle);
         QVERIFY(log.hasWarning(QStringLiteral("no icon database file")));
     }
-    QCOMPARE(QString::fromUtf8(buffer),
-             QDir::toNativeSeparators(cacheDir() + QLatin1Char('/') + FixtureNames::defaultPicture()));
-    QVERIFY(!QFile::exists(own));
+    const QString failed = QString::fromUtf8(buffer);
+    QVERIFY2(CacheLayout::isInPictureFolder(cacheDir(), failed), buffer);
+    QCOMPARE(QFileInfo(failed).fileName(), FixtureNames::defaultPicture(33, 31));
+    QVERIFY(QDir(CacheLayout::pictureFolderOf(failed)).entryList({QStringLiteral("*.png")}, QDir::Files).isEmpty());
 
     QVERIFY(FixtureDb::write(folder.shippedDbPath(), FixtureDb::standard(5, 2)));
     TalIconLibHandle handle = m_initial(appDir.constData(), downloadDir.constData(), 1, nullptr, 0);
     m_getImagePath(handle, "AB-12", 33, 31, buffer);
     m_uninitial(handle);
-    QCOMPARE(QString::fromUtf8(buffer), own);
+    // Answers use the platform's separators.
+    const QString own = QString::fromUtf8(buffer);
+    QCOMPARE(own, QDir::toNativeSeparators(own));
+    QVERIFY2(CacheLayout::isInPictureFolder(cacheDir(), own), buffer);
+    QCOMPARE(QFileInfo(own).fileName(), QStringLiteral("AB-12_33x31.png"));
     QVERIFY(PixelCensus::of(QImage(own), qRgb(255, 255, 255)).visible > 0);
 }
 
@@ -190,7 +208,7 @@ void QtHostTest::unsafeModelNamesStayInTheCacheFolder_data()
 }
 
 // Each model but the empty one is in the database with an icon of its own, so the answer is its
-// own drawn picture under its cache name, never the shared default picture.
+// own drawn picture under its cache name, never a default picture.
 void QtHostTest::unsafeModelNamesStayInTheCacheFolder()
 {
     QFETCH(QByteArray, model);
@@ -206,7 +224,7 @@ void QtHostTest::unsafeModelNamesStayInTheCacheFolder()
     m_getImagePath(handle, model.constData(), 16, 16, buffer);
     m_uninitial(handle);
     const QFileInfo answer(QString::fromUtf8(buffer));
-    QCOMPARE(answer.absolutePath(), cacheDir());
+    QVERIFY2(CacheLayout::isInPictureFolder(cacheDir(), answer.filePath()), buffer);
     QCOMPARE(answer.fileName(), safeName);
     if (inDatabase)
         QVERIFY(PixelCensus::of(QImage(answer.filePath()), qRgb(255, 255, 255)).opaque > 0);
@@ -315,6 +333,114 @@ void QtHostTest::instancesAliveTogetherEachAnswer()
     QVERIFY2(isDrawnOwnPicture(answer), qPrintable(answer));
     m_uninitial(second);
     QVERIFY2(log.otherWarnings().isEmpty(), qPrintable(log.otherWarnings().join(QLatin1Char('\n'))));
+}
+
+// Two instances of one process, one per style, share the cache folder but not their pictures.
+void QtHostTest::lightAndDarkInstancesEachGetTheirColour()
+{
+    const QByteArray appDir = QFile::encodeName(m_folder.appDir());
+    const QByteArray downloadDir = QFile::encodeName(m_folder.downloadDir());
+    TalIconLibHandle light = m_initial(appDir.constData(), downloadDir.constData(), 1, kRefusedFeed, 0);
+    TalIconLibHandle dark = m_initial(appDir.constData(), downloadDir.constData(), 0, kRefusedFeed, 0);
+    // Each asks twice, in turn: a miss, then a hit after the other instance's miss of the same name.
+    for (int round = 0; round < 2; ++round) {
+        for (const auto &[handle, colour] : {qMakePair(light, qRgb(255, 255, 255)), qMakePair(dark, qRgb(0, 0, 0))}) {
+            char buffer[4096];
+            m_getImagePath(handle, "AB-12", 40, 40, buffer);
+            const PixelCensus census = PixelCensus::of(QImage(QString::fromUtf8(buffer)), colour);
+            QVERIFY2(census.opaque > 0 && census.offColour == 0, buffer);
+        }
+    }
+    m_uninitial(light);
+    m_uninitial(dark);
+}
+
+void QtHostTest::emptyPictureIsDrawnAgain_data()
+{
+    QTest::addColumn<QString>("model");
+    QTest::newRow("printable ascii: the hit path's own test") << "AB-77";
+    QTest::newRow("non-ascii: the general path") << QString::fromUtf8("Größe-8");
+}
+
+// A power cut can leave a picture renamed into place but empty: no path that tests for a hit may
+// take it for one.
+void QtHostTest::emptyPictureIsDrawnAgain()
+{
+    QFETCH(QString, model);
+    AppFolder folder;
+    QVERIFY(folder.isValid());
+    IconDbContent content = FixtureDb::standard(5, 2);
+    content.models.append({model.toLower(), QStringLiteral("ic_ab12")});
+    QVERIFY(FixtureDb::write(folder.shippedDbPath(), content));
+    TalIconLibHandle handle = start(folder);
+    const QByteArray modelBytes = model.toUtf8();
+    char buffer[4096];
+    m_getImagePath(handle, modelBytes.constData(), 24, 24, buffer);
+    const QString path = QString::fromUtf8(buffer);
+    QVERIFY2(QFileInfo(path).size() > 0, buffer);
+    QVERIFY(QFile::resize(path, 0));
+
+    m_getImagePath(handle, modelBytes.constData(), 24, 24, buffer);
+    m_uninitial(handle);
+    QCOMPARE(QString::fromUtf8(buffer), path);
+    QVERIFY(PixelCensus::of(QImage(path), qRgb(255, 255, 255)).opaque > 0);
+}
+
+// A Qt host that renames its application moves the per-user data folder. Instances started and ended
+// meanwhile must not disturb the requests of one that lives on (non-ASCII names take the general
+// naming path, not the hit path's byte buffer).
+void QtHostTest::dataFolderChangesWhileThreadsAsk()
+{
+    AppFolder folder;
+    QVERIFY(folder.isValid());
+    const QString model = QString::fromUtf8("Größe-7");
+    IconDbContent content = FixtureDb::standard(5, 2);
+    content.models.append({model.toLower(), QStringLiteral("ic_ab12")});
+    QVERIFY(FixtureDb::write(folder.shippedDbPath(), content));
+    const QString hostName = QCoreApplication::applicationName();
+    const QString ownCache = cacheDir();
+    TalIconLibHandle living = start(folder);
+
+    const QByteArray modelBytes = model.toUtf8();
+    std::atomic<bool> stop{false};
+    std::atomic<int> answers{0};
+    std::vector<QString> wrong(4);  // the first wrong answer of each asker
+    QStringList passingWrong;       // answers of the passing instances outside their own data folder
+    std::vector<std::thread> askers;
+    for (int t = 0; t < 4; ++t) {
+        askers.emplace_back([&, t] {
+            for (int i = 0; !stop || i < 8; ++i) {
+                const int size = 16 + (i + t) % 12;
+                char buffer[4096] = "";
+                m_getImagePath(living, modelBytes.constData(), size, size, buffer);
+                const QString answer = QString::fromUtf8(buffer);
+                const bool picture = CacheLayout::isInPictureFolder(ownCache, answer)
+                        && QFileInfo(answer).fileName() == QStringLiteral("%1_%2x%2.png").arg(model).arg(size)
+                        && QImage(answer).size() == QSize(size, size);
+                if (!picture && wrong[t].isEmpty())
+                    wrong[t] = answer;
+                ++answers;
+            }
+        });
+    }
+    for (int cycle = 0; cycle < 6; ++cycle) {
+        QCoreApplication::setApplicationName(QStringLiteral("renamed-%1").arg(cycle % 3));
+        TalIconLibHandle passing = start(folder);
+        const QString answer = answerForNewSize(passing);
+        m_uninitial(passing);
+        // Checked once the askers are joined.
+        if (cacheDir() == ownCache || !CacheLayout::isInPictureFolder(cacheDir(), answer))
+            passingWrong << answer;
+    }
+    stop = true;
+    for (std::thread &asker : askers)
+        asker.join();
+    QCoreApplication::setApplicationName(hostName);
+    m_uninitial(living);
+    QVERIFY(answers >= 32);
+    for (const QString &answer : wrong)
+        QVERIFY2(answer.isEmpty(), qPrintable(answer));
+    QVERIFY2(passingWrong.isEmpty(), qPrintable(passingWrong.join(QLatin1Char('\n'))));
 }
 
 QTEST_GUILESS_MAIN(QtHostTest)

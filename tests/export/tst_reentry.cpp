@@ -101,8 +101,8 @@ void ReentryTest::requestFromAnEventHandlerDuringADownload()
     outerRunning = false;
 
     QVERIFY(innerDuringOuter);
-    QCOMPARE(QFileInfo(inner).fileName(), FixtureNames::defaultPicture());
-    QCOMPARE(QFileInfo(QString::fromUtf8(buffer)).fileName(), FixtureNames::defaultPicture());
+    QCOMPARE(QFileInfo(inner).fileName(), FixtureNames::defaultPicture(20, 20));
+    QCOMPARE(QFileInfo(QString::fromUtf8(buffer)).fileName(), FixtureNames::defaultPicture(16, 16));
     hold.end();
     UninitialIconLibDll(handle);
 }

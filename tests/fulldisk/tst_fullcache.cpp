@@ -3,6 +3,7 @@
 // through the C interface, in a host without Qt: an answer never names an incomplete picture, and
 // once there is room again every answer is the picture asked for.
 #include "AppFolder.h"
+#include "CacheLayout.h"
 #include "FixtureNames.h"
 #include "FullDiskTestMain.h"
 #include "LogCapture.h"
@@ -12,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QRegularExpression>
 #include <QtTest>
@@ -38,6 +40,11 @@ Request request(int index)
 {
     const int side = 16 + 8 * (index % kSizes);
     return {kModels.at(index / kSizes % kModels.size()), QSize(side, side * 3 / 4)};
+}
+
+QString defaultPicture(const Request &request)
+{
+    return FixtureNames::defaultPicture(request.size.width(), request.size.height());
 }
 
 struct Answer
@@ -75,7 +82,7 @@ private slots:
 private:
     QString ask(const Request &request);
     // The fault of an answer: a picture of its own must be complete and of the size asked for,
-    // the shared default picture complete.
+    // the default picture complete and of the size asked for too.
     QString answerFault(const Answer &answer) const;
 
     TalIconLibHandle m_handle = nullptr;
@@ -97,31 +104,39 @@ QString FullCacheTest::answerFault(const Answer &answer) const
                                   .arg(answer.request.size.height());
     const QString fault = answer.path == m_cacheDir + QLatin1Char('/') + asked + QStringLiteral(".png")
             ? pictureFault(answer.path, answer.request.size)
-            : answer.path == m_cacheDir + QLatin1Char('/') + FixtureNames::defaultPicture()
-            ? pictureFault(answer.path)
+            : answer.path == m_cacheDir + QLatin1Char('/') + defaultPicture(answer.request)
+            ? pictureFault(answer.path, answer.request.size)
             : QStringLiteral("unexpected answer");
     return fault.isEmpty() ? fault : QStringLiteral("%1 (asked for %2): %3").arg(answer.path, asked, fault);
 }
 
 void FullCacheTest::answersNameOnlyCompletePictures()
 {
-    SmallFileSystem cacheFs(200 * 1024);
+    // Room for the twenty default pictures (each file takes a page at least) besides the filler.
+    SmallFileSystem cacheFs(320 * 1024);
     SKIP_WITHOUT_SMALL_FILE_SYSTEM(cacheFs)
     AppFolder folder;
     QVERIFY(folder.isValid());
     QVERIFY(QFile::copy(AppFolder::builtAppDir() + QLatin1Char('/') + FixtureNames::shippedDb(),
                         folder.shippedDbPath()));
     qputenv("XDG_DATA_HOME", QFile::encodeName(cacheFs.path()));
-    m_cacheDir = cacheFs.path() + QLatin1Char('/') + FixtureNames::cacheFolder();
 
     LogCapture log(LogCapture::AllThreads);
     m_handle = InitialIconLibDll(folder.appDir().toUtf8().constData(), folder.downloadDir().toUtf8().constData(), 1,
                                  kRefusedFeed, 0);
     QVERIFY(m_handle);
-    // The shared default picture is drawn while there is room, so that every fallback answer names a
-    // file that exists.
-    QCOMPARE(ask({"ZX-9999", QSize(64, 48)}), m_cacheDir + QLatin1Char('/') + FixtureNames::defaultPicture());
-    QVERIFY(pictureFault(m_cacheDir + QLatin1Char('/') + FixtureNames::defaultPicture()).isEmpty());
+    // The default pictures are drawn while there is room, so that every fallback answer names a file
+    // that exists.
+    for (int i = 0; i < kSizes; ++i) {
+        const Request unknown{"ZX-9999", request(i).size};
+        const QString answer = ask(unknown);
+        QVERIFY2(
+                CacheLayout::isInPictureFolder(cacheFs.path() + QLatin1Char('/') + FixtureNames::cacheFolder(), answer),
+                qPrintable(answer));
+        m_cacheDir = CacheLayout::pictureFolderOf(answer);
+        QCOMPARE(answer, m_cacheDir + QLatin1Char('/') + defaultPicture(unknown));
+        QVERIFY(pictureFault(answer, unknown.size).isEmpty());
+    }
     QVERIFY(cacheFs.fill(QStringLiteral("filler"), 96 * 1024));
 
     QVector<QVector<Answer>> answers(kThreads);
@@ -142,7 +157,7 @@ void FullCacheTest::answersNameOnlyCompletePictures()
         for (const Answer &answer : ofThread) {
             const QString fault = answerFault(answer);
             QVERIFY2(fault.isEmpty(), qPrintable(fault));
-            if (answer.path.endsWith(QLatin1Char('/') + FixtureNames::defaultPicture()))
+            if (FixtureNames::isDefaultPicture(QFileInfo(answer.path).fileName()))
                 fellBack.append(answer.request);
         }
     }
@@ -150,9 +165,9 @@ void FullCacheTest::answersNameOnlyCompletePictures()
     QVERIFY(log.hasWarning(QStringLiteral("picture not cached:")));
     // Nothing else is left under a final name either, and no temporary file stays behind.
     const QRegularExpression cacheName(QStringLiteral("_(\\d+)x(\\d+)\\.png$"));
-    for (const QString &name : QDir(m_cacheDir).entryList(QDir::Files | QDir::Hidden)) {
+    for (const QString &name : QDir(m_cacheDir).entryList({QStringLiteral("*.png*")}, QDir::Files | QDir::Hidden)) {
         const QRegularExpressionMatch size = cacheName.match(name);
-        QVERIFY2(size.hasMatch() || name == FixtureNames::defaultPicture(), qPrintable(name));
+        QVERIFY2(size.hasMatch(), qPrintable(name));
         const QString fault =
                 pictureFault(m_cacheDir + QLatin1Char('/') + name,
                              size.hasMatch() ? QSize(size.captured(1).toInt(), size.captured(2).toInt()) : QSize());
@@ -164,7 +179,7 @@ void FullCacheTest::answersNameOnlyCompletePictures()
     for (int i = 0; i < 12; ++i) {
         const Request again = fellBack.at(i * fellBack.size() / 12);
         const Answer answer{again, ask(again)};
-        QVERIFY2(!answer.path.endsWith(QLatin1Char('/') + FixtureNames::defaultPicture()), qPrintable(answer.path));
+        QVERIFY2(!FixtureNames::isDefaultPicture(QFileInfo(answer.path).fileName()), qPrintable(answer.path));
         const QString fault = answerFault(answer);
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }

@@ -254,6 +254,10 @@ void UpdateCoordinationTest::defaultIconRequest()
         return int(worker->downloadState()) == awaitState && (offer == Offer::Nothing || version != 0);
     }));
 
+    QTemporaryDir cache;
+    db->useCacheFolder(cache.path());
+    const QString folderBefore = db->pictureFolder().path();
+
     LogCapture log;
     probe.checkDefaultIconUpdate();
     QStringList written = log.lines();
@@ -264,6 +268,8 @@ void UpdateCoordinationTest::defaultIconRequest()
     QCOMPARE(probe.openFile(), opened == QLatin1String("local") ? probe.localDbPath() : probe.onlineDbPath());
     QCOMPARE(probe.downloadRequested(), requested);
     QCOMPARE(probe.defaultIconPending(), pending);
+    // The pictures of a database taken into use go to a folder of their own.
+    QCOMPARE(db->pictureFolder().path() != folderBefore, opened == QLatin1String("online"));
     if (offer == Offer::Html)
         QVERIFY(log.hasWarning(
                 QStringLiteral("TalCServerIconDB::replaceOnlineDb staged database rejected: not an SQLite database:")));

@@ -168,7 +168,7 @@ void TestHostRendering::sampleDatabaseInBothStyles()
         QCOMPARE(qAlpha(picture.pixel(0, 0)), 0);
         QCOMPARE(qAlpha(picture.pixel(63, 47)), 0);
     }
-    QCOMPARE(QFileInfo(answers.last().second).fileName(), FixtureNames::defaultPicture());
+    QCOMPARE(QFileInfo(answers.last().second).fileName(), FixtureNames::defaultPicture(64, 48));
     QCOMPARE(QImage(answers.last().second).size(), QSize(64, 48));
 }
 

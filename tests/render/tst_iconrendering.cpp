@@ -94,8 +94,8 @@ private slots:
 
     void drawsRecolouredPicture_data();
     void drawsRecolouredPicture();
-    void defaultIconIsOneSharedPicture();
-    void defaultIconIsDrawnPerModelOnceDownloadRequested();
+    void defaultIconIsOnePicturePerSize();
+    void defaultIconIsNeverDrawnUnderTheModelsName();
     void defaultIconNameIsCaseSensitive();
     void emptyIconGivesTransparentPicture_data();
     void emptyIconGivesTransparentPicture();
@@ -191,32 +191,36 @@ void TestIconRendering::drawsRecolouredPicture()
     QCOMPARE(picture.pixel(5, 5), qRgba(qRed(colour), qGreen(colour), qBlue(colour), 255));
 }
 
-void TestIconRendering::defaultIconIsOneSharedPicture()
+void TestIconRendering::defaultIconIsOnePicturePerSize()
 {
     openInstance(renderingDb(), 1);
-    const QString shared = cachePath(FixtureNames::defaultPicture());
+    const QString small = cachePath(FixtureNames::defaultPicture(32, 24));
+    const QString large = cachePath(FixtureNames::defaultPicture(64, 48));
 
     QVERIFY(!render(QStringLiteral("zz-1"), 32, 24));
-    QCOMPARE(QImage(shared).size(), QSize(32, 24));
-    QCOMPARE(PixelCensus::of(QImage(shared), kWhite).opaque, 32 * 24);
-    const QByteArray first = TestFiles::readFile(shared);
+    QCOMPARE(QImage(small).size(), QSize(32, 24));
+    QCOMPARE(PixelCensus::of(QImage(small), kWhite).opaque, 32 * 24);
+    const QByteArray first = TestFiles::readFile(small);
 
     QVERIFY(!render(QStringLiteral("zz-2"), 64, 48));
-    QVERIFY(!render(QStringLiteral("default"), 16, 16));
-    QCOMPARE(TestFiles::readFile(shared), first);
-    QCOMPARE(QDir(m_cacheDir).entryList(QDir::Files), QStringList{FixtureNames::defaultPicture()});
+    QVERIFY(!render(QStringLiteral("default"), 32, 24));
+    QCOMPARE(QImage(large).size(), QSize(64, 48));
+    QCOMPARE(TestFiles::readFile(small), first);
+    QCOMPARE(QDir(m_cacheDir).entryList(QDir::Files, QDir::Name),
+             (QStringList{QFileInfo(small).fileName(), QFileInfo(large).fileName()}));
 }
 
-void TestIconRendering::defaultIconIsDrawnPerModelOnceDownloadRequested()
+// Drawn under the model's name, the default icon would stay its answer once a database that knows
+// the model is in use.
+void TestIconRendering::defaultIconIsNeverDrawnUnderTheModelsName()
 {
     openInstance(renderingDb(), 1);
     TalCServerIconDBProbe(*m_instance).setDownloadRequested(true);
 
-    QVERIFY(render(QStringLiteral("zz-1"), 32, 24));
+    QVERIFY(!render(QStringLiteral("zz-1"), 32, 24));
 
-    const QImage picture(cachePath(pictureName(QStringLiteral("zz-1"), 32, 24)));
-    QCOMPARE(PixelCensus::of(picture, kWhite).opaque, 32 * 24);
-    QVERIFY(!QFile::exists(cachePath(FixtureNames::defaultPicture())));
+    QVERIFY(!QFile::exists(cachePath(pictureName(QStringLiteral("zz-1"), 32, 24))));
+    QCOMPARE(PixelCensus::of(QImage(cachePath(FixtureNames::defaultPicture(32, 24))), kWhite).opaque, 32 * 24);
 }
 
 void TestIconRendering::defaultIconNameIsCaseSensitive()
@@ -226,7 +230,7 @@ void TestIconRendering::defaultIconNameIsCaseSensitive()
     QVERIFY(render(QStringLiteral("ab-13"), 32, 24));
 
     QVERIFY(QFile::exists(cachePath(pictureName(QStringLiteral("ab-13"), 32, 24))));
-    QVERIFY(!QFile::exists(cachePath(FixtureNames::defaultPicture())));
+    QVERIFY(!QFile::exists(cachePath(FixtureNames::defaultPicture(32, 24))));
 }
 
 void TestIconRendering::emptyIconGivesTransparentPicture_data()
@@ -359,7 +363,7 @@ void TestIconRendering::emptyFileIsDrawnAgain()
 {
     openInstance(renderingDb(), 1);
     const QString path = cachePath(pictureName(QStringLiteral("AB-12"), 64, 48));
-    const QString shared = cachePath(FixtureNames::defaultPicture());
+    const QString shared = cachePath(FixtureNames::defaultPicture(32, 24));
     QVERIFY(TestFiles::writeFile(path, QByteArray()) && TestFiles::writeFile(shared, QByteArray()));
 
     QVERIFY(render(QStringLiteral("AB-12"), 64, 48));

@@ -19,7 +19,7 @@ constexpr std::size_t kPathBufferSize = 4096;
 constexpr int kExitLibraryFailed = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitDefaultPicture = 3;
-constexpr const char *kDefaultPicture = CacheNames::kDefaultPicture;
+constexpr const char *kDefaultPictureStem = CacheNames::kDefaultPictureStem;
 
 struct Answer
 {
@@ -115,12 +115,12 @@ void waitForFile(const std::string &path, bool stable, int timeoutMs)
     }
 }
 
-// An answer a strict run counts as a failure: no path, or the shared picture of unknown models.
+// An answer a strict run counts as a failure: no path, or a default picture ("default_nas_WxH.png").
 bool isFallback(const Answer &answer)
 {
     const std::string::size_type cut = answer.path.find_last_of("/\\");
     const std::string name = cut == std::string::npos ? answer.path : answer.path.substr(cut + 1);
-    return answer.path.empty() || name == kDefaultPicture;
+    return answer.path.empty() || name.rfind(kDefaultPictureStem, 0) == 0;
 }
 
 }
@@ -157,7 +157,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "iconhost: InitialIconLibDll gave no instance\n");
         return kExitLibraryFailed;
     }
-    waitForFile(options.waitBefore, options.waitStable, options.waitMs);
+    // A file awaited before the requests counts once it is there: a download under way, say.
+    waitForFile(options.waitBefore, false, options.waitMs);
     const std::vector<Answer> answers =
             options.threads == 1 ? askAll(library, handle, options) : askFromThreads(library, handle, options);
     int fallbacks = 0;

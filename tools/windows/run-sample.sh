@@ -3,7 +3,8 @@
 # The sample run of tools/run-sample.sh with the Windows build under Wine: iconhost.exe, from the
 # Windows application folder, draws the sample models in the light style on the shipped database
 # while the update worker fetches the newer sample database by a file:// address, then in the dark
-# style on the downloaded one. Every folder is handed over as a Windows path (backslashes only).
+# style on the downloaded one, both with one per-user data folder. Every folder is handed over as a
+# Windows path (backslashes only).
 # Usage: tools/windows/run-sample.sh [BUILD_DIR]      (default: build-windows/ in the repository)
 set -euo pipefail
 
@@ -22,7 +23,7 @@ feed="file:///Z:$build_dir/sample-update/SoftwareReleaseS.xml"
 ask() {
     style=$1
     shift
-    XDG_DATA_HOME="$run/$style" "$build_dir/wine-run" "$build_dir/app/iconhost.exe" \
+    XDG_DATA_HOME="$run/data" "$build_dir/wine-run" "$build_dir/app/iconhost.exe" \
         --app "$(windows_path "$build_dir/app/")" --download "$(windows_path "$run/download")" \
         --style "$style" --feed "$feed" --size 64x48 --size 128x96 "$@"
 }
@@ -37,5 +38,5 @@ else
 fi
 echo "== 2. dark style, downloaded database"
 ask dark ZN-100 ZN-220 ZN-440X ZR-1200U ZN-660 ZX-9999
-echo "(ZN-660 is only in the downloaded database; ZX-9999 is in neither and gets default_nas.png.)"
-echo "Pictures: $run/light/iconhost/Zandrel/NASIcon and $run/dark/iconhost/Zandrel/NASIcon"
+echo "(ZN-660 is only in the downloaded database; ZX-9999 is in neither and gets default_nas_WxH.png.)"
+echo "Pictures: $run/data/iconhost/Zandrel/NASIcon, a folder per style and database"

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "IconCacheName.h"
 
+#include "CacheNames.h"
+
 // Runs for every character of every request that is not answered on the byte path, so it avoids
 // table lookups.
 bool IconCacheName::isUnsafe(char16_t u)
@@ -33,6 +35,11 @@ QString IconCacheName::fileName(const QString &model, int width, int height)
     name += QString::number(height);
     name += QLatin1String(".png");
     return name;
+}
+
+QString IconCacheName::defaultFileName(int width, int height)
+{
+    return fileName(QLatin1String(CacheNames::kDefaultPictureStem), width, height);
 }
 
 QString IconCacheName::safeComponent(const QString &text)

@@ -9,6 +9,8 @@ class IconCacheName
 public:
     // "<model>_<width>x<height>.png", with the model made safe as one file-name component.
     static QString fileName(const QString &model, int width, int height);
+    // The default picture of that size: "default_nas_<width>x<height>.png".
+    static QString defaultFileName(int width, int height);
     // Replaces every character that could leave the cache folder or is invalid in a Windows file
     // name ( \ / : * ? " < > | and control characters) by an underscore.
     static QString safeComponent(const QString &text);

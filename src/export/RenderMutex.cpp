@@ -1,0 +1,4 @@
+// SPDX-License-Identifier: MIT
+#include "RenderMutex.h"
+
+std::mutex g_iconMutex;
