@@ -14,6 +14,17 @@
 class TestCertificates
 {
 public:
+    // What a server presents: a certificate and its key, read and as the build's files.
+    struct Identity
+    {
+        QSslCertificate certificate;
+        QSslKey key;
+        QString certificateFile;
+        QString keyFile;
+
+        bool isValid() const;
+    };
+
     // The material of this process; isValid() is false when the build's files are missing or unreadable.
     static const TestCertificates &instance();
 
@@ -25,11 +36,9 @@ public:
     QString problem() const;
 
     QSslCertificate caCertificate;
-    QSslCertificate serverCertificate;
-    QSslKey serverKey;
-    QSslCertificate untrustedCertificate;
-    QSslKey untrustedKey;
-    QSslCertificate expiredCertificate;
+    Identity server;
+    Identity untrusted;
+    Identity expired;
 
 private:
     TestCertificates();
