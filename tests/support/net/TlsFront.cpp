@@ -36,7 +36,8 @@ int TlsFront::start(const QString &certificateFile, const QString &keyFile, int 
     if (!m_control->waitForNewConnection(kStartMs))
         return fail("python3 did not connect");
     m_connection = m_control->nextPendingConnection();
-    while (!m_connection->canReadLine() && m_connection->waitForReadyRead(int(qMax<qint64>(1, kStartMs - clock.elapsed()))))
+    while (!m_connection->canReadLine()
+           && m_connection->waitForReadyRead(int(qMax<qint64>(1, kStartMs - clock.elapsed()))))
         ;
     bool ok = false;
     const int port = m_connection->canReadLine() ? m_connection->readLine().trimmed().toInt(&ok) : 0;

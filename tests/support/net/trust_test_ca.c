@@ -27,9 +27,11 @@ static PCCERT_CONTEXT certificateFromPem(const char *path)
     BYTE *pem = readFile(path, &pemSize);
     DWORD derSize = 0;
     PCCERT_CONTEXT certificate = NULL;
-    if (pem && CryptStringToBinaryA((const char *)pem, pemSize, CRYPT_STRING_BASE64HEADER, NULL, &derSize, NULL, NULL)) {
+    if (pem
+        && CryptStringToBinaryA((const char *)pem, pemSize, CRYPT_STRING_BASE64HEADER, NULL, &derSize, NULL, NULL)) {
         BYTE *der = malloc(derSize);
-        if (der && CryptStringToBinaryA((const char *)pem, pemSize, CRYPT_STRING_BASE64HEADER, der, &derSize, NULL, NULL))
+        if (der
+            && CryptStringToBinaryA((const char *)pem, pemSize, CRYPT_STRING_BASE64HEADER, der, &derSize, NULL, NULL))
             certificate = CertCreateCertificateContext(X509_ASN_ENCODING, der, derSize);
         free(der);
     }
