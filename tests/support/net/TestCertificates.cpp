@@ -44,6 +44,11 @@ void TestCertificates::trustTestCa()
     QSslConfiguration::setDefaultConfiguration(configuration);
 }
 
+bool TestCertificates::underWine()
+{
+    return qEnvironmentVariableIsSet("ICONLIB_UNDER_WINE");
+}
+
 TestCertificates::TestCertificates()
 {
     const QDir folder(QStringLiteral(ICONLIB_TEST_CERTIFICATES_DIR));

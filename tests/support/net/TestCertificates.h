@@ -30,6 +30,10 @@ public:
 
     // Adds the test CA to this process's default TLS configuration (idempotent).
     static void trustTestCa();
+    // True under Wine (the build's Wine wrapper sets ICONLIB_UNDER_WINE): there the build has put the
+    // test CA into the prefix's ROOT store, so the programs a test starts trust it too; elsewhere only
+    // a process that called trustTestCa() does.
+    static bool underWine();
 
     bool isValid() const;
     // Why the material could not be made; empty when valid.

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "TlsFront.h"
 
+#include "TestCertificates.h"
+
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTcpServer>
@@ -18,7 +20,7 @@ TlsFront::~TlsFront()
 
 bool TlsFront::isNeeded()
 {
-    return qEnvironmentVariableIsSet("ICONLIB_UNDER_WINE");
+    return TestCertificates::underWine();
 }
 
 int TlsFront::start(const QString &certificateFile, const QString &keyFile, int backendPort)

@@ -8,9 +8,8 @@ class QTcpSocket;
 
 // A native process (tls_front.py, run by python3) that serves TLS on 127.0.0.1 in front of the
 // plain listener of a test update host. Used where this process cannot serve TLS itself: under Wine,
-// whose Windows TLS stack drops every connection it should accept (the build's Wine wrapper sets
-// ICONLIB_UNDER_WINE). The front reports its port over a control connection and ends when that
-// connection closes. Lives on the host's thread.
+// whose Windows TLS stack drops every connection it should accept. The front reports its port over a control connection
+// and ends when that connection closes. Lives on the host's thread.
 class TlsFront
 {
 public:
