@@ -328,6 +328,13 @@ void IconHostTest::nonAsciiFoldersAndModel()
     QCOMPARE(run.answers[0].first, model);
     QVERIFY2(drawn(run.answers[0].second), qPrintable(run.answers[0].second));
     QVERIFY2(QFileInfo(run.answers[0].second).fileName().startsWith(model), qPrintable(run.answers[0].second));
+
+    // The log lines name such folders intact (on Windows in the UTF-8 code page of iconhost's manifest).
+    const QString missing = QDir::toNativeSeparators(downloadDir + QStringLiteral("/fehlt Ω"));
+    const IconHostRun warned = IconHostRun::run(
+            folder, {QStringLiteral("--download"), missing, QStringLiteral("--feed"), kRefusedFeed, model});
+    QVERIFY2(warned.finished && warned.exitCode == 0, qPrintable(warned.errorOutput));
+    QVERIFY2(hasWarning(warned, missing), qPrintable(warned.errorOutput));
 }
 
 QTEST_GUILESS_MAIN(IconHostTest)
