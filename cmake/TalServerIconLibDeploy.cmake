@@ -4,6 +4,10 @@
 # Windows, the Qt libraries the library loads. Used by this project's build and by the installed
 # CMake package.
 
+# Qt's image format plug-ins that pictures embedded in icons use (the library draws JPEG and GIF
+# through them); on Windows they are deployed in imageformats/ beside the library.
+set(TALSERVERICONLIB_IMAGE_FORMAT_PLUGINS QJpegPlugin QGifPlugin)
+
 # Sets out_var to the path of Qt's SQLite driver plug-in. Distributions that ship no CMake target for
 # the plug-in still ship qmake, which knows Qt's plug-in folder.
 function(talservericonlib_sqlite_driver out_var)
@@ -24,7 +28,7 @@ endfunction()
 # talservericonlib_deploy(TARGET app DESTINATION dir [DATABASE file] [LIBRARY target])
 # Adds install rules that lay out dir as the application folder of the host program app: app
 # itself, the icon library, sqldrivers/ with Qt's SQLite driver, on Windows the Qt libraries (and with
-# MinGW the compiler's run-time libraries), and the
+# MinGW the compiler's run-time libraries) and imageformats/ with the JPEG and GIF plug-ins, and the
 # shipped icon database file as deviceicon.db when DATABASE is given. On Linux app is given the
 # run-time search path $ORIGIN, so it finds the library beside it. LIBRARY names the library target
 # (default TalServerIconLib::TalServerIconLibDll). Finds Qt 5 when the project has not.
@@ -63,6 +67,11 @@ function(talservericonlib_deploy)
     if(WIN32)
         foreach(module ${qt_modules})
             install(FILES "$<TARGET_FILE:Qt5::${module}>" DESTINATION "${deploy_DESTINATION}")
+        endforeach()
+        foreach(plugin ${TALSERVERICONLIB_IMAGE_FORMAT_PLUGINS})
+            if(TARGET Qt5::${plugin})
+                install(FILES "$<TARGET_FILE:Qt5::${plugin}>" DESTINATION "${deploy_DESTINATION}/imageformats")
+            endif()
         endforeach()
         # MinGW builds of the library and of Qt load the compiler's run-time libraries.
         if(MINGW)

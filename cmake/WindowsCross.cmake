@@ -31,9 +31,12 @@ endif()
 
 # Plug-ins by sub-folder: a headless platform for programs that need a QGuiApplication, the image
 # formats that embedded pictures in icons may use. The SQLite driver is copied with the library.
+set(plugin_entries platforms:QOffscreenIntegrationPlugin platforms:QMinimalIntegrationPlugin)
+foreach(plugin IN LISTS TALSERVERICONLIB_IMAGE_FORMAT_PLUGINS)
+    list(APPEND plugin_entries imageformats:${plugin})
+endforeach()
 set(plugin_copies "")
-foreach(entry platforms:QOffscreenIntegrationPlugin platforms:QMinimalIntegrationPlugin
-              imageformats:QJpegPlugin imageformats:QGifPlugin)
+foreach(entry IN LISTS plugin_entries)
     string(REPLACE ":" ";" entry "${entry}")
     list(GET entry 0 folder)
     list(GET entry 1 plugin)
@@ -41,8 +44,15 @@ foreach(entry platforms:QOffscreenIntegrationPlugin platforms:QMinimalIntegratio
         list(APPEND plugin_copies
              COMMAND ${CMAKE_COMMAND} -E make_directory "${ICONLIB_APP_DIR}/${folder}"
              COMMAND ${CMAKE_COMMAND} -E copy_if_different "$<TARGET_FILE:Qt5::${plugin}>" "${ICONLIB_APP_DIR}/${folder}/")
+        install(FILES "$<TARGET_FILE:Qt5::${plugin}>" DESTINATION "${CMAKE_INSTALL_BINDIR}/${folder}" COMPONENT Runtime)
     endif()
 endforeach()
+
+# Installed, every program in bin/ starts as it is: the library, iconhost and icondb find the Qt and
+# compiler DLLs beside them, and Qt looks for its plug-ins in the program's folder.
+install(FILES ${runtime_files} DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT Runtime)
+talservericonlib_sqlite_driver(installed_sqlite_driver)
+install(FILES "${installed_sqlite_driver}" DESTINATION "${CMAKE_INSTALL_BINDIR}/sqldrivers" COMPONENT Runtime)
 
 add_custom_target(windows-app-folder ALL
     COMMAND ${CMAKE_COMMAND} -E make_directory "${ICONLIB_APP_DIR}"

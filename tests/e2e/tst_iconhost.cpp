@@ -92,6 +92,7 @@ private slots:
     void commandLineAndExitStatus_data();
     void commandLineAndExitStatus();
     void versionIsPrinted();
+    void nonAsciiFoldersAndModel();
 };
 
 void IconHostTest::cachedFileIsAnsweredAsIs()
@@ -272,6 +273,9 @@ void IconHostTest::commandLineAndExitStatus_data()
     QTest::newRow("strict, default picture")
             << QStringList{"--strict", "AB-12", "ZX-9999"} << 3 << QStringList{"AB-12", "ZX-9999"} << "1 of 2 requests";
     QTest::newRow("default picture, not strict") << QStringList{"ZX-9999"} << 0 << QStringList{"ZX-9999"} << QString();
+    QTest::newRow("no model") << QStringList{"--size=16x16"} << 2 << none
+                              << "iconhost: no model given\nTry 'iconhost --help' for more information.\n";
+    QTest::newRow("null model only") << QStringList{"--null-model"} << 0 << QStringList{"(null)"} << QString();
 }
 
 void IconHostTest::commandLineAndExitStatus()
@@ -305,6 +309,41 @@ void IconHostTest::versionIsPrinted()
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.answers.size(), 1);
     QVERIFY2(run.answers[0].first.startsWith(QLatin1String("iconhost 1.")), qPrintable(run.answers[0].first));
+}
+
+// Windows hands a program's arguments in the ANSI code page unless it asks for UTF-16: the folders
+// and the model must reach the library as the UTF-8 they are.
+void IconHostTest::nonAsciiFoldersAndModel()
+{
+    AppFolder folder(QStringLiteral("Prüfung Ω"));
+    QVERIFY(folder.isValid());
+    IconDbContent content = FixtureDb::standard(5, 2);
+    const QString model = QStringLiteral("prüf-ω");
+    content.models.append({model, QStringLiteral("ic_ab12")});
+    QVERIFY(FixtureDb::write(folder.shippedDbPath(), content));
+    const QString downloadDir = folder.downloadDir() + QStringLiteral("/Übertragung ß");
+    QVERIFY(QDir().mkpath(downloadDir));
+
+    const IconHostRun run = IconHostRun::run(folder,
+                                             {QStringLiteral("--download"), QDir::toNativeSeparators(downloadDir),
+                                              QStringLiteral("--feed"), kRefusedFeed, QStringLiteral("--strict"),
+                                              QStringLiteral("--size=64x48"), model});
+
+    QVERIFY2(run.finished && !run.crashed && run.exitCode == 0, qPrintable(run.errorOutput));
+    // Only the refused feed is worth a warning: the folders were found.
+    for (const QString &warning : run.warnings())
+        QVERIFY2(warning.startsWith(QLatin1String("release feed could not be fetched")), qPrintable(warning));
+    QCOMPARE(run.answers.size(), 1);
+    QCOMPARE(run.answers[0].first, model);
+    QVERIFY2(drawn(run.answers[0].second), qPrintable(run.answers[0].second));
+    QVERIFY2(QFileInfo(run.answers[0].second).fileName().startsWith(model), qPrintable(run.answers[0].second));
+
+    // The log lines name such folders intact (on Windows in the UTF-8 code page of iconhost's manifest).
+    const QString missing = QDir::toNativeSeparators(downloadDir + QStringLiteral("/fehlt Ω"));
+    const IconHostRun warned = IconHostRun::run(
+            folder, {QStringLiteral("--download"), missing, QStringLiteral("--feed"), kRefusedFeed, model});
+    QVERIFY2(warned.finished && warned.exitCode == 0, qPrintable(warned.errorOutput));
+    QVERIFY2(hasWarning(warned, missing), qPrintable(warned.errorOutput));
 }
 
 QTEST_GUILESS_MAIN(IconHostTest)

@@ -8,6 +8,7 @@
 #include "FixtureNames.h"
 #include "IconHostRun.h"
 #include "PlantedFiles.h"
+#include "TestCertificates.h"
 #include "TestFiles.h"
 #include "TestUpdateHost.h"
 
@@ -49,6 +50,7 @@ class UpdateFlowTest : public QObject
 
 private slots:
     void initTestCase();
+    void updateIsStagedInstalledAndOpenedNextTime_data();
     void updateIsStagedInstalledAndOpenedNextTime();
     void hostFilesInTheDownloadFolderSurvive();
     void teardownIsBounded_data();
@@ -56,50 +58,69 @@ private slots:
     void manyThreadsWhileDownloading();
 
 private:
-    void offer(const QByteArray &db, const TestUpdateHost::Answer &download);
-    QStringList feedArgs() const;
+    void offer(const QByteArray &db, const TestUpdateHost::Answer &download) { offer(m_host, db, download); }
+    static void offer(TestUpdateHost &host, const QByteArray &db, const TestUpdateHost::Answer &download);
+    QStringList feedArgs() const { return feedArgs(m_host); }
+    static QStringList feedArgs(const TestUpdateHost &host);
 
     TestUpdateHost m_host;
+    TestUpdateHost m_tlsHost{TestUpdateHost::TrustedTls};
     QByteArray m_newDb;
 };
 
 void UpdateFlowTest::initTestCase()
 {
     QVERIFY(m_host.start());
+    QVERIFY(m_tlsHost.start());
     m_newDb = databaseBytes(7, QStringLiteral("new-1"));
     QVERIFY(!m_newDb.isEmpty());
 }
 
-void UpdateFlowTest::offer(const QByteArray &db, const TestUpdateHost::Answer &download)
+void UpdateFlowTest::offer(TestUpdateHost &host, const QByteArray &db, const TestUpdateHost::Answer &download)
 {
     Q_UNUSED(db)
-    m_host.setRoute(QStringLiteral("/SoftwareReleaseS.xml"),
-                    TestUpdateHost::Answer::bytes(
-                            feedText(7, 2, m_host.url(QStringLiteral("/db/") + FixtureNames::downloadedDb()))));
-    m_host.setRoute(QStringLiteral("/db/") + FixtureNames::downloadedDb(), download);
+    host.setRoute(QStringLiteral("/SoftwareReleaseS.xml"),
+                  TestUpdateHost::Answer::bytes(
+                          feedText(7, 2, host.url(QStringLiteral("/db/") + FixtureNames::downloadedDb()))));
+    host.setRoute(QStringLiteral("/db/") + FixtureNames::downloadedDb(), download);
 }
 
-QStringList UpdateFlowTest::feedArgs() const
+QStringList UpdateFlowTest::feedArgs(const TestUpdateHost &host)
 {
-    return {QStringLiteral("--feed"), m_host.url(QStringLiteral("/SoftwareReleaseS.xml"))};
+    return {QStringLiteral("--feed"), host.url(QStringLiteral("/SoftwareReleaseS.xml"))};
+}
+
+void UpdateFlowTest::updateIsStagedInstalledAndOpenedNextTime_data()
+{
+    QTest::addColumn<bool>("overTls");
+    QTest::addColumn<QString>("appName");
+    QTest::newRow("http") << false << QStringLiteral("app");
+    // As a Windows host is installed: a folder name with a space and a letter outside ASCII.
+    QTest::newRow("https, application folder with a space and a non-ASCII letter")
+            << true << QStringLiteral("Icon Äpp");
 }
 
 void UpdateFlowTest::updateIsStagedInstalledAndOpenedNextTime()
 {
-    AppFolder folder;
+    QFETCH(bool, overTls);
+    QFETCH(QString, appName);
+    if (overTls && !TestCertificates::underWine())
+        QSKIP("iconhost does not trust the test CA here (only this process does)");
+    TestUpdateHost &host = overTls ? m_tlsHost : m_host;
+    AppFolder folder(appName);
     QVERIFY(folder.isValid());
     QVERIFY(FixtureDb::write(folder.shippedDbPath(), FixtureDb::standard(5, 2)));
-    offer(m_newDb, TestUpdateHost::Answer::bytes(m_newDb));
+    offer(host, m_newDb, TestUpdateHost::Answer::bytes(m_newDb));
     // The feed answers only after the requests, so they meet a worker that has announced nothing.
     TestUpdateHost::Answer feed = TestUpdateHost::Answer::bytes(
-            feedText(7, 2, m_host.url(QStringLiteral("/db/") + FixtureNames::downloadedDb())));
+            feedText(7, 2, host.url(QStringLiteral("/db/") + FixtureNames::downloadedDb())));
     feed.delayMs = 1000;
-    m_host.setRoute(QStringLiteral("/SoftwareReleaseS.xml"), feed);
+    host.setRoute(QStringLiteral("/SoftwareReleaseS.xml"), feed);
     const QString staged = folder.downloadDir() + QLatin1Char('/') + FixtureNames::stagedDb();
 
     const IconHostRun first =
             IconHostRun::run(folder,
-                             feedArgs()
+                             feedArgs(host)
                                      + QStringList{QStringLiteral("--wait-after"), staged, QStringLiteral("--stable"),
                                                    QStringLiteral("AB-12"), QStringLiteral("new-1")});
     QVERIFY2(ranCleanly(first), qPrintable(first.errorOutput));
@@ -111,8 +132,8 @@ void UpdateFlowTest::updateIsStagedInstalledAndOpenedNextTime()
     QCOMPARE(TestFiles::readFile(folder.downloadedDbPath()), m_newDb);
     QVERIFY(!QFile::exists(staged));
 
-    m_host.removeRoute(QStringLiteral("/SoftwareReleaseS.xml"));
-    const IconHostRun second = IconHostRun::run(folder, feedArgs() + QStringList{QStringLiteral("new-1")});
+    host.removeRoute(QStringLiteral("/SoftwareReleaseS.xml"));
+    const IconHostRun second = IconHostRun::run(folder, feedArgs(host) + QStringList{QStringLiteral("new-1")});
     QVERIFY2(ranCleanly(second), qPrintable(second.errorOutput));
     QVERIFY(second.errorOutput.contains(QStringLiteral("localOnlineDbVersion: 7")));
     QVERIFY(second.errorOutput.contains(QStringLiteral("choseDbType: 1")));

@@ -19,6 +19,7 @@
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>
+#include <QSslError>
 #include <QtTest>
 
 #include <memory>
@@ -71,6 +72,33 @@ QByteArray withSha256(const QByteArray &feed, const QByteArray &digestHex)
 QByteArray sha256Hex(const QByteArray &bytes)
 {
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+}
+
+// The errors a TLS stack may name for a refused certificate, as Qt's codes: the wording differs
+// between stacks (OpenSSL calls the self-signed certificate so, Windows' Schannel says its root is
+// not trusted), the code of each does not.
+QList<QSslError::SslError> certificateErrorsOf(Case kind)
+{
+    switch (kind) {
+    case Case::UntrustedCertificate:
+        return {QSslError::SelfSignedCertificate, QSslError::CertificateUntrusted};
+    case Case::ExpiredCertificate:
+        return {QSslError::CertificateExpired};
+    case Case::HostNameMismatch:
+        return {QSslError::HostNameMismatch};
+    default:
+        return {};
+    }
+}
+
+// True when the warning names the certificate errors by one of the codes.
+bool namesCertificateError(const QString &warning, const QList<QSslError::SslError> &codes)
+{
+    for (const QSslError::SslError code : codes) {
+        if (warning.contains(QStringLiteral("certificate errors: ") + QSslError(code).errorString()))
+            return true;
+    }
+    return false;
 }
 }
 
@@ -305,13 +333,10 @@ void UpdateFromHostTest::update_data()
     QTest::newRow("feed 503") << Case::FeedUnavailable << false << 0 << "Service Unavailable";
     QTest::newRow("database 404") << Case::DatabaseMissing << false << 1
                                   << "database download failed: Error transferring";
-    QTest::newRow("untrusted certificate") << Case::UntrustedCertificate << false << 0
-                                           << "certificate errors: The certificate is self-signed, and untrusted";
-    QTest::newRow("expired certificate") << Case::ExpiredCertificate << false << 0
-                                         << "certificate errors: The certificate has expired";
-    QTest::newRow("host name mismatch")
-            << Case::HostNameMismatch << false << 0
-            << "certificate errors: The host name did not match any of the valid hosts for this certificate";
+    // The certificate cases check the errors named by their codes (certificateErrorsOf()).
+    QTest::newRow("untrusted certificate") << Case::UntrustedCertificate << false << 0 << "certificate errors: ";
+    QTest::newRow("expired certificate") << Case::ExpiredCertificate << false << 0 << "certificate errors: ";
+    QTest::newRow("host name mismatch") << Case::HostNameMismatch << false << 0 << "certificate errors: ";
 }
 
 void UpdateFromHostTest::update()
@@ -320,8 +345,6 @@ void UpdateFromHostTest::update()
     QFETCH(bool, installed);
     QFETCH(int, downloads);
     QFETCH(QString, warning);
-    if (&hostOf(kind) != &m_plain && !TestUpdateHost::canServeTls())
-        QSKIP("the test host cannot serve TLS here");
     if (warning.contains(QLatin1String("%1")))
         warning = warning.arg(m_tls.port());
 
@@ -359,6 +382,10 @@ void UpdateFromHostTest::update()
         QVERIFY2(log.hasWarning(warning), qPrintable(log.warnings().join(QLatin1Char('\n'))));
         QCOMPARE(log.warnings().size(), 1);
     }
+    const QList<QSslError::SslError> certificateErrors = certificateErrorsOf(kind);
+    if (!certificateErrors.isEmpty())
+        QVERIFY2(namesCertificateError(log.warnings().constFirst(), certificateErrors),
+                 qPrintable(log.warnings().constFirst()));
     if (kind == Case::SameVersion || kind == Case::OlderVersion)
         QCOMPARE(log.lines().filter(kNotNewer).size(), 1);
     if (downloads > 0) {

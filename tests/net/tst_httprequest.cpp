@@ -344,8 +344,6 @@ void HttpRequestTest::outcomes()
     QFETCH(int, httpStatus);
     QFETCH(QByteArray, body);
     QFETCH(bool, hasErrorText);
-    if ((target == TrustedTlsHost || target == UntrustedTlsHost) && !TestUpdateHost::canServeTls())
-        QSKIP("the test host cannot serve TLS here");
 
     QString url;
     switch (target) {

@@ -149,8 +149,6 @@ void UpdateWorkerTest::feedWithDownloadAddressDownloads_data()
 void UpdateWorkerTest::feedWithDownloadAddressDownloads()
 {
     QFETCH(int, security);
-    if (security != TestUpdateHost::Plain && !TestUpdateHost::canServeTls())
-        QSKIP("the test host cannot serve TLS here");
     m_host.reset(new TestUpdateHost(TestUpdateHost::Security(security)));
     QVERIFY(m_host->start());
     const QByteArray database = TestFiles::patternBytes(200 * 1024);

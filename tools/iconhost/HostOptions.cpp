@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "HostOptions.h"
 
+#include "Utf8.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -43,9 +45,8 @@ std::string withTrailingSeparator(std::string folder)
     return folder;
 }
 
-std::string folderOf(const char *program)
+std::string folderOf(const std::string &path)
 {
-    const std::string path = program;
     const std::string::size_type cut = path.find_last_of("/\\");
     return cut == std::string::npos ? std::string(".") + kSeparator : path.substr(0, cut + 1);
 }
@@ -55,7 +56,7 @@ std::string folderOf(const char *program)
 std::string defaultLibrary(const std::string &appDir)
 {
     const std::string inAppDir = appDir + ICONHOST_LIBRARY_NAME;
-    return std::ifstream(inAppDir).good() ? inAppDir : std::string(ICONHOST_LIBRARY_NAME);
+    return Utf8::openFile(inAppDir).good() ? inAppDir : std::string(ICONHOST_LIBRARY_NAME);
 }
 
 struct Flag
@@ -172,12 +173,13 @@ const ValueOption *findValueOption(const std::string &name)
 
 }
 
-bool HostOptions::parse(int argc, char **argv, std::string &error)
+bool HostOptions::parse(const std::vector<std::string> &arguments, std::string &error)
 {
-    appDir = folderOf(argv[0]);
+    const std::size_t count = arguments.size();
+    appDir = folderOf(count > 0 ? arguments[0] : std::string());
     bool optionsEnded = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
+    for (std::size_t i = 1; i < count; ++i) {
+        const std::string &arg = arguments[i];
         if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
             models.push_back(arg);
             continue;
@@ -204,14 +206,18 @@ bool HostOptions::parse(int argc, char **argv, std::string &error)
         std::string text;
         if (equals != std::string::npos) {
             text = arg.substr(equals + 1);
-        } else if (i + 1 < argc) {
-            text = argv[++i];
+        } else if (i + 1 < count) {
+            text = arguments[++i];
         } else {
             error = "missing value for " + name;
             return false;
         }
         if (!option->set(*this, text, error))
             return false;
+    }
+    if (models.empty() && !nullModel && !help && !version) {
+        error = "no model given";
+        return false;
     }
     if (library.empty())
         library = defaultLibrary(appDir);

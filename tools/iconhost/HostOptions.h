@@ -33,7 +33,8 @@ struct HostOptions
     bool help = false;
     bool version = false;
 
-    // Parses argv; on failure returns false and sets error.
-    bool parse(int argc, char **argv, std::string &error);
+    // Parses the program's arguments (UTF-8, the program's name first); on failure returns false and
+    // sets error. A command line that asks for no model (and neither --help nor --version) fails.
+    bool parse(const std::vector<std::string> &arguments, std::string &error);
     static const char *usage();
 };

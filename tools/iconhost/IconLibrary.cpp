@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "IconLibrary.h"
 
+#include "Utf8.h"
+
 #ifdef _WIN32
 #  include <windows.h>
 #else
@@ -12,7 +14,16 @@ namespace {
 void *openLibrary(const std::string &path)
 {
 #ifdef _WIN32
-    return reinterpret_cast<void *>(LoadLibraryA(path.c_str()));
+    const std::wstring wide = Utf8::toWide(path);
+    if (wide.find_first_of(L"/\\") == std::wstring::npos)
+        return reinterpret_cast<void *>(LoadLibraryW(wide.c_str()));
+    // A path: the DLLs it needs are looked up beside it first (Qt's, in the application folder),
+    // which the altered search order does for an absolute path only.
+    wchar_t absolute[MAX_PATH * 4];
+    const DWORD length = GetFullPathNameW(wide.c_str(), MAX_PATH * 4, absolute, nullptr);
+    if (length == 0 || length >= MAX_PATH * 4)
+        return nullptr;
+    return reinterpret_cast<void *>(LoadLibraryExW(absolute, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
 #else
     return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
 #endif

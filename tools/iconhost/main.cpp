@@ -3,6 +3,7 @@
 #include "CacheNames.h"
 #include "HostOptions.h"
 #include "IconLibrary.h"
+#include "Utf8.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -92,7 +93,7 @@ std::vector<Answer> askFromThreads(const IconLibrary &library, TalIconLibHandle 
 
 long long fileSize(const std::string &path)
 {
-    std::ifstream file(path, std::ios::binary | std::ios::ate);
+    std::ifstream file = Utf8::openFile(path, std::ios::binary | std::ios::ate);
     return file.good() ? static_cast<long long>(file.tellg()) : -1;
 }
 
@@ -129,8 +130,8 @@ int main(int argc, char **argv)
 {
     HostOptions options;
     std::string error;
-    if (!options.parse(argc, argv, error)) {
-        std::fprintf(stderr, "iconhost: %s\n%s", error.c_str(), HostOptions::usage());
+    if (!options.parse(Utf8::arguments(argc, argv), error)) {
+        std::fprintf(stderr, "iconhost: %s\nTry 'iconhost --help' for more information.\n", error.c_str());
         return kExitUsage;
     }
     if (options.help) {

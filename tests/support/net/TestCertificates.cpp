@@ -10,6 +10,20 @@
 #include <QSslConfiguration>
 
 namespace {
+TestCertificates::Identity readIdentity(const QDir &folder, const char *certificate, const char *key)
+{
+    TestCertificates::Identity identity;
+    identity.certificateFile = folder.filePath(QString::fromLatin1(certificate));
+    identity.keyFile = folder.filePath(QString::fromLatin1(key));
+    identity.certificate = QSslCertificate(TestFiles::readFile(identity.certificateFile));
+    identity.key = QSslKey(TestFiles::readFile(identity.keyFile), QSsl::Rsa);
+    return identity;
+}
+}
+
+bool TestCertificates::Identity::isValid() const
+{
+    return !certificate.isNull() && !key.isNull();
 }
 
 const TestCertificates &TestCertificates::instance()
@@ -30,23 +44,25 @@ void TestCertificates::trustTestCa()
     QSslConfiguration::setDefaultConfiguration(configuration);
 }
 
+bool TestCertificates::underWine()
+{
+    return qEnvironmentVariableIsSet("ICONLIB_UNDER_WINE");
+}
+
 TestCertificates::TestCertificates()
 {
     const QDir folder(QStringLiteral(ICONLIB_TEST_CERTIFICATES_DIR));
     caCertificate = QSslCertificate(TestFiles::readFile(folder.filePath(QString::fromLatin1("ca.crt"))));
-    serverCertificate = QSslCertificate(TestFiles::readFile(folder.filePath(QString::fromLatin1("server.crt"))));
-    serverKey = QSslKey(TestFiles::readFile(folder.filePath(QString::fromLatin1("server.key"))), QSsl::Rsa);
-    untrustedCertificate = QSslCertificate(TestFiles::readFile(folder.filePath(QString::fromLatin1("untrusted.crt"))));
-    untrustedKey = QSslKey(TestFiles::readFile(folder.filePath(QString::fromLatin1("untrusted.key"))), QSsl::Rsa);
-    expiredCertificate = QSslCertificate(TestFiles::readFile(folder.filePath(QString::fromLatin1("expired.crt"))));
+    server = readIdentity(folder, "server.crt", "server.key");
+    untrusted = readIdentity(folder, "untrusted.crt", "untrusted.key");
+    expired = readIdentity(folder, "expired.crt", "server.key");
     if (!isValid())
         m_problem = QStringLiteral("Qt could not read the certificates or keys in ") + folder.path();
 }
 
 bool TestCertificates::isValid() const
 {
-    return !caCertificate.isNull() && !serverCertificate.isNull() && !serverKey.isNull()
-            && !untrustedCertificate.isNull() && !untrustedKey.isNull();
+    return !caCertificate.isNull() && server.isValid() && untrusted.isValid() && expired.isValid();
 }
 
 QString TestCertificates::problem() const

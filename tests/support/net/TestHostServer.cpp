@@ -7,6 +7,21 @@
 
 #include <QSslSocket>
 
+namespace {
+const TestCertificates::Identity &identityOf(TestUpdateHost::Security security)
+{
+    const TestCertificates &material = TestCertificates::instance();
+    switch (security) {
+    case TestUpdateHost::UntrustedTls:
+        return material.untrusted;
+    case TestUpdateHost::ExpiredTls:
+        return material.expired;
+    default:
+        return material.server;
+    }
+}
+}
+
 TestHostServer::TestHostServer(TestUpdateHost *host) : m_host(host) { }
 
 void TestHostServer::post(std::function<void()> job)
@@ -33,13 +48,27 @@ void TestHostServer::runJobs()
     }
 }
 
+bool TestHostServer::servesTlsItself() const
+{
+    return m_host->security() != TestUpdateHost::Plain && !TlsFront::isNeeded();
+}
+
 int TestHostServer::listenOnLoopback()
 {
-    return listen(QHostAddress::LocalHost, 0) ? serverPort() : 0;
+    if (!listen(QHostAddress::LocalHost, 0))
+        return 0;
+    if (m_host->security() == TestUpdateHost::Plain || servesTlsItself())
+        return serverPort();
+    const TestCertificates::Identity &identity = identityOf(m_host->security());
+    const int port = m_front.start(identity.certificateFile, identity.keyFile, serverPort());
+    if (port == 0)
+        close();
+    return port;
 }
 
 void TestHostServer::shutDown()
 {
+    m_front.stop();
     close();
     const QList<TestHostConnection *> connections = findChildren<TestHostConnection *>();
     for (TestHostConnection *connection : connections)
@@ -48,21 +77,17 @@ void TestHostServer::shutDown()
 
 void TestHostServer::incomingConnection(qintptr socketDescriptor)
 {
-    const TestUpdateHost::Security security = m_host->security();
-    if (security == TestUpdateHost::Plain) {
+    if (!servesTlsItself()) {
         auto *socket = new QTcpSocket;
         socket->setSocketDescriptor(socketDescriptor);
         new TestHostConnection(m_host, socket, this);
         return;
     }
-    const TestCertificates &material = TestCertificates::instance();
-    const bool untrusted = security == TestUpdateHost::UntrustedTls;
+    const TestCertificates::Identity &identity = identityOf(m_host->security());
     auto *socket = new QSslSocket;
     socket->setSocketDescriptor(socketDescriptor);
-    socket->setLocalCertificate(untrusted                                        ? material.untrustedCertificate
-                                        : security == TestUpdateHost::ExpiredTls ? material.expiredCertificate
-                                                                                 : material.serverCertificate);
-    socket->setPrivateKey(untrusted ? material.untrustedKey : material.serverKey);
+    socket->setLocalCertificate(identity.certificate);
+    socket->setPrivateKey(identity.key);
     socket->setPeerVerifyMode(QSslSocket::VerifyNone);
     new TestHostConnection(m_host, socket, this);
     socket->startServerEncryption();

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "TlsFront.h"
+
 #include <QTcpServer>
 
 #include <deque>
@@ -10,7 +12,8 @@
 class TestUpdateHost;
 
 // The listener of a TestUpdateHost; lives on the host's thread and gives every accepted connection
-// to a TestHostConnection.
+// to a TestHostConnection. Where this process cannot serve TLS (TlsFront::isNeeded()), a TLS host
+// listens in plain TCP behind a TlsFront, whose port is then the host's.
 class TestHostServer : public QTcpServer
 {
     Q_OBJECT
@@ -22,7 +25,7 @@ public:
     // standard mutex, not through Qt's event queue, so that ThreadSanitizer sees the hand-over.
     void post(std::function<void()> job);
 
-    // Returns the port, 0 when listening failed.
+    // Returns the port clients connect to, 0 when listening failed.
     int listenOnLoopback();
     // Closes the listener and every connection.
     void shutDown();
@@ -34,7 +37,10 @@ private slots:
     void runJobs();
 
 private:
+    bool servesTlsItself() const;
+
     TestUpdateHost *m_host;
+    TlsFront m_front;
     std::mutex m_jobsMutex;
     std::deque<std::function<void()>> m_jobs;
 };

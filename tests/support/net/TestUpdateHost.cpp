@@ -156,11 +156,6 @@ void TestUpdateHost::clearRequests()
     m_requests.clear();
 }
 
-bool TestUpdateHost::canServeTls()
-{
-    return !qEnvironmentVariableIsSet("ICONLIB_UNDER_WINE");
-}
-
 quint16 TestUpdateHost::closedPort()
 {
     QTcpServer probe;

@@ -34,7 +34,9 @@ class TestHostServer;
 // makes this process (only) trust that CA by adding it to the default TLS configuration.
 // UntrustedTls presents a self-signed certificate for 127.0.0.1 that no client trusts. ExpiredTls
 // presents a certificate for 127.0.0.1 from the trusted test CA that expired a day ago. The
-// certificates are generated once per process with the openssl command (see TestCertificates).
+// certificates are made by the build with the openssl command (see TestCertificates). Under Wine a
+// native TlsFront serves TLS in front of the host, and clients trust the CA through the Wine
+// prefix's ROOT store, where the build puts it.
 class TestUpdateHost : public QObject
 {
     Q_OBJECT
@@ -101,10 +103,6 @@ public:
     // the host's thread without one).
     void stop();
     bool isRunning() const;
-
-    // False under Wine (the build's Wine wrapper sets ICONLIB_UNDER_WINE), whose Windows TLS stack
-    // ends every handshake this host serves; TLS cases skip there.
-    static bool canServeTls();
 
     quint16 port() const;
     // "http://127.0.0.1:PORT" or "https://127.0.0.1:PORT" followed by pathAndQuery.
