@@ -25,16 +25,11 @@ QString downloadFolderProblem(const QString &downloadDir)
     return QString();
 }
 
-// Older in either number than the database it would replace.
-bool isOlder(const IconDbVersions &offered, const IconDbVersions &installed, QString *reason)
+bool isOlder(const IconDbVersions &staged, const IconDbVersions &inUse, QString *reason)
 {
-    if (offered.version >= installed.version && offered.styleVersion >= installed.styleVersion)
+    if (!inUse.isNewerThan(staged))
         return false;
-    *reason = QStringLiteral("version %1 style %2 is older than the installed version %3 style %4")
-                      .arg(offered.version)
-                      .arg(offered.styleVersion)
-                      .arg(installed.version)
-                      .arg(installed.styleVersion);
+    *reason = QStringLiteral("%1 is older than the %2 in use").arg(staged.describe(), inUse.describe());
     return true;
 }
 }
@@ -85,29 +80,25 @@ bool OnlineDbHandOver::hasStagedFile() const
     return QFile::exists(stagedPath());
 }
 
-bool OnlineDbHandOver::accepts(const char *caller, const IconDbVersions *installed,
-                               const VersionReader &readStaged) const
+bool OnlineDbHandOver::accepts(const IconDbVersions &inUse) const
 {
     const QString staged = stagedPath();
     QString reason;
     if (!IconDbValidator::isIconDatabase(staged, &reason) || !FileSha256::matches(staged, stagedSha256(), &reason)
-        || (installed && isOlder(readStaged(staged), *installed, &reason))) {
-        qCWarning(lcIconLib).noquote() << caller << "staged database rejected:" << reason;
+        || isOlder(IconDbVersions::readFile(staged), inUse, &reason)) {
+        qCWarning(lcIconLib).noquote() << "downloaded database not taken:" << reason;
         return false;
     }
     return true;
 }
 
-bool OnlineDbHandOver::install(const char *caller) const
+bool OnlineDbHandOver::install() const
 {
     QString reason;
-    if (OnlineDbInstaller::install(stagedPath(), m_installedPath, &reason))
-        return true;
-    qCWarning(lcIconLib).noquote() << caller << "staged database not installed:" << reason;
-    return false;
+    return OnlineDbInstaller::install(stagedPath(), m_installedPath, &reason);
 }
 
 void OnlineDbHandOver::clearStaging()
 {
-    m_staging.clear(stagedPath());
+    m_staging.clear();
 }

@@ -1,30 +1,19 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "IconDbVersions.h"
 #include "StagingFolder.h"
 
 #include <QByteArray>
 #include <QString>
 
-#include <functional>
-
 class UpdateIconDb;
-
-// The two numbers of an icon database file.
-struct IconDbVersions
-{
-    int version = 0;
-    int styleVersion = 0;
-};
 
 // Where the update's download lands and is installed inside the host's download folder, whether a
 // staged file may replace the downloaded database, its installation and the clean-up afterwards.
 class OnlineDbHandOver
 {
 public:
-    // Reads a file's numbers; the instance does it through its own connection.
-    using VersionReader = std::function<IconDbVersions(const QString &path)>;
-
     OnlineDbHandOver() = default;
     // A folder that is not given, relative (it would depend on the current folder, or on Windows the
     // current drive) or missing disables the update (with a warning): no staging folder, no download,
@@ -37,6 +26,8 @@ public:
     QString downloadFolder() const { return m_downloadFolder; }
     QString installedPath() const { return m_installedPath; }
     QString stagingPath() const { return m_staging.path(); }
+    // The name the download is written under, of the library's own pattern; empty until prepareStaging().
+    QString stagingFile() const { return m_staging.stagedFile(); }
 
     // Makes the staging folder before a worker starts; when it cannot, warns and disables the update.
     bool prepareStaging();
@@ -50,12 +41,11 @@ public:
     bool hasStagedFile() const;
 
     // True when the staged file is an icon database, has the digest the feed gave (if any) and is not
-    // older in either number than installed (when given); otherwise warns and returns false.
-    // readStaged is asked for the staged file's numbers only when installed is given.
-    bool accepts(const char *caller, const IconDbVersions *installed, const VersionReader &readStaged) const;
+    // older than inUse, the database the instance uses; otherwise warns and returns false.
+    bool accepts(const IconDbVersions &inUse) const;
     // Copies the staged file over the downloaded database; on failure warns, and the old file stays.
-    bool install(const char *caller) const;
-    // Removes what the download put in the staging folder, and the folder if it was made for it.
+    bool install() const;
+    // Removes the staged download and its claim, and the staging folder if it was made for it.
     void clearStaging();
 
 private:

@@ -130,11 +130,11 @@ void TalCServerIconDB::readVersions(int *version, int *styleVersion, const char 
     qCDebug(lcIconLib) << styleVersionLabel << *styleVersion;
 }
 
-// A downloaded file older than the shipped one in either number is dropped; the style version of the
-// dropped file is kept on purpose.
+// A downloaded file older than the shipped one is dropped; the style version of the dropped file is
+// kept on purpose.
 bool TalCServerIconDB::deleteStaleOnlineDb()
 {
-    if (m_localDbVersion <= m_localOnlineDbVersion && m_localDbStyleVersion <= m_localOnlineDbStyleVersion)
+    if (!localVersions().isNewerThan(onlineVersions()))
         return false;
     m_db.close();
     if (QFile::remove(m_handOver.installedPath())) {
@@ -145,13 +145,26 @@ bool TalCServerIconDB::deleteStaleOnlineDb()
     return true;
 }
 
+IconDbVersions TalCServerIconDB::localVersions() const
+{
+    return {m_localDbVersion, m_localDbStyleVersion};
+}
+
+IconDbVersions TalCServerIconDB::onlineVersions() const
+{
+    return {m_localOnlineDbVersion, m_localOnlineDbStyleVersion};
+}
+
+IconDbVersions TalCServerIconDB::inUseVersions() const
+{
+    return m_onlineDbExists ? IconDbVersions::newer(localVersions(), onlineVersions()) : localVersions();
+}
+
 IconDbType TalCServerIconDB::chooseDbType() const
 {
     if (!m_onlineDbExists)
         return IconDbType::Local;
-    const bool onlineIsNewer =
-            m_localOnlineDbVersion > m_localDbVersion || m_localOnlineDbStyleVersion > m_localDbStyleVersion;
-    return onlineIsNewer ? IconDbType::Online : IconDbType::Local;
+    return onlineVersions().isNewerThan(localVersions()) ? IconDbType::Online : IconDbType::Local;
 }
 
 void TalCServerIconDB::chooseDb(IconDbType type)

@@ -38,10 +38,8 @@ void TalCServerIconDB::checkNewDbUpdate()
     const std::lock_guard<std::mutex> workerLocker(m_workerLock);
     m_updateThread = new QThread;
     m_updateIconDb = new UpdateIconDb(m_handOver.stagingPath(), m_updateUrl, m_updateHostType);
-    // A downloaded file that is gone (dropped as stale) has no numbers.
-    m_updateIconDb->setInstalledVersions(
-            std::max(m_localDbVersion, m_onlineDbExists ? m_localOnlineDbVersion : 0),
-            std::max(m_localDbStyleVersion, m_onlineDbExists ? m_localOnlineDbStyleVersion : 0));
+    m_updateIconDb->setTargetFile(m_handOver.stagingFile());
+    m_updateIconDb->setInstalledVersions(inUseVersions());
     m_updateIconDb->moveToThread(m_updateThread);
     m_handOver.follow(m_updateIconDb);
     connectWorker();
@@ -57,8 +55,6 @@ QVector<TalCServerIconDB::Wiring> TalCServerIconDB::workerWiring() const
             // request thread may destroy.
             {m_updateIconDb, SIGNAL(downloadFinishedSignal()), m_updateThread, SLOT(quit()), Qt::DirectConnection},
             {m_updateIconDb, SIGNAL(downloadFinishedSignal()), instance, SLOT(downloadDbFinished())},
-            {m_updateIconDb, SIGNAL(getOnlineDbVersionSignal(int, int)), instance,
-             SLOT(getOnlineDbVersionSlot(int, int))},
             {m_updateThread, SIGNAL(finished()), instance, SLOT(deleteUpdatIconDb())},
     };
 }
@@ -81,15 +77,16 @@ void TalCServerIconDB::checkDefaultIconUpdate()
     const TalCServerIconDB *const previousHolder = t_workerLockHolder;
     t_workerLockHolder = this;
     deletePendingWorker();
-    const int localMax = std::max(m_localDbVersion, m_localOnlineDbVersion);
+    const IconDbVersions inUse = inUseVersions();
     if (!m_onlineDbExists)
         takeOverFinishedDownload();
     if (m_onlineDbVersion == 0 && m_updateIconDb)
         m_updateIconDb->getOnlineDbVersion(&m_onlineDbVersion, &m_onlineDbStyleVersion);
+    const IconDbVersions announced{m_onlineDbVersion, m_onlineDbStyleVersion};
     if (m_onlineDbVersion == 0)
         m_defaultIconPending = true;
-    else if (m_onlineDbVersion > localMax && m_updateIconDb)
-        requestNewerDb("TalCServerIconDB::getIconPngPath");
+    else if (announced.isNewerThan(inUse) && m_updateIconDb)
+        requestNewerDb();
     deletePendingWorker();
     t_workerLockHolder = previousHolder;
 }
@@ -104,10 +101,11 @@ void TalCServerIconDB::takeOverFinishedDownload()
 
 // Runs the download on the calling thread, bounded: a stalled transfer must not hold the request
 // (and the render mutex) for ever.
-void TalCServerIconDB::requestNewerDb(const char *caller)
+void TalCServerIconDB::requestNewerDb()
 {
     m_downloadRequested = true;
-    qCDebug(lcIconLib) << caller << "updateIconDb->downloadOnlineDb()";
+    qCDebug(lcIconLib) << "TalCServerIconDB::getIconPngPath"
+                       << "updateIconDb->downloadOnlineDb()";
     m_updateIconDb->downloadOnlineDb(m_requestDownloadLimitMs);
 }
 
@@ -116,7 +114,7 @@ void TalCServerIconDB::replaceOnlineDb()
     if (!m_updateIconDb || m_updateIconDb->downloadState() != DownloadState::Finished)
         return;
     deleteWorker();
-    if (m_handOver.hasStagedFile() && !installStagedDb("TalCServerIconDB::replaceOnlineDb") && !m_db.isOpen())
+    if (m_handOver.hasStagedFile() && !installStagedDb() && !m_db.isOpen())
         chooseDb(IconDbType::Local);
     m_handOver.clearStaging();
 }
@@ -124,23 +122,12 @@ void TalCServerIconDB::replaceOnlineDb()
 // Installs the staged file over the downloaded database when the hand-over accepts it, and then
 // leaves m_db closed. A rejected file leaves the files as they were (m_db may be closed); a failed
 // installation leaves the old file in place and m_db closed.
-bool TalCServerIconDB::installStagedDb(const char *caller)
+bool TalCServerIconDB::installStagedDb()
 {
-    const IconDbVersions installed{m_localOnlineDbVersion, m_localOnlineDbStyleVersion};
-    const auto readStaged = [this](const QString &path) { return readFileVersions(path); };
-    if (!m_handOver.accepts(caller, m_onlineDbExists ? &installed : nullptr, readStaged))
+    if (!m_handOver.accepts(inUseVersions()))
         return false;
     m_db.close();
-    return m_handOver.install(caller);
-}
-
-// Leaves m_db closed.
-IconDbVersions TalCServerIconDB::readFileVersions(const QString &path)
-{
-    openDb(path);
-    const IconDbVersions versions{queryDbVersion(), queryStyleVersion()};
-    m_db.close();
-    return versions;
+    return m_handOver.install();
 }
 
 void TalCServerIconDB::deleteUpdatIconDb()
@@ -186,29 +173,13 @@ void TalCServerIconDB::downloadDbFinished()
     emit downloadNewDbFinished();
 }
 
-void TalCServerIconDB::getOnlineDbVersionSlot(int dbVersion, int dbStyleVersion)
-{
-    qCDebug(lcIconLib) << "TalCServerIconDB::getOnlineDbVersionSlot"
-                       << "dbVersion:" << dbVersion << "dbStyleVersion" << dbStyleVersion;
-    // Skipped while a request uses the worker, for the same reason as in deleteUpdatIconDb().
-    if (!tryLockWorker())
-        return;
-    m_onlineDbVersion = dbVersion;
-    m_onlineDbStyleVersion = dbStyleVersion;
-    const bool newerStyle = dbStyleVersion > std::max(m_localDbStyleVersion, m_localOnlineDbStyleVersion);
-    const bool newerDb = dbVersion > std::max(m_localDbVersion, m_localOnlineDbVersion) && m_defaultIconPending;
-    if ((newerStyle || newerDb) && m_updateIconDb)
-        requestNewerDb("TalCServerIconDB::getOnlineDbVersionSlot");
-    m_workerLock.unlock();
-}
-
 TalCServerIconDB::~TalCServerIconDB()
 {
     qCDebug(lcIconLib) << "TalCServerIconDB::~TalCServerIconDB";
     const std::lock_guard<std::mutex> workerLocker(m_workerLock);
     const bool downloadEnded = !m_updateIconDb || m_updateIconDb->downloadState() == DownloadState::Finished;
     if (m_handOver.stagingPrepared() && downloadEnded && m_handOver.hasStagedFile())
-        installStagedDb("TalCServerIconDB::~TalCServerIconDB");
+        installStagedDb();
     // The worker first: an abandoned download removes its partial file only as it ends, and the
     // staging folder can go only once it is empty.
     deleteWorker();

@@ -52,13 +52,9 @@ bool DownloadManager::startDownload()
         return false;
     }
 
-    const QString fileName = fileNameFromUrl(QUrl(m_url, QUrl::TolerantMode));
-    if (!isPlainFileName(fileName) || !openOutput(fileName)) {
+    if (!openOutput()) {
         qCDebug(lcIconLib) << "DownloadManager::startDownload"
                            << "output file can't write!!";
-        m_failure = isPlainFileName(fileName)
-                ? QStringLiteral("cannot create %1: %2").arg(m_file.fileName(), m_file.errorString())
-                : QStringLiteral("the address names no usable file name: %1").arg(m_url);
         return false;
     }
 
@@ -97,10 +93,31 @@ QString DownloadManager::failure() const
     return m_failure;
 }
 
-bool DownloadManager::openOutput(const QString &fileName)
+void DownloadManager::setTargetFile(const QString &path)
 {
+    m_targetFile = path;
+}
+
+bool DownloadManager::openOutput()
+{
+    if (!m_targetFile.isEmpty()) {
+        m_file.setFileName(m_targetFile);
+        // NewOnly: never through a link or into a file someone else put there.
+        if (m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return true;
+        m_failure = QStringLiteral("cannot create %1: %2").arg(m_targetFile, m_file.errorString());
+        return false;
+    }
+    const QString fileName = fileNameFromUrl(QUrl(m_url, QUrl::TolerantMode));
+    if (!isPlainFileName(fileName)) {
+        m_failure = QStringLiteral("the address names no usable file name: %1").arg(m_url);
+        return false;
+    }
     m_file.setFileName(m_saveDir + QLatin1Char('/') + fileName);
-    return m_file.open(QIODevice::WriteOnly);
+    if (m_file.open(QIODevice::WriteOnly))
+        return true;
+    m_failure = QStringLiteral("cannot create %1: %2").arg(m_file.fileName(), m_file.errorString());
+    return false;
 }
 
 void DownloadManager::connectReply()

@@ -45,6 +45,9 @@ public:
     void setMaxRedirects(int maxRedirects);
     // The largest body accepted; -1 (the default) accepts any size.
     void setMaxBytes(qint64 maxBytes);
+    // Writes to this file instead of the one the URL names, creating it exclusively: when anything
+    // (a file, a link) is there already, startDownload() fails. Empty (the default): the URL's name.
+    void setTargetFile(const QString &path);
 
     bool startDownload();
     // Ends a running transfer as failed: the partial file is removed and finished() is emitted.
@@ -68,7 +71,7 @@ private slots:
 
 private:
     QString fileNameFromUrl(const QUrl &url);
-    bool openOutput(const QString &fileName);
+    bool openOutput();
     void connectReply();
     void checkSize();
     // Ends the transfer as failed for the given cause.
@@ -82,6 +85,7 @@ private:
     QString m_userAgent;
     int m_maxRedirects = 0;
     qint64 m_maxBytes = -1;
+    QString m_targetFile;
     qint64 m_received = 0;
     QList<QSslError> m_sslErrors;
     QString m_failure;

@@ -23,10 +23,14 @@ UpdateIconDb::UpdateIconDb(const QString &targetDir, const QString &updateUrl, i
 
 UpdateIconDb::~UpdateIconDb() = default;
 
-void UpdateIconDb::setInstalledVersions(int dbVersion, int styleVersion)
+void UpdateIconDb::setTargetFile(const QString &path)
 {
-    m_installedDbVersion = dbVersion;
-    m_installedStyleVersion = styleVersion;
+    m_targetFile = path;
+}
+
+void UpdateIconDb::setInstalledVersions(const IconDbVersions &versions)
+{
+    m_installedVersions = versions;
 }
 
 void UpdateIconDb::process()

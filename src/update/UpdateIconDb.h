@@ -2,6 +2,7 @@
 #pragma once
 
 #include "DownloadState.h"
+#include "IconDbVersions.h"
 
 #include <QObject>
 #include <QString>
@@ -36,9 +37,13 @@ public:
     UpdateIconDb(const QString &targetDir, const QString &updateUrl, int updateHostType);
     ~UpdateIconDb() override;
 
-    // The larger of the shipped and the downloaded database's numbers; set before the thread starts.
-    // Only an offer newer in either number is downloaded.
-    void setInstalledVersions(int dbVersion, int styleVersion);
+    // The file every download of this worker is written to, created exclusively (a file or link
+    // already there makes the download fail); without it the file is named after the address, in the
+    // target folder. Set before the thread starts.
+    void setTargetFile(const QString &path);
+
+    // The numbers of the database in use; set before the thread starts. Only a newer offer is downloaded.
+    void setInstalledVersions(const IconDbVersions &versions);
 
     // Downloads the announced file into the target folder and returns when the download's wait has
     // ended: the downloader finished, the calling QThread was told to quit, or the download could not start (then
@@ -65,7 +70,6 @@ public:
 
 signals:
     void downloadFinishedSignal();
-    void getOnlineDbVersionSignal(int dbVersion, int dbStyleVerison);
 
 public slots:
     void process();
@@ -99,6 +103,7 @@ private:
     // The wait of the running download, non-null until its event loop has ended; guarded by m_appMutex.
     EventWait *m_app = nullptr;
     QString m_downloadDir;
+    QString m_targetFile;
     QString m_updateUrl;
     int m_updateHostType;
     std::atomic<int> m_onlineDbVersion{0};
@@ -107,8 +112,7 @@ private:
     QByteArray m_offeredSha256;
     QString m_downloadedFilePath;
     // Written before the thread starts, read on it.
-    int m_installedDbVersion = 0;
-    int m_installedStyleVersion = 0;
+    IconDbVersions m_installedVersions;
     // The scheme the feed finally came over (after redirections); worker thread only.
     QString m_feedScheme;
     // Lives only while its download's wait runs, on the thread that runs it.

@@ -7,6 +7,7 @@
 #include "UpdateRequestRules.h"
 
 #include <QDebug>
+#include <QFile>
 #include <QScopeGuard>
 
 void UpdateIconDb::downloadOnlineDb()
@@ -21,10 +22,13 @@ void UpdateIconDb::downloadOnlineDb(int timeoutMs)
     if (!wait)
         return;
 
-    // A new download rewrites the file of the last one.
+    // A new download replaces the file of the last one, which is this worker's own.
     setDownloadedFilePath(QString());
+    if (!m_targetFile.isEmpty())
+        QFile::remove(m_targetFile);
     m_downloadManager = new DownloadManager(nullptr, downloadUrl(), m_downloadDir);
     DownloadManager *manager = m_downloadManager;
+    manager->setTargetFile(m_targetFile);
     manager->setUserAgent(QString::fromLatin1(kUpdateUserAgent));
     manager->setMaxRedirects(kUpdateMaxRedirects);
     manager->setMaxBytes(m_downloadLimitBytes);

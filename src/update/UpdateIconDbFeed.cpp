@@ -179,16 +179,11 @@ void UpdateIconDb::startAnnouncedDownload(const QString &url, const QString &sha
 
 bool UpdateIconDb::isNewerThanInstalled() const
 {
-    const int version = m_onlineDbVersion.load();
-    const int styleVersion = m_onlineDbStyleVersion.load();
-    const bool newer = version > m_installedDbVersion || styleVersion > m_installedStyleVersion;
-    qCDebug(lcIconLib).noquote() << QStringLiteral("UpdateIconDb::parseOnlineDbInfo offered version %1 style %2, "
-                                                   "installed version %3 style %4: %5")
-                                            .arg(version)
-                                            .arg(styleVersion)
-                                            .arg(m_installedDbVersion)
-                                            .arg(m_installedStyleVersion)
-                                            .arg(newer ? QStringLiteral("download")
+    const IconDbVersions offered{m_onlineDbVersion.load(), m_onlineDbStyleVersion.load()};
+    const bool newer = offered.isNewerThan(m_installedVersions);
+    qCDebug(lcIconLib).noquote() << QStringLiteral("UpdateIconDb::parseOnlineDbInfo offered %1, installed %2: %3")
+                                            .arg(offered.describe(), m_installedVersions.describe(),
+                                                 newer ? QStringLiteral("download")
                                                        : QStringLiteral("not newer, no download"));
     return newer;
 }

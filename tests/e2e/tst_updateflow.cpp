@@ -95,7 +95,7 @@ void UpdateFlowTest::updateIsStagedInstalledAndOpenedNextTime()
             feedText(7, 2, m_host.url(QStringLiteral("/db/") + FixtureNames::downloadedDb())));
     feed.delayMs = 1000;
     m_host.setRoute(QStringLiteral("/SoftwareReleaseS.xml"), feed);
-    const QString staged = folder.downloadDir() + QLatin1Char('/') + FixtureNames::stagedDb();
+    const QString staged = folder.downloadDir() + QLatin1Char('/') + FixtureNames::stagedDbPattern();
 
     const IconHostRun first =
             IconHostRun::run(folder,
@@ -109,7 +109,9 @@ void UpdateFlowTest::updateIsStagedInstalledAndOpenedNextTime()
     QVERIFY(first.errorOutput.contains(QStringLiteral("choseDbType: 0")));
     QCOMPARE(first.errorOutput.count(QStringLiteral("UpdateIconDb::downloadFinished")), 1);
     QCOMPARE(TestFiles::readFile(folder.downloadedDbPath()), m_newDb);
-    QVERIFY(!QFile::exists(staged));
+    QVERIFY(QDir(folder.downloadDir() + QLatin1Char('/') + FixtureNames::staging())
+                    .entryList({FixtureNames::stagedFilesFilter()})
+                    .isEmpty());
 
     m_host.removeRoute(QStringLiteral("/SoftwareReleaseS.xml"));
     const IconHostRun second = IconHostRun::run(folder, feedArgs() + QStringList{QStringLiteral("new-1")});
@@ -133,7 +135,7 @@ void UpdateFlowTest::hostFilesInTheDownloadFolderSurvive()
                            download + QLatin1Char('/') + FixtureNames::staging() + QStringLiteral("/host.svg"),
                            download + QStringLiteral("/host.svg"), download + QStringLiteral("/UPPER.SVG"),
                            download + QStringLiteral("/icons/x.svg")}));
-    const QString staged = download + QLatin1Char('/') + FixtureNames::stagedDb();
+    const QString staged = download + QLatin1Char('/') + FixtureNames::stagedDbPattern();
 
     const IconHostRun run =
             IconHostRun::run(folder,
@@ -142,7 +144,9 @@ void UpdateFlowTest::hostFilesInTheDownloadFolderSurvive()
                                                    QStringLiteral("AB-12")});
     QVERIFY2(ranCleanly(run), qPrintable(run.errorOutput));
     QCOMPARE(TestFiles::readFile(folder.downloadedDbPath()), m_newDb);
-    QVERIFY(!QFile::exists(staged));
+    QVERIFY(QDir(folder.downloadDir() + QLatin1Char('/') + FixtureNames::staging())
+                    .entryList({FixtureNames::stagedFilesFilter()})
+                    .isEmpty());
     QCOMPARE(planted.damaged(), QStringList());
 }
 
@@ -184,7 +188,7 @@ void UpdateFlowTest::teardownIsBounded()
 
     // Teardown starts while the feed request waits, or once the transfer has begun.
     const QString awaited =
-            feedDelayMs > 0 ? QString() : folder.downloadDir() + QLatin1Char('/') + FixtureNames::stagedDb();
+            feedDelayMs > 0 ? QString() : folder.downloadDir() + QLatin1Char('/') + FixtureNames::stagedDbPattern();
     QStringList arguments = feedArgs() << QStringLiteral("--report-teardown") << QStringLiteral("AB-12");
     if (!awaited.isEmpty())
         arguments << QStringLiteral("--wait-after") << awaited;
@@ -212,7 +216,7 @@ void UpdateFlowTest::manyThreadsWhileDownloading()
             folder,
             feedArgs()
                     + QStringList{QStringLiteral("--wait-before"),
-                                  folder.downloadDir() + QLatin1Char('/') + FixtureNames::stagedDb(),
+                                  folder.downloadDir() + QLatin1Char('/') + FixtureNames::stagedDbPattern(),
                                   QStringLiteral("--threads"), QStringLiteral("16"), QStringLiteral("--size"),
                                   QStringLiteral("32x32"), QStringLiteral("--size"), QStringLiteral("48x40"),
                                   QStringLiteral("AB-12"), QStringLiteral("ab-12"), QStringLiteral("unknown-1"),

@@ -234,5 +234,6 @@ const char *HostOptions::usage()
            "Exit status: 0 done; 1 the library cannot be loaded or started; 2 a wrong command line;\n"
            "3 with --strict, some request got the default picture or no answer.\n"
            "--wait-before/--wait-after wait (at most --wait-ms, default 10000) until FILE exists, and with\n"
-           "--stable until it has also stopped growing, before the requests or before teardown.\n";
+           "--stable until it has also stopped growing, before the requests or before teardown; a \"*\"\n"
+           "in FILE's name matches any characters.\n";
 }
