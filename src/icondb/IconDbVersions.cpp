@@ -40,8 +40,8 @@ IconDbVersions IconDbVersions::readFile(const QString &path)
         QSqlQuery query(connection.db());
         if (query.exec(QStringLiteral("PRAGMA user_version")) && query.next())
             versions.version = query.value(0).toString().toInt(nullptr, 10);
-        if (query.exec(QStringLiteral("SELECT Value FROM %1 WHERE Style = \"version\"")
-                               .arg(IconDbNames::kIconStyleTable))
+        if (query.exec(
+                    QStringLiteral("SELECT Value FROM %1 WHERE Style = \"version\"").arg(IconDbNames::kIconStyleTable))
             && query.next())
             versions.styleVersion = query.value(0).toInt();
     }

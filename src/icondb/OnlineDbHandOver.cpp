@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "OnlineDbHandOver.h"
 
+#include "CheckedSaveFile.h"
 #include "FileSha256.h"
 #include "IconDbNames.h"
 #include "IconDbValidator.h"
@@ -25,12 +26,21 @@ QString downloadFolderProblem(const QString &downloadDir)
     return QString();
 }
 
-bool isOlder(const IconDbVersions &staged, const IconDbVersions &inUse, QString *reason)
+QString olderReason(const IconDbVersions &staged, const IconDbVersions &inUse)
 {
-    if (!inUse.isNewerThan(staged))
-        return false;
-    *reason = QStringLiteral("%1 is older than the %2 in use").arg(staged.describe(), inUse.describe());
-    return true;
+    return QStringLiteral("%1 is older than the %2 in use").arg(staged.describe(), inUse.describe());
+}
+
+// A publisher's mistake: the feed's numbers are not the file's. Told with what the file holds, so the
+// feed can be fixed; the file itself is judged by its own numbers.
+void warnAnnouncedDiffers(const IconDbVersions &announced, const IconDbVersions &staged, const IconDbVersions &inUse)
+{
+    const QString verdict = inUse.isNewerThan(staged) ? QStringLiteral("not taken, %1").arg(olderReason(staged, inUse))
+                                                      : QStringLiteral("taken as %1").arg(staged.describe());
+    qCWarning(lcIconLib).noquote()
+            << QStringLiteral("the feed announces %1, the file holds %2: %3; the feed's <version> and <styleVersion> "
+                              "must be the file's (icondb feed writes them)")
+                       .arg(announced.describe(), staged.describe(), verdict);
 }
 }
 
@@ -44,6 +54,7 @@ OnlineDbHandOver::OnlineDbHandOver(const QString &downloadDir) : m_downloadFolde
     m_updateEnabled = true;
     m_installedPath = downloadDir + QDir::separator() + IconDbNames::kDownloadedDbFile;
     m_staging = StagingFolder(downloadDir + QDir::separator() + IconDbNames::kStagingFolder + QDir::separator());
+    m_recordPath = downloadDir + QDir::separator() + IconDbNames::kUpdateRecordFile;
 }
 
 bool OnlineDbHandOver::prepareStaging()
@@ -61,6 +72,9 @@ void OnlineDbHandOver::release()
         return;
     m_stagedPath = m_worker->downloadedFilePath();
     m_stagedSha256 = m_worker->offeredSha256();
+    m_record = m_worker->record();
+    m_feedSettled = m_worker->isFeedSettled();
+    m_offerNotModified = m_worker->isOfferNotModified();
     m_worker = nullptr;
 }
 
@@ -80,16 +94,62 @@ bool OnlineDbHandOver::hasStagedFile() const
     return QFile::exists(stagedPath());
 }
 
-bool OnlineDbHandOver::accepts(const IconDbVersions &inUse) const
+OnlineDbHandOver::Verdict OnlineDbHandOver::judge(const IconDbVersions &inUse) const
 {
     const QString staged = stagedPath();
     QString reason;
-    if (!IconDbValidator::isIconDatabase(staged, &reason) || !FileSha256::matches(staged, stagedSha256(), &reason)
-        || isOlder(IconDbVersions::readFile(staged), inUse, &reason)) {
+    if (!IconDbValidator::isIconDatabase(staged, &reason) || !FileSha256::matches(staged, stagedSha256(), &reason)) {
         qCWarning(lcIconLib).noquote() << "downloaded database not taken:" << reason;
-        return false;
+        return Verdict::Broken;
     }
-    return true;
+    const IconDbVersions holds = IconDbVersions::readFile(staged);
+    const IconDbVersions announced = workerRecord().offer.announced;
+    if (announced != holds)
+        warnAnnouncedDiffers(announced, holds, inUse);
+    else if (inUse.isNewerThan(holds))
+        qCWarning(lcIconLib).noquote() << "downloaded database not taken:" << olderReason(holds, inUse);
+    return inUse.isNewerThan(holds) ? Verdict::Older : Verdict::Accepted;
+}
+
+UpdateRecord OnlineDbHandOver::workerRecord() const
+{
+    return m_worker ? m_worker->record() : m_record;
+}
+
+UpdateRecord OnlineDbHandOver::loadRecord(bool downloadedDbExists) const
+{
+    QFile file(m_recordPath);
+    UpdateRecord record;
+    if (m_updateEnabled && file.open(QIODevice::ReadOnly))
+        record = UpdateRecord::fromJson(file.read(64 * 1024));
+    if (record.offer.installed && !downloadedDbExists)
+        record.offer = UpdateRecord::Offer();
+    return record;
+}
+
+void OnlineDbHandOver::rememberOffer(bool installed)
+{
+    UpdateRecord record = workerRecord();
+    record.offer.installed = installed;
+    saveRecord(record);
+}
+
+void OnlineDbHandOver::rememberSettledCheck()
+{
+    const bool worker = m_worker != nullptr;
+    const bool settled = worker ? m_worker->isFeedSettled() : m_feedSettled;
+    const bool notModified = worker ? m_worker->isOfferNotModified() : m_offerNotModified;
+    if (notModified)
+        rememberOffer(true);
+    else if (settled)
+        saveRecord(workerRecord());
+}
+
+// Losing the record costs one more transfer at the next start, so a failed write is no warning.
+void OnlineDbHandOver::saveRecord(const UpdateRecord &record) const
+{
+    QString error;
+    CheckedSaveFile::write(m_recordPath, record.toJson(), &error);
 }
 
 bool OnlineDbHandOver::install() const

@@ -3,6 +3,7 @@
 
 #include "IconDbVersions.h"
 #include "StagingFolder.h"
+#include "UpdateRecord.h"
 
 #include <QByteArray>
 #include <QString>
@@ -40,9 +41,25 @@ public:
     QString stagedPath() const;
     bool hasStagedFile() const;
 
-    // True when the staged file is an icon database, has the digest the feed gave (if any) and is not
-    // older than inUse, the database the instance uses; otherwise warns and returns false.
-    bool accepts(const IconDbVersions &inUse) const;
+    enum class Verdict
+    {
+        Accepted,
+        Broken,  // not an icon database, or not the digest the feed gave
+        Older    // older than the database in use
+    };
+    // Judges the staged file: Accepted when it is an icon database with the digest the feed gave (if
+    // any) and not older than inUse, the database the instance uses. Every other verdict is one
+    // warning; so is a file whose numbers are not the ones the feed announced.
+    Verdict judge(const IconDbVersions &inUse) const;
+
+    // What earlier starts remembered (see UpdateRecord), for the next worker; an installed offer
+    // counts only while the downloaded database is there.
+    UpdateRecord loadRecord(bool downloadedDbExists) const;
+    // Remembers the worker's offer as judged (installed or refused as older), with the feed's validators.
+    void rememberOffer(bool installed);
+    // Remembers the feed's validators when the check ended with nothing to download, and the offer
+    // when its download was answered "304 Not Modified" (the installed file is the offer's).
+    void rememberSettledCheck();
     // Copies the staged file over the downloaded database; on failure warns, and the old file stays.
     bool install() const;
     // Removes the staged download and its claim, and the staging folder if it was made for it.
@@ -50,6 +67,8 @@ public:
 
 private:
     QByteArray stagedSha256() const;
+    UpdateRecord workerRecord() const;
+    void saveRecord(const UpdateRecord &record) const;
 
     QString m_downloadFolder;
     QString m_installedPath;
@@ -58,4 +77,8 @@ private:
     const UpdateIconDb *m_worker = nullptr;
     QString m_stagedPath;
     QByteArray m_stagedSha256;
+    QString m_recordPath;
+    UpdateRecord m_record;
+    bool m_feedSettled = false;
+    bool m_offerNotModified = false;
 };

@@ -40,6 +40,7 @@ void TalCServerIconDB::checkNewDbUpdate()
     m_updateIconDb = new UpdateIconDb(m_handOver.stagingPath(), m_updateUrl, m_updateHostType);
     m_updateIconDb->setTargetFile(m_handOver.stagingFile());
     m_updateIconDb->setInstalledVersions(inUseVersions());
+    m_updateIconDb->setRecord(m_handOver.loadRecord(m_onlineDbExists));
     m_updateIconDb->moveToThread(m_updateThread);
     m_handOver.follow(m_updateIconDb);
     connectWorker();
@@ -124,10 +125,16 @@ void TalCServerIconDB::replaceOnlineDb()
 // installation leaves the old file in place and m_db closed.
 bool TalCServerIconDB::installStagedDb()
 {
-    if (!m_handOver.accepts(inUseVersions()))
+    const OnlineDbHandOver::Verdict verdict = m_handOver.judge(inUseVersions());
+    if (verdict == OnlineDbHandOver::Verdict::Older)
+        m_handOver.rememberOffer(false);
+    if (verdict != OnlineDbHandOver::Verdict::Accepted)
         return false;
     m_db.close();
-    return m_handOver.install();
+    if (!m_handOver.install())
+        return false;
+    m_handOver.rememberOffer(true);
+    return true;
 }
 
 void TalCServerIconDB::deleteUpdatIconDb()
@@ -180,6 +187,8 @@ TalCServerIconDB::~TalCServerIconDB()
     const bool downloadEnded = !m_updateIconDb || m_updateIconDb->downloadState() == DownloadState::Finished;
     if (m_handOver.stagingPrepared() && downloadEnded && m_handOver.hasStagedFile())
         installStagedDb();
+    if (m_handOver.stagingPrepared())
+        m_handOver.rememberSettledCheck();
     // The worker first: an abandoned download removes its partial file only as it ends, and the
     // staging folder can go only once it is empty.
     deleteWorker();

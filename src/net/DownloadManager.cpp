@@ -62,6 +62,8 @@ bool DownloadManager::startDownload()
     if (!m_userAgent.isEmpty())
         request.setHeader(QNetworkRequest::UserAgentHeader, m_userAgent);
     request.setRawHeader("Cache-Control", "no-cache");
+    for (const auto &header : m_rawHeaders)
+        request.setRawHeader(header.first, header.second);
     SafeRedirects::apply(&request, m_maxRedirects);
     m_reply = m_manager.get(request);
     connectReply();
@@ -91,6 +93,26 @@ QString DownloadManager::savedFile() const
 QString DownloadManager::failure() const
 {
     return m_failure;
+}
+
+void DownloadManager::setRawHeader(const QByteArray &name, const QByteArray &value)
+{
+    m_rawHeaders.append({name, value});
+}
+
+bool DownloadManager::notModified() const
+{
+    return m_notModified;
+}
+
+QByteArray DownloadManager::etag() const
+{
+    return m_etag;
+}
+
+QByteArray DownloadManager::lastModified() const
+{
+    return m_lastModified;
 }
 
 void DownloadManager::setTargetFile(const QString &path)
@@ -190,7 +212,10 @@ void DownloadManager::downloadFinished()
     QNetworkReply *reply = m_reply;
     m_reply = nullptr;
     m_file.close();
-    if (reply->error() == QNetworkReply::NoError && m_failure.isEmpty())
+    m_notModified = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 304;
+    m_etag = reply->rawHeader("ETag");
+    m_lastModified = reply->rawHeader("Last-Modified");
+    if (reply->error() == QNetworkReply::NoError && m_failure.isEmpty() && !m_notModified)
         m_savedFile = m_file.fileName();
     else
         QFile::remove(m_file.fileName());

@@ -3,6 +3,7 @@
 
 #include "DownloadState.h"
 #include "IconDbVersions.h"
+#include "UpdateRecord.h"
 
 #include <QObject>
 #include <QString>
@@ -26,7 +27,7 @@ class QXmlStreamReader;
 // Thread use: process() and downloadFinished() run on the worker thread. downloadOnlineDb() runs a
 // whole download on whichever thread calls it; while one runs, a call from any thread only logs.
 // downloadState(), getOnlineDbVersion(), downloadUrl(), downloadedFilePath(), offeredSha256() and
-// isDownloadWaiting() may be called from any thread at any time. Telling the worker thread to quit
+// isDownloadWaiting(), isCheckDone() may be called from any thread at any time. Telling the worker thread to quit
 // ends a feed request or a download running on it at once; a download on another thread ends with
 // its time limit.
 class UpdateIconDb : public QObject
@@ -44,6 +45,18 @@ public:
 
     // The numbers of the database in use; set before the thread starts. Only a newer offer is downloaded.
     void setInstalledVersions(const IconDbVersions &versions);
+    // What earlier starts remembered; set before the thread starts. The feed is asked for
+    // conditionally with its validators, an offer equal to the record's is not fetched again, and
+    // the download of the installed offer's address is asked for with that file's validators.
+    void setRecord(const UpdateRecord &record);
+    // The record as this check leaves it: the feed's new validators and, once the check named an
+    // offer, that offer (with its file's validators once downloaded).
+    UpdateRecord record() const;
+    // True once the check ended with nothing to download: the feed was not modified, offered
+    // nothing newer or an offer already taken.
+    bool isFeedSettled() const;
+    // True when the last download was answered "304 Not Modified": the installed file is the offer's.
+    bool isOfferNotModified() const;
 
     // Downloads the announced file into the target folder and returns when the download's wait has
     // ended: the downloader finished, the calling QThread was told to quit, or the download could not start (then
@@ -67,6 +80,8 @@ public:
     QByteArray offeredSha256() const;
     // True while a download's wait runs.
     bool isDownloadWaiting() const;
+    // True once process() has returned: the feed check and any download it started are over.
+    bool isCheckDone() const;
 
 signals:
     void downloadFinishedSignal();
@@ -92,18 +107,27 @@ private:
     bool readChildren(QXmlStreamReader *reader, const char *name, bool (UpdateIconDb::*read)(QXmlStreamReader *));
     void storeVersion(const QString &text, std::atomic<int> *member, const char *label);
     void startAnnouncedDownload(const QString &url, const QString &sha256);
+    bool isOfferAlreadyTaken(const UpdateRecord::Offer &offer) const;
+    void settleFeed();
     bool isNewerThanInstalled() const;
     bool isAcceptedAddress(const QString &url) const;
     void runDownload(EventWait *wait, int timeoutMs);
     void setDownloadedFilePath(const QString &path);
+    void keepDownloadResult(const DownloadManager *manager);
     EventWait *claimDownloadWait();
     void releaseDownloadWait();
 
     std::atomic<DownloadState> m_downloadState{DownloadState::Idle};
+    std::atomic<bool> m_checkDone{false};
     // The wait of the running download, non-null until its event loop has ended; guarded by m_appMutex.
     EventWait *m_app = nullptr;
     QString m_downloadDir;
     QString m_targetFile;
+    // The record given at start and, as the check goes on, its updated copy; guarded by m_downloadUrlMutex.
+    UpdateRecord m_givenRecord;
+    UpdateRecord m_record;
+    bool m_feedSettled = false;
+    bool m_offerNotModified = false;
     QString m_updateUrl;
     int m_updateHostType;
     std::atomic<int> m_onlineDbVersion{0};

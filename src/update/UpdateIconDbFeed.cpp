@@ -54,6 +54,12 @@ void UpdateIconDb::checkUpdate()
                            << "networkStatus: " << static_cast<QNetworkReply::NetworkError>(result);
         return;
     }
+    if (httpStatus == 304) {
+        qCDebug(lcIconLib) << "UpdateIconDb::checkUpdate"
+                           << "feed not modified";
+        settleFeed();
+        return;
+    }
     parseOnlineDbInfo(&reader);
     // A well-formed feed can still break off the walk (an element where only text may stand). The
     // reader is fed in one piece, so its end of data is no error: a feed not read at all ends so.
@@ -69,12 +75,24 @@ int UpdateIconDb::fetchOnlineDbInfo(QXmlStreamReader *reader, int *httpStatus)
     options.setTimeout(m_feedTimeoutMs);
     options.maxRedirects = kUpdateMaxRedirects;
     options.maxResponseBytes = kFeedLimitBytes;
+    const UpdateRecord given = record();
+    if (given.feedUrl == address.url) {
+        if (!given.feed.etag.isEmpty())
+            options.headers.insert(QStringLiteral("If-None-Match"), QString::fromLatin1(given.feed.etag));
+        if (!given.feed.lastModified.isEmpty())
+            options.headers.insert(QStringLiteral("If-Modified-Since"), QString::fromLatin1(given.feed.lastModified));
+    }
 
     auto *worker = new CheckUpdateWorker(nullptr);
     const int result = worker->sendRequest(options);
     *httpStatus = worker->m_httpStatus;
     if (result == 0) {
         m_feedScheme = QUrl(worker->m_replyUrl).scheme();
+        if (*httpStatus != 304) {
+            const std::lock_guard<std::mutex> lock(m_downloadUrlMutex);
+            m_record.feedUrl = address.url;
+            m_record.feed = {worker->m_etag, worker->m_lastModified};
+        }
         if (isWellFormed(worker->m_responseData))
             reader->addData(worker->m_responseData);
     } else if (result != QNetworkReply::OperationCanceledError) {
@@ -162,7 +180,15 @@ void UpdateIconDb::storeVersion(const QString &text, std::atomic<int> *member, c
 
 void UpdateIconDb::startAnnouncedDownload(const QString &url, const QString &sha256)
 {
-    if (!isNewerThanInstalled() || !isAcceptedAddress(url))
+    UpdateRecord::Offer offer;
+    offer.url = url;
+    offer.announced = {m_onlineDbVersion.load(), m_onlineDbStyleVersion.load()};
+    offer.sha256 = sha256.toLatin1().toLower();
+    if (!isNewerThanInstalled() || isOfferAlreadyTaken(offer)) {
+        settleFeed();
+        return;
+    }
+    if (!isAcceptedAddress(url))
         return;
     if (!sha256.isEmpty() && !FileSha256::isDigest(sha256.toLatin1())) {
         qCWarning(lcIconLib).noquote() << "database offer refused: its sha256 is not 64 hex digits:" << sha256;
@@ -171,10 +197,20 @@ void UpdateIconDb::startAnnouncedDownload(const QString &url, const QString &sha
     {
         const std::lock_guard<std::mutex> lock(m_downloadUrlMutex);
         m_downloadUrl = url;
-        m_offeredSha256 = sha256.toLatin1().toLower();
+        m_offeredSha256 = offer.sha256;
+        m_record.offer = offer;
     }
     m_downloadState.store(DownloadState::Downloading);
     downloadOnlineDb();
+}
+
+// The file of an offer judged at an earlier start is not fetched again, whatever the server says.
+bool UpdateIconDb::isOfferAlreadyTaken(const UpdateRecord::Offer &offer) const
+{
+    if (!record().offer.sameOfferAs(offer))
+        return false;
+    qCDebug(lcIconLib).noquote() << "UpdateIconDb::parseOnlineDbInfo offer already taken:" << offer.url;
+    return true;
 }
 
 bool UpdateIconDb::isNewerThanInstalled() const

@@ -292,9 +292,10 @@ void UpdateFromHostTest::update_data()
             << Case::HttpDatabaseAfterHttpsFeed << false << 0 << "database address refused: http://127.0.0.1:";
     QTest::newRow("mismatching sha256") << Case::MismatchingSha256 << false << 1
                                         << "downloaded database not taken: SHA-256 digest";
-    QTest::newRow("staged file older than the one in play")
-            << Case::StagedOlderThanAnnounced << false << 1
-            << "downloaded database not taken: version 5 style 2 is older than the version 6 style 2 in use";
+    QTest::newRow("staged file older than the one in play") << Case::StagedOlderThanAnnounced << false << 1
+                                                            << "the feed announces version 7 style 2, the file holds "
+                                                               "version 5 style 2: not taken, version 5 style 2 is "
+                                                               "older than the version 6 style 2 in use";
     QTest::newRow("feed not well-formed")
             << Case::FeedNotWellFormed << false << 0 << "release feed is not well-formed XML: ";
     QTest::newRow("feed with an element for a version")
