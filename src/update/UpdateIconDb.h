@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <mutex>
@@ -101,6 +102,7 @@ protected:
     void setDownloadLimit(qint64 bytes);
 
 private:
+    static void warnNoEntry(const QStringList &otherNames);
     bool readBlock(QXmlStreamReader *reader);
     bool readPlatform(QXmlStreamReader *reader);
     bool readSoftware(QXmlStreamReader *reader);
@@ -108,6 +110,7 @@ private:
     void storeVersion(const QString &text, std::atomic<int> *member, const char *label);
     void startAnnouncedDownload(const QString &url, const QString &sha256);
     bool isOfferAlreadyTaken(const UpdateRecord::Offer &offer) const;
+    void keepFeedValidators(const QString &url, const UpdateRecord::Validators &validators);
     void settleFeed();
     bool isNewerThanInstalled() const;
     bool isAcceptedAddress(const QString &url) const;

@@ -64,7 +64,13 @@ void UpdateIconDb::checkUpdate()
     // A well-formed feed can still break off the walk (an element where only text may stand). The
     // reader is fed in one piece, so its end of data is no error: a feed not read at all ends so.
     if (reader.hasError() && reader.error() != QXmlStreamReader::PrematureEndOfDocumentError)
-        qCWarning(lcIconLib).noquote() << "release feed not understood:" << reader.errorString();
+        qCWarning(lcIconLib).noquote()
+                << QStringLiteral("release feed not understood: %1 (line %2, column %3); nothing is downloaded: "
+                                  "<applicationName>, <version>, <styleVersion>, <downloadURL> and <sha256> hold "
+                                  "text only")
+                           .arg(reader.errorString())
+                           .arg(reader.lineNumber())
+                           .arg(reader.columnNumber());
 }
 
 int UpdateIconDb::fetchOnlineDbInfo(QXmlStreamReader *reader, int *httpStatus)
@@ -86,16 +92,12 @@ int UpdateIconDb::fetchOnlineDbInfo(QXmlStreamReader *reader, int *httpStatus)
     auto *worker = new CheckUpdateWorker(nullptr);
     const int result = worker->sendRequest(options);
     *httpStatus = worker->m_httpStatus;
-    if (result == 0) {
+    if (result == 0 && *httpStatus != 304) {
         m_feedScheme = QUrl(worker->m_replyUrl).scheme();
-        if (*httpStatus != 304) {
-            const std::lock_guard<std::mutex> lock(m_downloadUrlMutex);
-            m_record.feedUrl = address.url;
-            m_record.feed = {worker->m_etag, worker->m_lastModified};
-        }
+        keepFeedValidators(address.url, {worker->m_etag, worker->m_lastModified});
         if (isWellFormed(worker->m_responseData))
             reader->addData(worker->m_responseData);
-    } else if (result != QNetworkReply::OperationCanceledError) {
+    } else if (result != 0 && result != QNetworkReply::OperationCanceledError) {
         // A cancelled request is the teardown's doing, not a failure of the feed.
         qCWarning(lcIconLib).noquote() << "release feed could not be fetched from" << address.url + QLatin1Char(':')
                                        << ReplyFailure::describe(static_cast<QNetworkReply::NetworkError>(result),
@@ -105,13 +107,43 @@ int UpdateIconDb::fetchOnlineDbInfo(QXmlStreamReader *reader, int *httpStatus)
     return result;
 }
 
+void UpdateIconDb::keepFeedValidators(const QString &url, const UpdateRecord::Validators &validators)
+{
+    const std::lock_guard<std::mutex> lock(m_downloadUrlMutex);
+    m_record.feedUrl = url;
+    m_record.feed = validators;
+}
+
 void UpdateIconDb::parseOnlineDbInfo(QXmlStreamReader *reader)
 {
+    QStringList otherNames;
+    bool found = false;
     while (!reader->atEnd()) {
         reader->readNext();
-        if (isNamed(reader, "applicationName") && readText(reader) == kApplicationName && readBlock(reader))
+        if (!isNamed(reader, "applicationName"))
+            continue;
+        const QString name = readText(reader);
+        if (name != kApplicationName) {
+            otherNames << name;
+            continue;
+        }
+        found = true;
+        if (readBlock(reader))
             return;
     }
+    if (!found && !reader->hasError())
+        warnNoEntry(otherNames);
+}
+
+// A publisher's mistake that would otherwise pass without a word: the feed is fine, but not for us.
+void UpdateIconDb::warnNoEntry(const QStringList &otherNames)
+{
+    const QString named = otherNames.isEmpty()
+            ? QStringLiteral("it has no <applicationName>")
+            : QStringLiteral("it names only %1").arg(otherNames.join(QStringLiteral(", ")));
+    qCWarning(lcIconLib).noquote() << QStringLiteral("the release feed has no entry for %1 (%2); add an "
+                                                     "<applicationName>%1</applicationName> block")
+                                              .arg(kApplicationName, named);
 }
 
 bool UpdateIconDb::readBlock(QXmlStreamReader *reader)
@@ -138,8 +170,8 @@ bool UpdateIconDb::readChildren(QXmlStreamReader *reader, const char *name,
     return false;
 }
 
-// Versions count only before the download address; the digest counts anywhere in the entry, so
-// that an entry's integrity check is never lost to the order of its elements.
+// The versions and the digest count anywhere in the entry, so that an offer is never misread for the
+// order of its elements. An entry with an element error starts nothing: the whole reading ends.
 bool UpdateIconDb::readSoftware(QXmlStreamReader *reader)
 {
     QString url;
@@ -148,8 +180,6 @@ bool UpdateIconDb::readSoftware(QXmlStreamReader *reader)
     while (reader->readNextStartElement()) {
         if (isNamed(reader, "sha256")) {
             sha256 = readText(reader).trimmed();
-        } else if (hasUrl) {
-            reader->skipCurrentElement();
         } else if (isNamed(reader, "version")) {
             storeVersion(readText(reader), &m_onlineDbVersion, "onlineDbVersion:");
         } else if (isNamed(reader, "styleVersion")) {
@@ -163,6 +193,8 @@ bool UpdateIconDb::readSoftware(QXmlStreamReader *reader)
             reader->skipCurrentElement();
         }
     }
+    if (reader->hasError())
+        return true;
     if (!hasUrl)
         return false;
     startAnnouncedDownload(url, sha256);

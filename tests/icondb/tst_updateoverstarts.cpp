@@ -47,9 +47,13 @@ private slots:
     void init();
     void versions_data();
     void versions();
+    void feedMistakes_data();
+    void feedMistakes();
     void hostFilesInTheStagingFolder_data();
     void hostFilesInTheStagingFolder();
     void twoInstancesShareADownloadFolder();
+    void conditionalRequests_data();
+    void conditionalRequests();
 
 private:
     // One start of the host: the instance lives until its update check is over.
@@ -110,26 +114,25 @@ void UpdateOverStartsTest::versions_data()
     const IconDbVersions v52{5, 2};
     QTest::newRow("newer version") << v52 << kNone << IconDbVersions{6, 2} << IconDbVersions{6, 2}
                                    << IconDbVersions{6, 2} << 1 << QString();
-    QTest::newRow("newer version, lower style") << v52 << kNone << IconDbVersions{6, 1} << IconDbVersions{6, 1}
-                                                << IconDbVersions{6, 1} << 1 << QString();
+    QTest::newRow("newer version, lower style")
+            << v52 << kNone << IconDbVersions{6, 1} << IconDbVersions{6, 1} << IconDbVersions{6, 1} << 1 << QString();
     QTest::newRow("newer style only") << v52 << kNone << IconDbVersions{5, 3} << IconDbVersions{5, 3}
                                       << IconDbVersions{5, 3} << 1 << QString();
     QTest::newRow("newer style only over a download") << v52 << IconDbVersions{6, 2} << IconDbVersions{6, 3}
-                                                      << IconDbVersions{6, 3} << IconDbVersions{6, 3} << 1
-                                                      << QString();
-    QTest::newRow("lower version, higher style") << v52 << kNone << IconDbVersions{4, 9} << IconDbVersions{4, 9}
-                                                 << v52 << 0 << QString();
+                                                      << IconDbVersions{6, 3} << IconDbVersions{6, 3} << 1 << QString();
+    QTest::newRow("lower version, higher style")
+            << v52 << kNone << IconDbVersions{4, 9} << IconDbVersions{4, 9} << v52 << 0 << QString();
     QTest::newRow("same as shipped") << v52 << kNone << v52 << v52 << v52 << 0 << QString();
-    QTest::newRow("same as downloaded") << v52 << IconDbVersions{6, 2} << IconDbVersions{6, 2}
-                                        << IconDbVersions{6, 2} << IconDbVersions{6, 2} << 0 << QString();
+    QTest::newRow("same as downloaded") << v52 << IconDbVersions{6, 2} << IconDbVersions{6, 2} << IconDbVersions{6, 2}
+                                        << IconDbVersions{6, 2} << 0 << QString();
     QTest::newRow("stale download, offer equal to shipped")
             << v52 << IconDbVersions{5, 1} << v52 << v52 << v52 << 0 << QString();
     QTest::newRow("file older than announced, newer than in use")
             << v52 << kNone << IconDbVersions{7, 2} << IconDbVersions{6, 2} << IconDbVersions{6, 2} << 1
             << "the feed announces version 7 style 2, the file holds version 6 style 2";
     QTest::newRow("file older than announced and than in use")
-            << v52 << IconDbVersions{6, 2} << IconDbVersions{7, 2} << IconDbVersions{5, 2} << IconDbVersions{6, 2}
-            << 1 << "the feed announces version 7 style 2, the file holds version 5 style 2";
+            << v52 << IconDbVersions{6, 2} << IconDbVersions{7, 2} << IconDbVersions{5, 2} << IconDbVersions{6, 2} << 1
+            << "the feed announces version 7 style 2, the file holds version 5 style 2";
 }
 
 void UpdateOverStartsTest::versions()
@@ -148,8 +151,9 @@ void UpdateOverStartsTest::versions()
     if (downloaded != kNone)
         QVERIFY(TestFiles::writeFile(folder.downloadedDbPath(), databaseOf(downloaded)));
     m_host.setRoute(kDbPath, TestUpdateHost::Answer::bytes(databaseOf(holds)));
-    m_host.setRoute(kFeedPath, TestUpdateHost::Answer::bytes(
-                                       feedText(announced.version, announced.styleVersion, m_host.url(kDbPath))));
+    m_host.setRoute(
+            kFeedPath,
+            TestUpdateHost::Answer::bytes(feedText(announced.version, announced.styleVersion, m_host.url(kDbPath))));
 
     LogCapture log(LogCapture::AllThreads);
     for (int i = 0; i < kStarts; ++i)
@@ -162,6 +166,52 @@ void UpdateOverStartsTest::versions()
         QCOMPARE(log.warnings().size(), 1);
         QVERIFY2(log.hasWarning(warning), qPrintable(log.warnings().join(QLatin1Char('\n'))));
     }
+}
+
+void UpdateOverStartsTest::feedMistakes_data()
+{
+    QTest::addColumn<QByteArray>("feed");  // %1 stands for the database address
+    QTest::addColumn<int>("transferred");
+    QTest::addColumn<QString>("warning");  // written once per start; empty: none
+
+    const QByteArray entry = "<software><version>6</version><styleVersion>2</styleVersion>"
+                             "<downloadURL>%1</downloadURL></software>";
+    const QByteArray feed = "<releases><applicationName>com.torvik.deviceicon</applicationName><platform>" + entry
+            + "</platform></releases>";
+    QTest::newRow("another product's entry")
+            << QByteArray(feed).replace("com.torvik.deviceicon", "com.torvik.nasmanager") << 0
+            << "the release feed has no entry for com.torvik.deviceicon (it names only com.torvik.nasmanager)";
+    QTest::newRow("versions after downloadURL")
+            << QByteArray("<releases><applicationName>com.torvik.deviceicon</applicationName><platform><software>"
+                          "<downloadURL>%1</downloadURL><version>6</version><styleVersion>2</styleVersion>"
+                          "</software></platform></releases>")
+            << 1 << QString();
+    QTest::newRow("element error after downloadURL")
+            << QByteArray(feed).replace("<styleVersion>2</styleVersion><downloadURL>%1</downloadURL>",
+                                        "<downloadURL>%1</downloadURL><styleVersion><b>2</b></styleVersion>")
+            << 0 << "release feed not understood: Expected character data.";
+}
+
+void UpdateOverStartsTest::feedMistakes()
+{
+    QFETCH(QByteArray, feed);
+    QFETCH(int, transferred);
+    QFETCH(QString, warning);
+    AppFolder folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(FixtureDb::write(folder.shippedDbPath(), FixtureDb::standard(5, 2)));
+    m_host.setRoute(kDbPath, TestUpdateHost::Answer::bytes(databaseOf({6, 2})));
+    m_host.setRoute(kFeedPath,
+                    TestUpdateHost::Answer::bytes(QString::fromUtf8(feed).arg(m_host.url(kDbPath)).toUtf8()));
+
+    LogCapture log(LogCapture::AllThreads);
+    for (int i = 0; i < kStarts; ++i)
+        start(folder);
+    QCOMPARE(transfers(), transferred);
+    QCOMPARE(inUse(folder).version, transferred ? 6 : 5);
+    QCOMPARE(log.warnings().size(), warning.isEmpty() ? 0 : kStarts);
+    for (const QString &written : log.warnings())
+        QVERIFY2(written.contains(warning), qPrintable(written));
 }
 
 void UpdateOverStartsTest::hostFilesInTheStagingFolder_data()
@@ -191,8 +241,9 @@ void UpdateOverStartsTest::hostFilesInTheStagingFolder()
     const QByteArray offered = databaseOf({7, 2});
     m_host.setRoute(QStringLiteral("/db/hostdata.db"), TestUpdateHost::Answer::bytes(offered, status));
     m_host.setRoute(kDbPath, TestUpdateHost::Answer::bytes(offered, status));
-    m_host.setRoute(kFeedPath, TestUpdateHost::Answer::bytes(
-                                       feedText(7, 2, m_host.url(linked ? kDbPath : QStringLiteral("/db/hostdata.db")))));
+    m_host.setRoute(kFeedPath,
+                    TestUpdateHost::Answer::bytes(
+                            feedText(7, 2, m_host.url(linked ? kDbPath : QStringLiteral("/db/hostdata.db")))));
 
     LogCapture log(LogCapture::AllThreads);
     start(folder);
@@ -229,7 +280,60 @@ void UpdateOverStartsTest::twoInstancesShareADownloadFolder()
     QCOMPARE(TestFiles::readFile(folder.downloadedDbPath()), offered);
     QCOMPARE(log.warnings(), QStringList());
     // The second found the folder made, so it cannot tell it from a host's: the folder stays, empty.
-    QCOMPARE(QDir(folder.downloadDir() + QLatin1Char('/') + FixtureNames::staging()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    QCOMPARE(QDir(folder.downloadDir() + QLatin1Char('/') + FixtureNames::staging())
+                     .entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList());
+}
+
+void UpdateOverStartsTest::conditionalRequests_data()
+{
+    QTest::addColumn<bool>("etag");  // the server's validator: ETag, else Last-Modified
+    QTest::newRow("ETag") << true;
+    QTest::newRow("Last-Modified") << false;
+}
+
+// The feed unchanged at the second start is answered 304; at the third the feed announces other
+// numbers for the same unchanged file, whose download is then answered 304 as well.
+void UpdateOverStartsTest::conditionalRequests()
+{
+    QFETCH(bool, etag);
+    AppFolder folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(FixtureDb::write(folder.shippedDbPath(), FixtureDb::standard(5, 2)));
+    const auto withValidator = [etag](TestUpdateHost::Answer answer, const QByteArray &tag) {
+        if (etag)
+            answer.etag = '"' + tag + '"';
+        else
+            answer.lastModified = "Tue, 1 Dec 2026 10:00:00 GMT " + tag;
+        return answer;
+    };
+    const QByteArray offered = databaseOf({6, 2});
+    m_host.setRoute(kDbPath, withValidator(TestUpdateHost::Answer::bytes(offered), "db"));
+    m_host.setRoute(kFeedPath, withValidator(TestUpdateHost::Answer::bytes(feedText(7, 2, m_host.url(kDbPath))), "f1"));
+
+    LogCapture log(LogCapture::AllThreads);
+    start(folder);
+    start(folder);
+    m_host.setRoute(kFeedPath, withValidator(TestUpdateHost::Answer::bytes(feedText(8, 2, m_host.url(kDbPath))), "f2"));
+    start(folder);
+
+    const QByteArray validator = etag ? "If-None-Match" : "If-Modified-Since";
+    QList<QPair<QByteArray, bool>> seen;  // target, and whether it was asked for conditionally
+    for (const auto &request : m_host.requests())
+        seen.append({request.target, request.hasHeader(validator)});
+    const QList<QPair<QByteArray, bool>> expected{{kFeedPath.toUtf8(), false},
+                                                  {kDbPath.toUtf8(), false},
+                                                  {kFeedPath.toUtf8(), true},
+                                                  {kFeedPath.toUtf8(), true},
+                                                  {kDbPath.toUtf8(), true}};
+    QCOMPARE(seen, expected);
+    QCOMPARE(TestFiles::readFile(folder.downloadedDbPath()), offered);
+    // Only the first start's mistake is told; the 304s are no failures.
+    QCOMPARE(log.warnings().size(), 1);
+    QVERIFY(log.hasWarning(QStringLiteral("the feed announces version 7 style 2, the file holds version 6 style 2")));
+    m_host.clearRequests();
+    start(folder);
+    QCOMPARE(transfers(), 0);
 }
 
 QTEST_GUILESS_MAIN(UpdateOverStartsTest)
