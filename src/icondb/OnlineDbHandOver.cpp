@@ -52,9 +52,9 @@ OnlineDbHandOver::OnlineDbHandOver(const QString &downloadDir) : m_downloadFolde
         return;
     }
     m_updateEnabled = true;
-    m_installedPath = downloadDir + QDir::separator() + IconDbNames::kDownloadedDbFile;
-    m_staging = StagingFolder(downloadDir + QDir::separator() + IconDbNames::kStagingFolder + QDir::separator());
-    m_recordPath = downloadDir + QDir::separator() + IconDbNames::kUpdateRecordFile;
+    m_installedPath = folderFilePath(downloadDir, IconDbNames::kDownloadedDbFile);
+    m_staging = StagingFolder(folderFilePath(downloadDir, IconDbNames::kStagingFolder) + QDir::separator());
+    m_recordPath = folderFilePath(downloadDir, IconDbNames::kUpdateRecordFile);
 }
 
 bool OnlineDbHandOver::prepareStaging()

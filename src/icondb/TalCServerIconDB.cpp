@@ -27,12 +27,14 @@ QString uniqueConnectionName()
     return number == 0 ? name : QStringLiteral("%1_%2").arg(name).arg(number);
 }
 
-// Qt looks for database drivers in the "sqldrivers" folder of every plug-in root.
+// Qt looks for database drivers in the "sqldrivers" folder of every plug-in root; a root given twice
+// (with and without a trailing separator) is one folder.
 QStringList driverFolders()
 {
     QStringList folders;
     for (const QString &root : QCoreApplication::libraryPaths())
-        folders << QDir::cleanPath(root + QStringLiteral("/sqldrivers"));
+        folders << QDir::toNativeSeparators(QDir::cleanPath(root + QStringLiteral("/sqldrivers")));
+    folders.removeDuplicates();
     return folders;
 }
 }
@@ -44,7 +46,7 @@ TalCServerIconDB::TalCServerIconDB(const QString &appDir, const QString &downloa
       m_updateHostType(updateHostType),
       m_handOver(downloadDir)
 {
-    m_localDbPath = appDir + QDir::separator() + IconDbNames::kShippedDbFile;
+    m_localDbPath = folderFilePath(appDir, IconDbNames::kShippedDbFile);
     logPaths();
 
     m_onlineDbExists = QFile::exists(m_handOver.installedPath());

@@ -11,6 +11,7 @@
 #include "TestFiles.h"
 #include "TestUpdateHost.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -97,27 +98,32 @@ void UpdateFlowTest::updateIsStagedInstalledAndOpenedNextTime()
     m_host.setRoute(QStringLiteral("/SoftwareReleaseS.xml"), feed);
     const QString staged = folder.downloadDir() + QLatin1Char('/') + FixtureNames::stagedDbPattern();
 
+    // The trace asked for, with the lines' own text.
     const IconHostRun first =
             IconHostRun::run(folder,
                              feedArgs()
                                      + QStringList{QStringLiteral("--wait-after"), staged, QStringLiteral("--stable"),
-                                                   QStringLiteral("AB-12"), QStringLiteral("new-1")});
+                                                   QStringLiteral("AB-12"), QStringLiteral("new-1")},
+                             60000, QStringLiteral("iconlib.debug=true"));
     QVERIFY2(ranCleanly(first), qPrintable(first.errorOutput));
     QCOMPARE(first.answers.size(), 2);
     QCOMPARE(QFileInfo(first.answers[0].second).fileName(), QStringLiteral("AB-12_64x64.png"));
     QCOMPARE(QFileInfo(first.answers[1].second).fileName(), FixtureNames::defaultPicture());
-    QVERIFY(first.errorOutput.contains(QStringLiteral("choseDbType: 0")));
-    QCOMPARE(first.errorOutput.count(QStringLiteral("UpdateIconDb::downloadFinished")), 1);
+    const QString shipped = QDir::toNativeSeparators(folder.shippedDbPath());
+    for (const QString &line : {QStringLiteral("localDbPath: ") + shipped, QStringLiteral("choseDbType: 0"),
+                                QStringLiteral("UpdateIconDb::downloadFinished")})
+        QCOMPARE(first.errorOutput.count(QStringLiteral("iconlib.debug: ") + line + QLatin1Char('\n')), 1);
+    QCOMPARE(first.warnings(), QStringList());
     QCOMPARE(TestFiles::readFile(folder.downloadedDbPath()), m_newDb);
     QVERIFY(QDir(folder.downloadDir() + QLatin1Char('/') + FixtureNames::staging())
                     .entryList({FixtureNames::stagedFilesFilter()})
                     .isEmpty());
 
-    m_host.removeRoute(QStringLiteral("/SoftwareReleaseS.xml"));
+    // The same offer again: already taken, so nothing is fetched and nothing said.
     const IconHostRun second = IconHostRun::run(folder, feedArgs() + QStringList{QStringLiteral("new-1")});
     QVERIFY2(ranCleanly(second), qPrintable(second.errorOutput));
-    QVERIFY(second.errorOutput.contains(QStringLiteral("localOnlineDbVersion: 7")));
-    QVERIFY(second.errorOutput.contains(QStringLiteral("choseDbType: 1")));
+    // Quiet by default: a sound start writes nothing.
+    QCOMPARE(second.errorOutput, QString());
     QCOMPARE(QFileInfo(second.answers.value(0).second).fileName(), QStringLiteral("new-1_64x64.png"));
 }
 
@@ -197,7 +203,6 @@ void UpdateFlowTest::teardownIsBounded()
     const int elapsed = teardownMs(run);
     qInfo("teardown took %d ms", elapsed);
     QVERIFY2(elapsed >= 0 && elapsed < 2000, qPrintable(QStringLiteral("teardown took %1 ms").arg(elapsed)));
-    QVERIFY(!run.errorOutput.contains(QStringLiteral("UpdateIconDb::downloadFinished")));
     QCOMPARE(TestFiles::readFile(folder.downloadedDbPath()), inPlay);
     QVERIFY(!QFile::exists(folder.downloadDir() + QLatin1Char('/') + FixtureNames::staging()));
 }

@@ -211,7 +211,8 @@ void DbSelectionTest::pathsAreLoggedAndJoinedNatively()
     const QStringList expected{
             QStringLiteral("m_downloadOnlineDbPath: %2").arg(folder),
             QStringLiteral("m_downloadOnlineTmpDbPath: %2%1tmp%1").arg(sep, folder),
-            (QStringLiteral("localDbPath: /no/app%1%1") + FixtureNames::shippedDb()).arg(sep),
+            // One separator after a folder given with one.
+            (QStringLiteral("localDbPath: /no/app%1") + FixtureNames::shippedDb()).arg(sep),
             (QStringLiteral("onlineDbPath: %2%1") + FixtureNames::downloadedDb()).arg(sep, folder),
     };
     QCOMPARE(log.lines().mid(0, 4), expected);
