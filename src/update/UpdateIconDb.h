@@ -103,10 +103,6 @@ protected:
 
 private:
     static void warnNoEntry(const QStringList &otherNames);
-    bool readBlock(QXmlStreamReader *reader);
-    bool readPlatform(QXmlStreamReader *reader);
-    bool readSoftware(QXmlStreamReader *reader);
-    bool readChildren(QXmlStreamReader *reader, const char *name, bool (UpdateIconDb::*read)(QXmlStreamReader *));
     void storeVersion(const QString &text, std::atomic<int> *member, const char *label);
     void startAnnouncedDownload(const QString &url, const QString &sha256);
     bool isOfferAlreadyTaken(const UpdateRecord::Offer &offer) const;

@@ -6,6 +6,7 @@
 #include "FileSha256.h"
 #include "HttpRequestOptions.h"
 #include "IconLibLog.h"
+#include "ReleaseFeedWalk.h"
 #include "ReplyFailure.h"
 #include "UpdateRequestRules.h"
 
@@ -15,18 +16,7 @@
 #include <QXmlStreamReader>
 
 namespace {
-const QLatin1String kApplicationName("com.torvik.deviceicon");
 const QLatin1String kHttps("https");
-
-bool isNamed(const QXmlStreamReader *reader, const char *name)
-{
-    return reader->name().toString() == QLatin1String(name);
-}
-
-QString readText(QXmlStreamReader *reader)
-{
-    return reader->readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
-}
 
 // A feed that is not well-formed XML as a whole is not used at all.
 bool isWellFormed(const QByteArray &body)
@@ -116,23 +106,20 @@ void UpdateIconDb::keepFeedValidators(const QString &url, const UpdateRecord::Va
 
 void UpdateIconDb::parseOnlineDbInfo(QXmlStreamReader *reader)
 {
-    QStringList otherNames;
-    bool found = false;
-    while (!reader->atEnd()) {
-        reader->readNext();
-        if (!isNamed(reader, "applicationName"))
-            continue;
-        const QString name = readText(reader);
-        if (name != kApplicationName) {
-            otherNames << name;
-            continue;
-        }
-        found = true;
-        if (readBlock(reader))
-            return;
-    }
-    if (!found && !reader->hasError())
-        warnNoEntry(otherNames);
+    ReleaseFeedWalk::Handlers handlers;
+    handlers.version = [this](const QString &text) { storeVersion(text, &m_onlineDbVersion, "onlineDbVersion:"); };
+    handlers.styleVersion = [this](const QString &text) {
+        storeVersion(text, &m_onlineDbStyleVersion, "onlineDbStyleVersion:");
+    };
+    handlers.downloadUrl = [](const QString &url) {
+        qCDebug(lcIconLib) << "UpdateIconDb::parseOnlineDbInfo"
+                           << "downloadUrl:" << url;
+    };
+    const ReleaseFeedWalk::Result result = ReleaseFeedWalk::walk(reader, handlers);
+    if (result.hasOffer)
+        startAnnouncedDownload(result.url, result.sha256);
+    else if (!result.found && !reader->hasError())
+        warnNoEntry(result.otherNames);
 }
 
 // A publisher's mistake that would otherwise pass without a word: the feed is fine, but not for us.
@@ -143,62 +130,7 @@ void UpdateIconDb::warnNoEntry(const QStringList &otherNames)
             : QStringLiteral("it names only %1").arg(otherNames.join(QStringLiteral(", ")));
     qCWarning(lcIconLib).noquote() << QStringLiteral("the release feed has no entry for %1 (%2); add an "
                                                      "<applicationName>%1</applicationName> block")
-                                              .arg(kApplicationName, named);
-}
-
-bool UpdateIconDb::readBlock(QXmlStreamReader *reader)
-{
-    return readChildren(reader, "platform", &UpdateIconDb::readPlatform);
-}
-
-bool UpdateIconDb::readPlatform(QXmlStreamReader *reader)
-{
-    return readChildren(reader, "software", &UpdateIconDb::readSoftware);
-}
-
-// Reads the children of the current element named `name` with `read`, skipping every other child
-// whole; true as soon as one read reached the download address.
-bool UpdateIconDb::readChildren(QXmlStreamReader *reader, const char *name,
-                                bool (UpdateIconDb::*read)(QXmlStreamReader *))
-{
-    while (reader->readNextStartElement()) {
-        if (!isNamed(reader, name))
-            reader->skipCurrentElement();
-        else if ((this->*read)(reader))
-            return true;
-    }
-    return false;
-}
-
-// The versions and the digest count anywhere in the entry, so that an offer is never misread for the
-// order of its elements. An entry with an element error starts nothing: the whole reading ends.
-bool UpdateIconDb::readSoftware(QXmlStreamReader *reader)
-{
-    QString url;
-    bool hasUrl = false;
-    QString sha256;
-    while (reader->readNextStartElement()) {
-        if (isNamed(reader, "sha256")) {
-            sha256 = readText(reader).trimmed();
-        } else if (isNamed(reader, "version")) {
-            storeVersion(readText(reader), &m_onlineDbVersion, "onlineDbVersion:");
-        } else if (isNamed(reader, "styleVersion")) {
-            storeVersion(readText(reader), &m_onlineDbStyleVersion, "onlineDbStyleVersion:");
-        } else if (isNamed(reader, "downloadURL")) {
-            url = readText(reader);
-            hasUrl = true;
-            qCDebug(lcIconLib) << "UpdateIconDb::parseOnlineDbInfo"
-                               << "downloadUrl:" << url;
-        } else {
-            reader->skipCurrentElement();
-        }
-    }
-    if (reader->hasError())
-        return true;
-    if (!hasUrl)
-        return false;
-    startAnnouncedDownload(url, sha256);
-    return true;
+                                              .arg(ReleaseFeedWalk::kApplicationName, named);
 }
 
 void UpdateIconDb::storeVersion(const QString &text, std::atomic<int> *member, const char *label)

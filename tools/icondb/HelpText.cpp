@@ -13,6 +13,8 @@ QString description()
             "  icondb info DB\n"
             "  icondb check DB|DIR [--models MODELS.tsv]\n"
             "  icondb sheet DB OUT.png [--size N] [--columns N]\n"
+            "  icondb feed DB URL [-o FEED]\n"
+            "  icondb feed --check FEED DB\n"
             "\n"
             "Model list (MODELS.tsv): UTF-8 text, one model per line:\n"
             "  MODEL<TAB>ICON\n"
@@ -37,7 +39,12 @@ QString description()
             "\n"
             "sheet draws every model of DB as the library does, in a light-style half above a dark-style\n"
             "half: each icon fitted into an N-pixel square (default 64) on a grey cell with the model name\n"
-            "under it, --columns cells per row (default 8). Text in icons is drawn, as in Qt GUI hosts.");
+            "under it, --columns cells per row (default 8). Text in icons is drawn, as in Qt GUI hosts.\n"
+            "\n"
+            "feed writes the release feed that offers DB at URL: its version, style version and SHA-256\n"
+            "digest read from the file (to FEED, else standard output). feed --check reads FEED as the\n"
+            "library does and exits with 1, naming each disagreement, unless it offers DB's numbers and\n"
+            "digest.");
 }
 
 }

@@ -2,6 +2,7 @@
 // icondb: builds, inspects and checks icon databases.
 #include "BuildCommand.h"
 #include "CheckCommand.h"
+#include "FeedCommand.h"
 #include "HelpText.h"
 #include "InfoCommand.h"
 #include "SheetCommand.h"
@@ -23,6 +24,8 @@ int run(const QStringList &arguments)
         return CheckCommand::run(arguments);
     if (command == QLatin1String("sheet"))
         return SheetCommand::run(arguments);
+    if (command == QLatin1String("feed"))
+        return FeedCommand::run(arguments);
     const QString usage = HelpText::description() + QStringLiteral("\n\nSee icondb COMMAND --help.\n");
     if (command == QLatin1String("--help") || command == QLatin1String("-h")) {
         ToolOutput::print(usage);
