@@ -52,7 +52,9 @@ OnlineDbHandOver::OnlineDbHandOver(const QString &downloadDir) : m_downloadFolde
         return;
     }
     m_updateEnabled = true;
-    m_installedPath = folderFilePath(downloadDir, IconDbNames::kDownloadedDbFile);
+    m_mainPath = folderFilePath(downloadDir, IconDbNames::kDownloadedDbFile);
+    m_nextPath = folderFilePath(downloadDir, IconDbNames::kNextDownloadedDbFile);
+    settleInstalled();
     m_staging = StagingFolder(folderFilePath(downloadDir, IconDbNames::kStagingFolder) + QDir::separator());
     m_recordPath = folderFilePath(downloadDir, IconDbNames::kUpdateRecordFile);
 }
@@ -152,10 +154,40 @@ void OnlineDbHandOver::saveRecord(const UpdateRecord &record) const
     CheckedSaveFile::write(m_recordPath, record.toJson(), &error);
 }
 
-bool OnlineDbHandOver::install() const
+// A database installed under the next name while the main one was held open goes into place as soon
+// as the main one can be replaced; until then it is used under its own name. An older one is dropped
+// (when nothing holds it any more).
+void OnlineDbHandOver::settleInstalled()
 {
+    m_installedPath = m_mainPath;
+    if (!QFileInfo::exists(m_nextPath))
+        return;
     QString reason;
-    return OnlineDbInstaller::install(stagedPath(), m_installedPath, &reason);
+    const bool mainIsNewer = QFileInfo::exists(m_mainPath)
+            && !IconDbVersions::readFile(m_nextPath).isNewerThan(IconDbVersions::readFile(m_mainPath));
+    if (mainIsNewer || OnlineDbInstaller::install(m_nextPath, m_mainPath, &reason))
+        QFile::remove(m_nextPath);
+    else
+        m_installedPath = m_nextPath;
+}
+
+bool OnlineDbHandOver::install()
+{
+    QString mainReason;
+    if (OnlineDbInstaller::install(stagedPath(), m_mainPath, &mainReason)) {
+        // Left by an earlier start; it may still be held open, then a later start removes it.
+        QFile::remove(m_nextPath);
+        m_installedPath = m_mainPath;
+        return true;
+    }
+    QString nextReason;
+    if (QFileInfo::exists(m_mainPath) && OnlineDbInstaller::install(stagedPath(), m_nextPath, &nextReason)) {
+        m_installedPath = m_nextPath;
+        return true;
+    }
+    qCWarning(lcIconLib).noquote() << "downloaded icon database not installed:" << m_mainPath + QStringLiteral(":")
+                                   << mainReason;
+    return false;
 }
 
 void OnlineDbHandOver::clearStaging()

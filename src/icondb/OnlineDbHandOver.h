@@ -23,7 +23,9 @@ public:
 
     bool updateEnabled() const { return m_updateEnabled; }
     // The folder as the host gave it, the downloaded database and the staging folder (with a
-    // trailing separator); the last two are empty while the update is disabled.
+    // trailing separator); the last two are empty while the update is disabled. The downloaded
+    // database is deviceicon_dl.db, or deviceicon_dl.next.db while another process holds an older
+    // deviceicon_dl.db open that could not be replaced.
     QString downloadFolder() const { return m_downloadFolder; }
     QString installedPath() const { return m_installedPath; }
     QString stagingPath() const { return m_staging.path(); }
@@ -60,18 +62,23 @@ public:
     // Remembers the feed's validators when the check ended with nothing to download, and the offer
     // when its download was answered "304 Not Modified" (the installed file is the offer's).
     void rememberSettledCheck();
-    // Copies the staged file over the downloaded database; on failure warns, and the old file stays.
-    bool install() const;
+    // Copies the staged file over deviceicon_dl.db, or when that cannot be replaced (another process
+    // holds it open, on Windows) to deviceicon_dl.next.db, which becomes installedPath(); on failure
+    // warns, and the old file stays.
+    bool install();
     // Removes the staged download and its claim, and the staging folder if it was made for it.
     void clearStaging();
 
 private:
     QByteArray stagedSha256() const;
+    void settleInstalled();
     UpdateRecord workerRecord() const;
     void saveRecord(const UpdateRecord &record) const;
 
     QString m_downloadFolder;
     QString m_installedPath;
+    QString m_mainPath;
+    QString m_nextPath;
     bool m_updateEnabled = false;
     StagingFolder m_staging;
     const UpdateIconDb *m_worker = nullptr;

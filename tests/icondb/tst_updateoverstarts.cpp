@@ -7,6 +7,7 @@
 #include "FeedText.h"
 #include "FixtureDb.h"
 #include "FixtureNames.h"
+#include "IconDbNames.h"
 #include "IconDbVersions.h"
 #include "IconStyle.h"
 #include "LogCapture.h"
@@ -18,13 +19,20 @@
 #include "UpdateIconDb.h"
 #include "WaitWithoutEvents.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QtTest>
+
+#include <cstdio>
 
 #include <memory>
 
 namespace {
+const char *const kHoldArgument = "--hold-database";
 const int kStarts = 3;
 const IconDbVersions kNone{-1, -1};
 const QString kFeedPath = QStringLiteral("/SoftwareReleaseS.xml");
@@ -33,6 +41,21 @@ const QString kDbPath = QStringLiteral("/db/") + FixtureNames::downloadedDb();
 QByteArray databaseOf(const IconDbVersions &versions)
 {
     return FixtureDb::databaseBytes(FixtureDb::standard(versions.version, versions.styleVersion));
+}
+
+// The child: keeps the database open through SQLite, as another host process does, until its
+// standard input ends.
+int holdDatabase(const QString &path)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("held"));
+    db.setDatabaseName(path);
+    QSqlQuery query(db);
+    if (!db.open() || !query.exec(QStringLiteral("SELECT count(*) FROM ") + FixtureNames::modelTable()))
+        return 1;
+    std::printf("held\n");
+    std::fflush(stdout);
+    std::getchar();
+    return 0;
 }
 }
 
@@ -52,6 +75,7 @@ private slots:
     void hostFilesInTheStagingFolder_data();
     void hostFilesInTheStagingFolder();
     void twoInstancesShareADownloadFolder();
+    void downloadedDatabaseHeldByAnotherProcess();
     void conditionalRequests_data();
     void conditionalRequests();
 
@@ -285,6 +309,43 @@ void UpdateOverStartsTest::twoInstancesShareADownloadFolder()
              QStringList());
 }
 
+// Windows replaces no file another process holds open: the newer database is installed under the
+// next name, used from the next start on, and moved into place once nothing holds the old one.
+void UpdateOverStartsTest::downloadedDatabaseHeldByAnotherProcess()
+{
+    AppFolder folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(FixtureDb::write(folder.shippedDbPath(), FixtureDb::standard(5, 2)));
+    QVERIFY(FixtureDb::write(folder.downloadedDbPath(), FixtureDb::standard(6, 2)));
+    const QByteArray offered = databaseOf({7, 2});
+    m_host.setRoute(kDbPath, TestUpdateHost::Answer::bytes(offered));
+    m_host.setRoute(kFeedPath, TestUpdateHost::Answer::bytes(feedText(7, 2, m_host.url(kDbPath))));
+
+    QProcess holder;
+    holder.start(QCoreApplication::applicationFilePath(),
+                 {QString::fromLatin1(kHoldArgument), folder.downloadedDbPath()});
+    QVERIFY(holder.waitForStarted(10000));
+    while (!holder.canReadLine() && holder.waitForReadyRead(10000)) { }
+    QCOMPARE(holder.readLine().trimmed(), QByteArray("held"));
+
+    LogCapture log(LogCapture::AllThreads);
+    start(folder);
+    const QString next = folder.downloadDir() + QLatin1Char('/') + IconDbNames::kNextDownloadedDbFile;
+    // Where the file system refuses to replace an open file (Windows), under the next name.
+    qInfo("installed under the next name: %s", QFileInfo::exists(next) ? "yes" : "no");
+    QCOMPARE(inUse(folder).describe(), QStringLiteral("version 7 style 2"));
+    start(folder);
+    QCOMPARE(inUse(folder).describe(), QStringLiteral("version 7 style 2"));
+
+    holder.closeWriteChannel();
+    QVERIFY(holder.waitForFinished(10000));
+    start(folder);
+    QCOMPARE(TestFiles::readFile(folder.downloadedDbPath()), offered);
+    QVERIFY(!QFile::exists(next));
+    QCOMPARE(transfers(), 1);
+    QCOMPARE(log.warnings(), QStringList());
+}
+
 void UpdateOverStartsTest::conditionalRequests_data()
 {
     QTest::addColumn<bool>("etag");  // the server's validator: ETag, else Last-Modified
@@ -336,5 +397,12 @@ void UpdateOverStartsTest::conditionalRequests()
     QCOMPARE(transfers(), 0);
 }
 
-QTEST_GUILESS_MAIN(UpdateOverStartsTest)
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (argc == 3 && qstrcmp(argv[1], kHoldArgument) == 0)
+        return holdDatabase(QString::fromLocal8Bit(argv[2]));
+    UpdateOverStartsTest test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_updateoverstarts.moc"

@@ -93,19 +93,18 @@ void FeedCommandTest::checkFindsDisagreements_data()
     QTest::addColumn<QByteArray>("to");
     QTest::addColumn<QString>("problem");
     const QByteArray shipped = QString::number(IconDbVersions::readFile(sampleDatabases().at(0)).version).toLatin1();
-    QTest::newRow("wrong version")
-            << "<version>" + shipped + "</version>" << "<version>" + QByteArray::number(shipped.toInt() + 5)
-                    + "</version>"
-            << "the feed announces version " + QString::number(shipped.toInt() + 5);
+    QTest::newRow("wrong version") << "<version>" + shipped + "</version>"
+                                   << "<version>" + QByteArray::number(shipped.toInt() + 5) + "</version>"
+                                   << "the feed announces version " + QString::number(shipped.toInt() + 5);
     QTest::newRow("wrong digest") << QByteArray("<sha256>") << QByteArray("<sha256>0")
                                   << QStringLiteral("the feed's sha256 0");
     QTest::newRow("no digest") << QByteArray("<sha256>") << QByteArray("<ignored>")
                                << QStringLiteral("the feed gives no <sha256>");
     QTest::newRow("another product") << QByteArray("com.torvik.deviceicon") << QByteArray("com.torvik.other")
                                      << QStringLiteral("has no entry for com.torvik.deviceicon");
-    QTest::newRow("element in a version") << "<version>" + shipped + "</version>"
-                                          << "<version><b>" + shipped + "</b></version>"
-                                          << QStringLiteral("is not understood");
+    QTest::newRow("element in a version")
+            << "<version>" + shipped + "</version>"
+            << "<version><b>" + shipped + "</b></version>" << QStringLiteral("is not understood");
 }
 
 void FeedCommandTest::checkFindsDisagreements()

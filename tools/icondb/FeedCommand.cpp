@@ -123,7 +123,8 @@ int checkFeed(const QString &feedPath, const QString &db)
             problems << QStringLiteral("the feed announces %1, the file holds %2")
                                 .arg(offered.versions.describe(), file.versions.describe());
         if (offered.sha256.isEmpty())
-            problems << QStringLiteral("the feed gives no <sha256>; the file's is %1").arg(QString::fromLatin1(file.sha256));
+            problems << QStringLiteral("the feed gives no <sha256>; the file's is %1")
+                                .arg(QString::fromLatin1(file.sha256));
         else if (offered.sha256 != file.sha256)
             problems << QStringLiteral("the feed's sha256 %1 is not the file's %2")
                                 .arg(QString::fromLatin1(offered.sha256), QString::fromLatin1(file.sha256));
