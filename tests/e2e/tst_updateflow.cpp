@@ -109,10 +109,12 @@ void UpdateFlowTest::updateIsStagedInstalledAndOpenedNextTime()
     QCOMPARE(first.answers.size(), 2);
     QCOMPARE(QFileInfo(first.answers[0].second).fileName(), QStringLiteral("AB-12_64x64.png"));
     QCOMPARE(QFileInfo(first.answers[1].second).fileName(), FixtureNames::defaultPicture());
-    const QString shipped = QDir::toNativeSeparators(folder.shippedDbPath());
+    // The folder as given, with its trailing separator, and the name: no separator doubled.
+    const QString shipped = folder.appDir() + FixtureNames::shippedDb();
     for (const QString &line : {QStringLiteral("localDbPath: ") + shipped, QStringLiteral("choseDbType: 0"),
                                 QStringLiteral("UpdateIconDb::downloadFinished")})
-        QCOMPARE(first.errorOutput.count(QStringLiteral("iconlib.debug: ") + line + QLatin1Char('\n')), 1);
+        QVERIFY2(first.errorOutput.count(QStringLiteral("iconlib.debug: ") + line + QLatin1Char('\n')) == 1,
+                 qPrintable(line + QLatin1Char('\n') + first.errorOutput));
     QCOMPARE(first.warnings(), QStringList());
     QCOMPARE(TestFiles::readFile(folder.downloadedDbPath()), m_newDb);
     QVERIFY(QDir(folder.downloadDir() + QLatin1Char('/') + FixtureNames::staging())
