@@ -12,8 +12,6 @@
 #include <QSqlQuery>
 #include <QThread>
 
-#include <algorithm>
-
 namespace {
 // The instance whose worker lock a request on this thread holds. A slot that the request's event
 // loop runs on the same thread must not try that lock again (a standard mutex allows no such try).
