@@ -37,6 +37,7 @@ const int kStarts = 3;
 const IconDbVersions kNone{-1, -1};
 const QString kFeedPath = QStringLiteral("/SoftwareReleaseS.xml");
 const QString kDbPath = QStringLiteral("/db/") + FixtureNames::downloadedDb();
+const QString kQuietFeedPath = QStringLiteral("/quiet.xml");
 
 QByteArray databaseOf(const IconDbVersions &versions)
 {
@@ -93,6 +94,7 @@ void UpdateOverStartsTest::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
     QVERIFY(m_host.start());
+    m_host.setRoute(kQuietFeedPath, TestUpdateHost::Answer::bytes(feedText(0, 0, QString())));
 }
 
 void UpdateOverStartsTest::init()
@@ -119,10 +121,15 @@ int UpdateOverStartsTest::transfers() const
     return count;
 }
 
+// Asked with a feed that offers nothing, so that this start neither downloads nor warns.
 IconDbVersions UpdateOverStartsTest::inUse(const AppFolder &folder)
 {
-    TalCServerIconDB db(folder.appDir(), folder.downloadDir(), IconStyle::Light, QString(), 0);
-    return IconDbVersions::readFile(TalCServerIconDBProbe(db).openFile());
+    TalCServerIconDB db(folder.appDir(), folder.downloadDir(), IconStyle::Light, m_host.url(kQuietFeedPath), 0);
+    TalCServerIconDBProbe probe(db);
+    const IconDbVersions versions = IconDbVersions::readFile(probe.openFile());
+    if (probe.worker())
+        waitWithoutEvents([&] { return probe.worker()->isCheckDone(); });
+    return versions;
 }
 
 void UpdateOverStartsTest::versions_data()
