@@ -40,14 +40,15 @@ feed="file://$build/sample-update/SoftwareReleaseS.xml"
 ask() {
     style=$1
     shift
-    XDG_DATA_HOME="$base" "$build/app/iconhost" \
+    # The library's trace, asked for: it is quiet by default.
+    XDG_DATA_HOME="$base" QT_LOGGING_RULES="iconlib.debug=true" "$build/app/iconhost" \
         --app "$build/app/" --download "$download" --style "$style" --feed "$feed" \
         --size 64x48 --size 128x96 "$@" 2>"$run/iconhost-$style.log"
-    grep -E "^(choseDbType|localDbVersion|localOnlineDbVersion):" "$run/iconhost-$style.log" | sed 's/^/   library: /'
+    grep -E "^iconlib: (choseDbType|localDbVersion|localOnlineDbVersion):" "$run/iconhost-$style.log" | sed "s/^iconlib: /   library: /"
 }
 
 echo "== 1. light style, shipped database"
-ask light --wait-after "$download/tmp/deviceicon_dl.db" --stable ZN-100 ZN-220 ZN-440X ZR-1200U
+ask light --wait-after "$download/tmp/iconlib-*.db" --stable ZN-100 ZN-220 ZN-440X ZR-1200U
 if [ -f "$download/deviceicon_dl.db" ]; then
     echo "   the newer database was downloaded and installed at teardown: $download/deviceicon_dl.db"
 else

@@ -17,7 +17,12 @@ template <std::size_t N> constexpr QLatin1String latin1(const char (&text)[N])
 
 constexpr QLatin1String kShippedDbFile = latin1("deviceicon.db");
 constexpr QLatin1String kDownloadedDbFile = latin1("deviceicon_dl.db");
+// A newer downloaded database installed while another process held deviceicon_dl.db open (Windows
+// replaces no open file); a later start moves it into place once nothing holds the old one.
+constexpr QLatin1String kNextDownloadedDbFile = latin1("deviceicon_dl.next.db");
 constexpr QLatin1String kStagingFolder = latin1("tmp");
+// What the update remembers between starts (validators, the offer taken), beside the downloaded database.
+constexpr QLatin1String kUpdateRecordFile = latin1("deviceicon_dl.update");
 constexpr QLatin1String kModelIconTable = latin1("ModelIconTable");
 constexpr QLatin1String kIconImageTable = latin1("IconImageTable");
 constexpr QLatin1String kIconStyleTable = latin1("IconStyleTable");

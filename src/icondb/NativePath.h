@@ -11,6 +11,14 @@ inline QString nativePathJoin(const QString &folder, const QString &name)
     return folder + QDir::separator() + name;
 }
 
+// Joins a folder as a host gave it and a name with one separator: none is added after a folder that
+// ends in "/" or "\\" (hosts pass folders with a trailing separator), else the platform's.
+inline QString folderFilePath(const QString &folder, const QString &name)
+{
+    const bool ends = folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\'));
+    return ends ? folder + name : folder + QDir::separator() + name;
+}
+
 // True for a path that names one folder whatever the current folder and drive: absolute, and on
 // Windows with a drive letter or as a network path ("\dir" alone is on the current drive).
 inline bool isFullyQualifiedPath(const QString &path)

@@ -1,30 +1,20 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "IconDbVersions.h"
 #include "StagingFolder.h"
+#include "UpdateRecord.h"
 
 #include <QByteArray>
 #include <QString>
 
-#include <functional>
-
 class UpdateIconDb;
-
-// The two numbers of an icon database file.
-struct IconDbVersions
-{
-    int version = 0;
-    int styleVersion = 0;
-};
 
 // Where the update's download lands and is installed inside the host's download folder, whether a
 // staged file may replace the downloaded database, its installation and the clean-up afterwards.
 class OnlineDbHandOver
 {
 public:
-    // Reads a file's numbers; the instance does it through its own connection.
-    using VersionReader = std::function<IconDbVersions(const QString &path)>;
-
     OnlineDbHandOver() = default;
     // A folder that is not given, relative (it would depend on the current folder, or on Windows the
     // current drive) or missing disables the update (with a warning): no staging folder, no download,
@@ -33,10 +23,14 @@ public:
 
     bool updateEnabled() const { return m_updateEnabled; }
     // The folder as the host gave it, the downloaded database and the staging folder (with a
-    // trailing separator); the last two are empty while the update is disabled.
+    // trailing separator); the last two are empty while the update is disabled. The downloaded
+    // database is deviceicon_dl.db, or deviceicon_dl.next.db while another process holds an older
+    // deviceicon_dl.db open that could not be replaced.
     QString downloadFolder() const { return m_downloadFolder; }
     QString installedPath() const { return m_installedPath; }
     QString stagingPath() const { return m_staging.path(); }
+    // The name the download is written under, of the library's own pattern; empty until prepareStaging().
+    QString stagingFile() const { return m_staging.stagedFile(); }
 
     // Makes the staging folder before a worker starts; when it cannot, warns and disables the update.
     bool prepareStaging();
@@ -49,23 +43,49 @@ public:
     QString stagedPath() const;
     bool hasStagedFile() const;
 
-    // True when the staged file is an icon database, has the digest the feed gave (if any) and is not
-    // older in either number than installed (when given); otherwise warns and returns false.
-    // readStaged is asked for the staged file's numbers only when installed is given.
-    bool accepts(const char *caller, const IconDbVersions *installed, const VersionReader &readStaged) const;
-    // Copies the staged file over the downloaded database; on failure warns, and the old file stays.
-    bool install(const char *caller) const;
-    // Removes what the download put in the staging folder, and the folder if it was made for it.
+    enum class Verdict
+    {
+        Accepted,
+        Broken,  // not an icon database, or not the digest the feed gave
+        Older    // older than the database in use
+    };
+    // Judges the staged file: Accepted when it is an icon database with the digest the feed gave (if
+    // any) and not older than inUse, the database the instance uses. Every other verdict is one
+    // warning; so is a file whose numbers are not the ones the feed announced.
+    Verdict judge(const IconDbVersions &inUse) const;
+
+    // What earlier starts remembered (see UpdateRecord), for the next worker; an installed offer
+    // counts only while the downloaded database is there.
+    UpdateRecord loadRecord(bool downloadedDbExists) const;
+    // Remembers the worker's offer as judged (installed or refused as older), with the feed's validators.
+    void rememberOffer(bool installed);
+    // Remembers the feed's validators when the check ended with nothing to download, and the offer
+    // when its download was answered "304 Not Modified" (the installed file is the offer's).
+    void rememberSettledCheck();
+    // Copies the staged file over deviceicon_dl.db, or when that cannot be replaced (another process
+    // holds it open, on Windows) to deviceicon_dl.next.db, which becomes installedPath(); on failure
+    // warns, and the old file stays.
+    bool install();
+    // Removes the staged download and its claim, and the staging folder if it was made for it.
     void clearStaging();
 
 private:
     QByteArray stagedSha256() const;
+    void settleInstalled();
+    UpdateRecord workerRecord() const;
+    void saveRecord(const UpdateRecord &record) const;
 
     QString m_downloadFolder;
     QString m_installedPath;
+    QString m_mainPath;
+    QString m_nextPath;
     bool m_updateEnabled = false;
     StagingFolder m_staging;
     const UpdateIconDb *m_worker = nullptr;
     QString m_stagedPath;
     QByteArray m_stagedSha256;
+    QString m_recordPath;
+    UpdateRecord m_record;
+    bool m_feedSettled = false;
+    bool m_offerNotModified = false;
 };

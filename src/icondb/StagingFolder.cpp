@@ -6,41 +6,107 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 
 namespace {
 // What SQLite may write beside a database it opens, even read-only (a WAL database).
 const char *const kSqliteCompanions[] = {"", "-journal", "-wal", "-shm"};
+const QLatin1String kLockSuffix(".lock");
+const int kClaimAttempts = 16;
+
+const QRegularExpression &libraryPattern()
+{
+    static const QRegularExpression pattern(
+            QStringLiteral("^(iconlib-[0-9a-f]{8})(\\.db(-journal|-wal|-shm)?|\\.lock)$"));
+    return pattern;
+}
+
+// A lock that only a running process keeps: a dead holder's lock is stale whatever its age, and a
+// living instance may hold its claim for days.
+std::unique_ptr<QLockFile> makeLock(const QString &stem)
+{
+    auto lock = std::make_unique<QLockFile>(stem + kLockSuffix);
+    lock->setStaleLockTime(0);
+    return lock;
+}
+
+void removeStagedFiles(const QString &stem)
+{
+    for (const char *companion : kSqliteCompanions)
+        QFile::remove(stem + QStringLiteral(".db") + QLatin1String(companion));
+}
 }
 
 StagingFolder::StagingFolder(const QString &path) : m_path(path) { }
+
+StagingFolder::~StagingFolder() = default;
+StagingFolder::StagingFolder(StagingFolder &&other) noexcept = default;
+StagingFolder &StagingFolder::operator=(StagingFolder &&other) noexcept = default;
+
+bool StagingFolder::isLibraryName(const QString &fileName)
+{
+    return libraryPattern().match(fileName).hasMatch();
+}
 
 bool StagingFolder::prepare()
 {
     // An empty or relative path would name the current folder or one under it.
     if (!isFullyQualifiedPath(m_path))
         return false;
-    QDir folder(m_path);
-    if (folder.exists()) {
-        const QStringList entries =
-                folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-        m_before = QSet<QString>(entries.begin(), entries.end());
-        m_prepared = true;
+    if (!QDir(m_path).exists())
+        m_made = QDir().mkdir(m_path);
+    if (!QDir(m_path).exists())
+        return false;
+    removeLeftovers();
+    if (claimName())
         return true;
-    }
-    m_made = QDir().mkdir(m_path);
-    m_prepared = m_made;
-    return m_made;
+    clear();
+    return false;
 }
 
-void StagingFolder::clear(const QString &stagedFile)
+void StagingFolder::removeLeftovers() const
 {
-    if (!m_prepared)
-        return;
-    const QString name = QFileInfo(stagedFile).fileName();
-    for (const char *companion : kSqliteCompanions) {
-        const QString file = name + QLatin1String(companion);
-        if (!name.isEmpty() && !m_before.contains(file))
-            QFile::remove(QDir(m_path).filePath(file));
+    const QDir folder(m_path);
+    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QRegularExpressionMatch match = libraryPattern().match(name);
+        if (!match.hasMatch())
+            continue;
+        const QString stem = folder.filePath(match.captured(1));
+        const std::unique_ptr<QLockFile> lock = makeLock(stem);
+        // Held by a running instance: its download, not a leftover. Unlocking removes the lock file.
+        if (lock->tryLock(0))
+            removeStagedFiles(stem);
+    }
+}
+
+// The lock file is created exclusively, so a name is this instance's once its lock is taken; a
+// staged file already there without a lock (made by someone else) makes it try another name.
+bool StagingFolder::claimName()
+{
+    for (int attempt = 0; attempt < kClaimAttempts; ++attempt) {
+        const QString stem = QDir(m_path).filePath(
+                QStringLiteral("iconlib-%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+        std::unique_ptr<QLockFile> lock = makeLock(stem);
+        if (!lock->tryLock(0))
+            continue;
+        const QString staged = stem + QStringLiteral(".db");
+        if (QFileInfo::exists(staged) || QFileInfo(staged).isSymLink())
+            continue;
+        m_lock = std::move(lock);
+        m_stagedFile = staged;
+        return true;
+    }
+    return false;
+}
+
+void StagingFolder::clear()
+{
+    if (m_lock) {
+        removeStagedFiles(m_stagedFile.left(m_stagedFile.size() - 3));
+        m_lock.reset();
+        m_stagedFile.clear();
     }
     // rmdir removes only an empty folder: whatever the host put into it meanwhile stays.
     if (m_made && QDir().rmdir(m_path))

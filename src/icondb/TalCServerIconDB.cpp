@@ -27,12 +27,14 @@ QString uniqueConnectionName()
     return number == 0 ? name : QStringLiteral("%1_%2").arg(name).arg(number);
 }
 
-// Qt looks for database drivers in the "sqldrivers" folder of every plug-in root.
+// Qt looks for database drivers in the "sqldrivers" folder of every plug-in root; a root given twice
+// (with and without a trailing separator) is one folder.
 QStringList driverFolders()
 {
     QStringList folders;
     for (const QString &root : QCoreApplication::libraryPaths())
-        folders << QDir::cleanPath(root + QStringLiteral("/sqldrivers"));
+        folders << QDir::toNativeSeparators(QDir::cleanPath(root + QStringLiteral("/sqldrivers")));
+    folders.removeDuplicates();
     return folders;
 }
 }
@@ -44,7 +46,7 @@ TalCServerIconDB::TalCServerIconDB(const QString &appDir, const QString &downloa
       m_updateHostType(updateHostType),
       m_handOver(downloadDir)
 {
-    m_localDbPath = appDir + QDir::separator() + IconDbNames::kShippedDbFile;
+    m_localDbPath = folderFilePath(appDir, IconDbNames::kShippedDbFile);
     logPaths();
 
     m_onlineDbExists = QFile::exists(m_handOver.installedPath());
@@ -130,11 +132,11 @@ void TalCServerIconDB::readVersions(int *version, int *styleVersion, const char 
     qCDebug(lcIconLib) << styleVersionLabel << *styleVersion;
 }
 
-// A downloaded file older than the shipped one in either number is dropped; the style version of the
-// dropped file is kept on purpose.
+// A downloaded file older than the shipped one is dropped; the style version of the dropped file is
+// kept on purpose.
 bool TalCServerIconDB::deleteStaleOnlineDb()
 {
-    if (m_localDbVersion <= m_localOnlineDbVersion && m_localDbStyleVersion <= m_localOnlineDbStyleVersion)
+    if (!localVersions().isNewerThan(onlineVersions()))
         return false;
     m_db.close();
     if (QFile::remove(m_handOver.installedPath())) {
@@ -145,13 +147,26 @@ bool TalCServerIconDB::deleteStaleOnlineDb()
     return true;
 }
 
+IconDbVersions TalCServerIconDB::localVersions() const
+{
+    return {m_localDbVersion, m_localDbStyleVersion};
+}
+
+IconDbVersions TalCServerIconDB::onlineVersions() const
+{
+    return {m_localOnlineDbVersion, m_localOnlineDbStyleVersion};
+}
+
+IconDbVersions TalCServerIconDB::inUseVersions() const
+{
+    return m_onlineDbExists ? IconDbVersions::newer(localVersions(), onlineVersions()) : localVersions();
+}
+
 IconDbType TalCServerIconDB::chooseDbType() const
 {
     if (!m_onlineDbExists)
         return IconDbType::Local;
-    const bool onlineIsNewer =
-            m_localOnlineDbVersion > m_localDbVersion || m_localOnlineDbStyleVersion > m_localDbStyleVersion;
-    return onlineIsNewer ? IconDbType::Online : IconDbType::Local;
+    return onlineVersions().isNewerThan(localVersions()) ? IconDbType::Online : IconDbType::Local;
 }
 
 void TalCServerIconDB::chooseDb(IconDbType type)

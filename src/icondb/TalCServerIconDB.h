@@ -59,7 +59,6 @@ signals:
 private slots:
     void deleteUpdatIconDb();
     void downloadDbFinished();
-    void getOnlineDbVersionSlot(int dbVersion, int dbStyleVersion);
 
 private:
     friend class TalCServerIconDBProbe;
@@ -83,6 +82,10 @@ private:
     bool readOnlineDbVersionsAndDropStale();
     void readVersions(int *version, int *styleVersion, const char *versionLabel, const char *styleVersionLabel);
     bool deleteStaleOnlineDb();
+    IconDbVersions localVersions() const;
+    IconDbVersions onlineVersions() const;
+    // The newer of the shipped and the downloaded database (while one is in play).
+    IconDbVersions inUseVersions() const;
     IconDbType chooseDbType() const;
     void chooseDb(IconDbType type);
 
@@ -104,10 +107,9 @@ private:
     void disconnectWorker();
     void checkDefaultIconUpdate();
     void takeOverFinishedDownload();
-    void requestNewerDb(const char *caller);
+    void requestNewerDb();
     void replaceOnlineDb();
-    bool installStagedDb(const char *caller);
-    IconDbVersions readFileVersions(const QString &path);
+    bool installStagedDb();
     void deleteWorker();
     void deletePendingWorker();
     void releaseConnection();

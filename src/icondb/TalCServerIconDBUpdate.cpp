@@ -12,8 +12,6 @@
 #include <QSqlQuery>
 #include <QThread>
 
-#include <algorithm>
-
 namespace {
 // The instance whose worker lock a request on this thread holds. A slot that the request's event
 // loop runs on the same thread must not try that lock again (a standard mutex allows no such try).
@@ -38,10 +36,9 @@ void TalCServerIconDB::checkNewDbUpdate()
     const std::lock_guard<std::mutex> workerLocker(m_workerLock);
     m_updateThread = new QThread;
     m_updateIconDb = new UpdateIconDb(m_handOver.stagingPath(), m_updateUrl, m_updateHostType);
-    // A downloaded file that is gone (dropped as stale) has no numbers.
-    m_updateIconDb->setInstalledVersions(
-            std::max(m_localDbVersion, m_onlineDbExists ? m_localOnlineDbVersion : 0),
-            std::max(m_localDbStyleVersion, m_onlineDbExists ? m_localOnlineDbStyleVersion : 0));
+    m_updateIconDb->setTargetFile(m_handOver.stagingFile());
+    m_updateIconDb->setInstalledVersions(inUseVersions());
+    m_updateIconDb->setRecord(m_handOver.loadRecord(m_onlineDbExists));
     m_updateIconDb->moveToThread(m_updateThread);
     m_handOver.follow(m_updateIconDb);
     connectWorker();
@@ -57,8 +54,6 @@ QVector<TalCServerIconDB::Wiring> TalCServerIconDB::workerWiring() const
             // request thread may destroy.
             {m_updateIconDb, SIGNAL(downloadFinishedSignal()), m_updateThread, SLOT(quit()), Qt::DirectConnection},
             {m_updateIconDb, SIGNAL(downloadFinishedSignal()), instance, SLOT(downloadDbFinished())},
-            {m_updateIconDb, SIGNAL(getOnlineDbVersionSignal(int, int)), instance,
-             SLOT(getOnlineDbVersionSlot(int, int))},
             {m_updateThread, SIGNAL(finished()), instance, SLOT(deleteUpdatIconDb())},
     };
 }
@@ -81,15 +76,16 @@ void TalCServerIconDB::checkDefaultIconUpdate()
     const TalCServerIconDB *const previousHolder = t_workerLockHolder;
     t_workerLockHolder = this;
     deletePendingWorker();
-    const int localMax = std::max(m_localDbVersion, m_localOnlineDbVersion);
+    const IconDbVersions inUse = inUseVersions();
     if (!m_onlineDbExists)
         takeOverFinishedDownload();
     if (m_onlineDbVersion == 0 && m_updateIconDb)
         m_updateIconDb->getOnlineDbVersion(&m_onlineDbVersion, &m_onlineDbStyleVersion);
+    const IconDbVersions announced{m_onlineDbVersion, m_onlineDbStyleVersion};
     if (m_onlineDbVersion == 0)
         m_defaultIconPending = true;
-    else if (m_onlineDbVersion > localMax && m_updateIconDb)
-        requestNewerDb("TalCServerIconDB::getIconPngPath");
+    else if (announced.isNewerThan(inUse) && m_updateIconDb)
+        requestNewerDb();
     deletePendingWorker();
     t_workerLockHolder = previousHolder;
 }
@@ -107,10 +103,11 @@ void TalCServerIconDB::takeOverFinishedDownload()
 
 // Runs the download on the calling thread, bounded: a stalled transfer must not hold the request
 // (and the render mutex) for ever.
-void TalCServerIconDB::requestNewerDb(const char *caller)
+void TalCServerIconDB::requestNewerDb()
 {
     m_downloadRequested = true;
-    qCDebug(lcIconLib) << caller << "updateIconDb->downloadOnlineDb()";
+    qCDebug(lcIconLib) << "TalCServerIconDB::getIconPngPath"
+                       << "updateIconDb->downloadOnlineDb()";
     m_updateIconDb->downloadOnlineDb(m_requestDownloadLimitMs);
 }
 
@@ -119,7 +116,7 @@ void TalCServerIconDB::replaceOnlineDb()
     if (!m_updateIconDb || m_updateIconDb->downloadState() != DownloadState::Finished)
         return;
     deleteWorker();
-    if (m_handOver.hasStagedFile() && !installStagedDb("TalCServerIconDB::replaceOnlineDb") && !m_db.isOpen())
+    if (m_handOver.hasStagedFile() && !installStagedDb() && !m_db.isOpen())
         chooseDb(IconDbType::Local);
     m_handOver.clearStaging();
 }
@@ -127,23 +124,18 @@ void TalCServerIconDB::replaceOnlineDb()
 // Installs the staged file over the downloaded database when the hand-over accepts it, and then
 // leaves m_db closed. A rejected file leaves the files as they were (m_db may be closed); a failed
 // installation leaves the old file in place and m_db closed.
-bool TalCServerIconDB::installStagedDb(const char *caller)
+bool TalCServerIconDB::installStagedDb()
 {
-    const IconDbVersions installed{m_localOnlineDbVersion, m_localOnlineDbStyleVersion};
-    const auto readStaged = [this](const QString &path) { return readFileVersions(path); };
-    if (!m_handOver.accepts(caller, m_onlineDbExists ? &installed : nullptr, readStaged))
+    const OnlineDbHandOver::Verdict verdict = m_handOver.judge(inUseVersions());
+    if (verdict == OnlineDbHandOver::Verdict::Older)
+        m_handOver.rememberOffer(false);
+    if (verdict != OnlineDbHandOver::Verdict::Accepted)
         return false;
     m_db.close();
-    return m_handOver.install(caller);
-}
-
-// Leaves m_db closed.
-IconDbVersions TalCServerIconDB::readFileVersions(const QString &path)
-{
-    openDb(path);
-    const IconDbVersions versions{queryDbVersion(), queryStyleVersion()};
-    m_db.close();
-    return versions;
+    if (!m_handOver.install())
+        return false;
+    m_handOver.rememberOffer(true);
+    return true;
 }
 
 void TalCServerIconDB::deleteUpdatIconDb()
@@ -189,29 +181,15 @@ void TalCServerIconDB::downloadDbFinished()
     emit downloadNewDbFinished();
 }
 
-void TalCServerIconDB::getOnlineDbVersionSlot(int dbVersion, int dbStyleVersion)
-{
-    qCDebug(lcIconLib) << "TalCServerIconDB::getOnlineDbVersionSlot"
-                       << "dbVersion:" << dbVersion << "dbStyleVersion" << dbStyleVersion;
-    // Skipped while a request uses the worker, for the same reason as in deleteUpdatIconDb().
-    if (!tryLockWorker())
-        return;
-    m_onlineDbVersion = dbVersion;
-    m_onlineDbStyleVersion = dbStyleVersion;
-    const bool newerStyle = dbStyleVersion > std::max(m_localDbStyleVersion, m_localOnlineDbStyleVersion);
-    const bool newerDb = dbVersion > std::max(m_localDbVersion, m_localOnlineDbVersion) && m_defaultIconPending;
-    if ((newerStyle || newerDb) && m_updateIconDb)
-        requestNewerDb("TalCServerIconDB::getOnlineDbVersionSlot");
-    m_workerLock.unlock();
-}
-
 TalCServerIconDB::~TalCServerIconDB()
 {
     qCDebug(lcIconLib) << "TalCServerIconDB::~TalCServerIconDB";
     const std::lock_guard<std::mutex> workerLocker(m_workerLock);
     const bool downloadEnded = !m_updateIconDb || m_updateIconDb->downloadState() == DownloadState::Finished;
     if (m_handOver.stagingPrepared() && downloadEnded && m_handOver.hasStagedFile())
-        installStagedDb("TalCServerIconDB::~TalCServerIconDB");
+        installStagedDb();
+    if (m_handOver.stagingPrepared())
+        m_handOver.rememberSettledCheck();
     // The worker first: an abandoned download removes its partial file only as it ends, and the
     // staging folder can go only once it is empty.
     deleteWorker();

@@ -3,6 +3,7 @@
 
 #include <QLoggingCategory>
 
-// The library's own logging category, "iconlib": hosts silence it with
-// QT_LOGGING_RULES="iconlib.debug=false" (or "iconlib=false" for warnings too).
+// The library's own logging category, "iconlib": warnings and above are on by default; hosts show
+// the debug trace with QT_LOGGING_RULES="iconlib.debug=true" and silence the warnings too with
+// "iconlib=false".
 Q_DECLARE_LOGGING_CATEGORY(lcIconLib)

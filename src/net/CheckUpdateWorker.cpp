@@ -68,6 +68,8 @@ void CheckUpdateWorker::resetResults()
     m_httpStatus = 200;
     m_sslErrors.clear();
     m_replyUrl.clear();
+    m_etag.clear();
+    m_lastModified.clear();
     m_tooLarge = false;
 }
 
@@ -141,6 +143,8 @@ int CheckUpdateWorker::waitForReply(EventWait *wait, QNetworkReply *reply, int t
         m_responseData += reply->readAll();
         m_errorString = reply->errorString();
         m_replyUrl = reply->url().toString();
+        m_etag = reply->rawHeader("ETag");
+        m_lastModified = reply->rawHeader("Last-Modified");
     } else {
         // Not finished: either the limit passed or the wait was ended from outside (the thread was
         // told to quit); an unfinished reply is never reported as a complete one.

@@ -25,7 +25,8 @@ class QNetworkReply;
 //  - the body passed the record's maxResponseBytes (announced or received): the exchange is aborted at
 //    that moment, 299 (UnknownContentError), the HTTP status, empty body, the error text says so.
 // Certificate errors of a TLS exchange are kept in m_sslErrors, the address the answer finally came
-// from (after redirections) in m_replyUrl (empty when the exchange did not finish).
+// from (after redirections) in m_replyUrl (empty when the exchange did not finish), its validators in
+// m_etag and m_lastModified. A "304 Not Modified" answer is a success (0) with status 304.
 class CheckUpdateWorker : public QObject
 {
     Q_OBJECT
@@ -44,6 +45,9 @@ public:
     int m_httpStatus;
     QList<QSslError> m_sslErrors;
     QString m_replyUrl;
+    // The answer's validators (ETag, Last-Modified), empty when it sent none.
+    QByteArray m_etag;
+    QByteArray m_lastModified;
 
 private:
     int waitForReply(EventWait *wait, QNetworkReply *reply, int timeoutMs);

@@ -52,13 +52,9 @@ bool DownloadManager::startDownload()
         return false;
     }
 
-    const QString fileName = fileNameFromUrl(QUrl(m_url, QUrl::TolerantMode));
-    if (!isPlainFileName(fileName) || !openOutput(fileName)) {
+    if (!openOutput()) {
         qCDebug(lcIconLib) << "DownloadManager::startDownload"
                            << "output file can't write!!";
-        m_failure = isPlainFileName(fileName)
-                ? QStringLiteral("cannot create %1: %2").arg(m_file.fileName(), m_file.errorString())
-                : QStringLiteral("the address names no usable file name: %1").arg(m_url);
         return false;
     }
 
@@ -66,6 +62,8 @@ bool DownloadManager::startDownload()
     if (!m_userAgent.isEmpty())
         request.setHeader(QNetworkRequest::UserAgentHeader, m_userAgent);
     request.setRawHeader("Cache-Control", "no-cache");
+    for (const auto &header : m_rawHeaders)
+        request.setRawHeader(header.first, header.second);
     SafeRedirects::apply(&request, m_maxRedirects);
     m_reply = m_manager.get(request);
     connectReply();
@@ -97,10 +95,51 @@ QString DownloadManager::failure() const
     return m_failure;
 }
 
-bool DownloadManager::openOutput(const QString &fileName)
+void DownloadManager::setRawHeader(const QByteArray &name, const QByteArray &value)
 {
+    m_rawHeaders.append({name, value});
+}
+
+bool DownloadManager::notModified() const
+{
+    return m_notModified;
+}
+
+QByteArray DownloadManager::etag() const
+{
+    return m_etag;
+}
+
+QByteArray DownloadManager::lastModified() const
+{
+    return m_lastModified;
+}
+
+void DownloadManager::setTargetFile(const QString &path)
+{
+    m_targetFile = path;
+}
+
+bool DownloadManager::openOutput()
+{
+    if (!m_targetFile.isEmpty()) {
+        m_file.setFileName(m_targetFile);
+        // NewOnly: never through a link or into a file someone else put there.
+        if (m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return true;
+        m_failure = QStringLiteral("cannot create %1: %2").arg(m_targetFile, m_file.errorString());
+        return false;
+    }
+    const QString fileName = fileNameFromUrl(QUrl(m_url, QUrl::TolerantMode));
+    if (!isPlainFileName(fileName)) {
+        m_failure = QStringLiteral("the address names no usable file name: %1").arg(m_url);
+        return false;
+    }
     m_file.setFileName(m_saveDir + QLatin1Char('/') + fileName);
-    return m_file.open(QIODevice::WriteOnly);
+    if (m_file.open(QIODevice::WriteOnly))
+        return true;
+    m_failure = QStringLiteral("cannot create %1: %2").arg(m_file.fileName(), m_file.errorString());
+    return false;
 }
 
 void DownloadManager::connectReply()
@@ -173,7 +212,10 @@ void DownloadManager::downloadFinished()
     QNetworkReply *reply = m_reply;
     m_reply = nullptr;
     m_file.close();
-    if (reply->error() == QNetworkReply::NoError && m_failure.isEmpty())
+    m_notModified = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 304;
+    m_etag = reply->rawHeader("ETag");
+    m_lastModified = reply->rawHeader("Last-Modified");
+    if (reply->error() == QNetworkReply::NoError && m_failure.isEmpty() && !m_notModified)
         m_savedFile = m_file.fileName();
     else
         QFile::remove(m_file.fileName());

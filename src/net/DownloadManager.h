@@ -6,6 +6,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QObject>
+#include <QPair>
 #include <QSslError>
 #include <QString>
 
@@ -45,6 +46,11 @@ public:
     void setMaxRedirects(int maxRedirects);
     // The largest body accepted; -1 (the default) accepts any size.
     void setMaxBytes(qint64 maxBytes);
+    // Extra request headers (the validators of a conditional request).
+    void setRawHeader(const QByteArray &name, const QByteArray &value);
+    // Writes to this file instead of the one the URL names, creating it exclusively: when anything
+    // (a file, a link) is there already, startDownload() fails. Empty (the default): the URL's name.
+    void setTargetFile(const QString &path);
 
     bool startDownload();
     // Ends a running transfer as failed: the partial file is removed and finished() is emitted.
@@ -53,6 +59,11 @@ public:
 
     // After finished(): the path of the complete file, empty after a failed transfer.
     QString savedFile() const;
+    // After finished(): true when the server answered "304 Not Modified" (no file is kept; no failure).
+    bool notModified() const;
+    // After finished(): the answer's validators (ETag, Last-Modified); empty when it sent none.
+    QByteArray etag() const;
+    QByteArray lastModified() const;
     // After finished(): why the transfer failed (network error, certificate errors, size bound,
     // write error); empty after a success. After a startDownload() that returned false: why.
     QString failure() const;
@@ -68,7 +79,7 @@ private slots:
 
 private:
     QString fileNameFromUrl(const QUrl &url);
-    bool openOutput(const QString &fileName);
+    bool openOutput();
     void connectReply();
     void checkSize();
     // Ends the transfer as failed for the given cause.
@@ -82,6 +93,11 @@ private:
     QString m_userAgent;
     int m_maxRedirects = 0;
     qint64 m_maxBytes = -1;
+    QString m_targetFile;
+    QList<QPair<QByteArray, QByteArray>> m_rawHeaders;
+    bool m_notModified = false;
+    QByteArray m_etag;
+    QByteArray m_lastModified;
     qint64 m_received = 0;
     QList<QSslError> m_sslErrors;
     QString m_failure;

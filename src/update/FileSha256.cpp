@@ -10,17 +10,24 @@ namespace {
 constexpr int kDigestHexLength = 64;
 }
 
-bool FileSha256::matches(const QString &path, const QByteArray &expectedHex, QString *reason)
+QByteArray FileSha256::ofFile(const QString &path, QString *reason)
 {
-    if (expectedHex.isEmpty())
-        return true;
     QFile file(path);
     QCryptographicHash hash(QCryptographicHash::Sha256);
     if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file)) {
         *reason = QStringLiteral("cannot read %1 for its SHA-256 digest: %2").arg(path, file.errorString());
-        return false;
+        return QByteArray();
     }
-    const QByteArray actual = hash.result().toHex();
+    return hash.result().toHex();
+}
+
+bool FileSha256::matches(const QString &path, const QByteArray &expectedHex, QString *reason)
+{
+    if (expectedHex.isEmpty())
+        return true;
+    const QByteArray actual = ofFile(path, reason);
+    if (actual.isEmpty())
+        return false;
     if (actual == expectedHex.toLower())
         return true;
     *reason = QStringLiteral("SHA-256 digest %1 differs from the feed's %2")

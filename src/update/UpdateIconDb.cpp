@@ -23,10 +23,45 @@ UpdateIconDb::UpdateIconDb(const QString &targetDir, const QString &updateUrl, i
 
 UpdateIconDb::~UpdateIconDb() = default;
 
-void UpdateIconDb::setInstalledVersions(int dbVersion, int styleVersion)
+void UpdateIconDb::setTargetFile(const QString &path)
 {
-    m_installedDbVersion = dbVersion;
-    m_installedStyleVersion = styleVersion;
+    m_targetFile = path;
+}
+
+void UpdateIconDb::setRecord(const UpdateRecord &record)
+{
+    const std::lock_guard<std::mutex> lock(m_downloadUrlMutex);
+    m_givenRecord = record;
+    m_record = record;
+}
+
+UpdateRecord UpdateIconDb::record() const
+{
+    const std::lock_guard<std::mutex> lock(m_downloadUrlMutex);
+    return m_record;
+}
+
+bool UpdateIconDb::isFeedSettled() const
+{
+    const std::lock_guard<std::mutex> lock(m_downloadUrlMutex);
+    return m_feedSettled;
+}
+
+bool UpdateIconDb::isOfferNotModified() const
+{
+    const std::lock_guard<std::mutex> lock(m_downloadUrlMutex);
+    return m_offerNotModified;
+}
+
+void UpdateIconDb::settleFeed()
+{
+    const std::lock_guard<std::mutex> lock(m_downloadUrlMutex);
+    m_feedSettled = true;
+}
+
+void UpdateIconDb::setInstalledVersions(const IconDbVersions &versions)
+{
+    m_installedVersions = versions;
 }
 
 void UpdateIconDb::process()
@@ -40,6 +75,12 @@ void UpdateIconDb::process()
     } catch (...) {
         qCWarning(lcIconLib) << "update check ended by an exception";
     }
+    m_checkDone.store(true);
+}
+
+bool UpdateIconDb::isCheckDone() const
+{
+    return m_checkDone.load();
 }
 
 void UpdateIconDb::downloadFinished()

@@ -2,9 +2,12 @@
 #pragma once
 
 #include "DownloadState.h"
+#include "IconDbVersions.h"
+#include "UpdateRecord.h"
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <mutex>
@@ -25,7 +28,7 @@ class QXmlStreamReader;
 // Thread use: process() and downloadFinished() run on the worker thread. downloadOnlineDb() runs a
 // whole download on whichever thread calls it; while one runs, a call from any thread only logs.
 // downloadState(), getOnlineDbVersion(), downloadUrl(), downloadedFilePath(), offeredSha256() and
-// isDownloadWaiting() may be called from any thread at any time. Telling the worker thread to quit
+// isDownloadWaiting(), isCheckDone() may be called from any thread at any time. Telling the worker thread to quit
 // ends a feed request or a download running on it at once; a download on another thread ends with
 // its time limit.
 class UpdateIconDb : public QObject
@@ -36,9 +39,25 @@ public:
     UpdateIconDb(const QString &targetDir, const QString &updateUrl, int updateHostType);
     ~UpdateIconDb() override;
 
-    // The larger of the shipped and the downloaded database's numbers; set before the thread starts.
-    // Only an offer newer in either number is downloaded.
-    void setInstalledVersions(int dbVersion, int styleVersion);
+    // The file every download of this worker is written to, created exclusively (a file or link
+    // already there makes the download fail); without it the file is named after the address, in the
+    // target folder. Set before the thread starts.
+    void setTargetFile(const QString &path);
+
+    // The numbers of the database in use; set before the thread starts. Only a newer offer is downloaded.
+    void setInstalledVersions(const IconDbVersions &versions);
+    // What earlier starts remembered; set before the thread starts. The feed is asked for
+    // conditionally with its validators, an offer equal to the record's is not fetched again, and
+    // the download of the installed offer's address is asked for with that file's validators.
+    void setRecord(const UpdateRecord &record);
+    // The record as this check leaves it: the feed's new validators and, once the check named an
+    // offer, that offer (with its file's validators once downloaded).
+    UpdateRecord record() const;
+    // True once the check ended with nothing to download: the feed was not modified, offered
+    // nothing newer or an offer already taken.
+    bool isFeedSettled() const;
+    // True when the last download was answered "304 Not Modified": the installed file is the offer's.
+    bool isOfferNotModified() const;
 
     // Downloads the announced file into the target folder and returns when the download's wait has
     // ended: the downloader finished, the calling QThread was told to quit, or the download could not start (then
@@ -62,10 +81,11 @@ public:
     QByteArray offeredSha256() const;
     // True while a download's wait runs.
     bool isDownloadWaiting() const;
+    // True once process() has returned: the feed check and any download it started are over.
+    bool isCheckDone() const;
 
 signals:
     void downloadFinishedSignal();
-    void getOnlineDbVersionSignal(int dbVersion, int dbStyleVerison);
 
 public slots:
     void process();
@@ -82,23 +102,31 @@ protected:
     void setDownloadLimit(qint64 bytes);
 
 private:
-    bool readBlock(QXmlStreamReader *reader);
-    bool readPlatform(QXmlStreamReader *reader);
-    bool readSoftware(QXmlStreamReader *reader);
-    bool readChildren(QXmlStreamReader *reader, const char *name, bool (UpdateIconDb::*read)(QXmlStreamReader *));
+    static void warnNoEntry(const QStringList &otherNames);
     void storeVersion(const QString &text, std::atomic<int> *member, const char *label);
     void startAnnouncedDownload(const QString &url, const QString &sha256);
+    bool isOfferAlreadyTaken(const UpdateRecord::Offer &offer) const;
+    void keepFeedValidators(const QString &url, const UpdateRecord::Validators &validators);
+    void settleFeed();
     bool isNewerThanInstalled() const;
     bool isAcceptedAddress(const QString &url) const;
     void runDownload(EventWait *wait, int timeoutMs);
     void setDownloadedFilePath(const QString &path);
+    void keepDownloadResult(const DownloadManager *manager);
     EventWait *claimDownloadWait();
     void releaseDownloadWait();
 
     std::atomic<DownloadState> m_downloadState{DownloadState::Idle};
+    std::atomic<bool> m_checkDone{false};
     // The wait of the running download, non-null until its event loop has ended; guarded by m_appMutex.
     EventWait *m_app = nullptr;
     QString m_downloadDir;
+    QString m_targetFile;
+    // The record given at start and, as the check goes on, its updated copy; guarded by m_downloadUrlMutex.
+    UpdateRecord m_givenRecord;
+    UpdateRecord m_record;
+    bool m_feedSettled = false;
+    bool m_offerNotModified = false;
     QString m_updateUrl;
     int m_updateHostType;
     std::atomic<int> m_onlineDbVersion{0};
@@ -107,8 +135,7 @@ private:
     QByteArray m_offeredSha256;
     QString m_downloadedFilePath;
     // Written before the thread starts, read on it.
-    int m_installedDbVersion = 0;
-    int m_installedStyleVersion = 0;
+    IconDbVersions m_installedVersions;
     // The scheme the feed finally came over (after redirections); worker thread only.
     QString m_feedScheme;
     // Lives only while its download's wait runs, on the thread that runs it.

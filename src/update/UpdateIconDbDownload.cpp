@@ -7,6 +7,7 @@
 #include "UpdateRequestRules.h"
 
 #include <QDebug>
+#include <QFile>
 #include <QScopeGuard>
 
 void UpdateIconDb::downloadOnlineDb()
@@ -21,15 +22,25 @@ void UpdateIconDb::downloadOnlineDb(int timeoutMs)
     if (!wait)
         return;
 
-    // A new download rewrites the file of the last one.
+    // A new download replaces the file of the last one, which is this worker's own.
     setDownloadedFilePath(QString());
+    if (!m_targetFile.isEmpty())
+        QFile::remove(m_targetFile);
     m_downloadManager = new DownloadManager(nullptr, downloadUrl(), m_downloadDir);
     DownloadManager *manager = m_downloadManager;
+    manager->setTargetFile(m_targetFile);
+    const UpdateRecord::Offer installed = m_givenRecord.offer;
+    if (installed.installed && installed.url == downloadUrl()) {
+        if (!installed.validators.etag.isEmpty())
+            manager->setRawHeader("If-None-Match", installed.validators.etag);
+        if (!installed.validators.lastModified.isEmpty())
+            manager->setRawHeader("If-Modified-Since", installed.validators.lastModified);
+    }
     manager->setUserAgent(QString::fromLatin1(kUpdateUserAgent));
     manager->setMaxRedirects(kUpdateMaxRedirects);
     manager->setMaxBytes(m_downloadLimitBytes);
     // Runs first and directly, so the file is known before the state says Finished.
-    connect(manager, &DownloadManager::finished, [this, manager] { setDownloadedFilePath(manager->savedFile()); });
+    connect(manager, &DownloadManager::finished, [this, manager] { keepDownloadResult(manager); });
     connect(manager, SIGNAL(finished()), this, SLOT(downloadFinished()));
     wait->watch(manager, SIGNAL(finished()));
     // Also when an exception passes: a later call must still find no download running.
@@ -60,6 +71,17 @@ void UpdateIconDb::runDownload(EventWait *wait, int timeoutMs)
     } else if (outcome == EventWait::Signalled && !manager->failure().isEmpty()) {
         qCWarning(lcIconLib).noquote() << "database download failed:" << manager->failure();
     }
+}
+
+void UpdateIconDb::keepDownloadResult(const DownloadManager *manager)
+{
+    const std::lock_guard<std::mutex> lock(m_downloadUrlMutex);
+    m_downloadedFilePath = manager->savedFile();
+    m_offerNotModified = manager->notModified();
+    if (manager->notModified())
+        m_record.offer.validators = m_givenRecord.offer.validators;
+    else
+        m_record.offer.validators = {manager->etag(), manager->lastModified()};
 }
 
 EventWait *UpdateIconDb::claimDownloadWait()

@@ -6,6 +6,7 @@
 #include "FileSha256.h"
 #include "HttpRequestOptions.h"
 #include "IconLibLog.h"
+#include "ReleaseFeedWalk.h"
 #include "ReplyFailure.h"
 #include "UpdateRequestRules.h"
 
@@ -15,18 +16,7 @@
 #include <QXmlStreamReader>
 
 namespace {
-const QLatin1String kApplicationName("com.torvik.deviceicon");
 const QLatin1String kHttps("https");
-
-bool isNamed(const QXmlStreamReader *reader, const char *name)
-{
-    return reader->name().toString() == QLatin1String(name);
-}
-
-QString readText(QXmlStreamReader *reader)
-{
-    return reader->readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
-}
 
 // A feed that is not well-formed XML as a whole is not used at all.
 bool isWellFormed(const QByteArray &body)
@@ -54,11 +44,23 @@ void UpdateIconDb::checkUpdate()
                            << "networkStatus: " << static_cast<QNetworkReply::NetworkError>(result);
         return;
     }
+    if (httpStatus == 304) {
+        qCDebug(lcIconLib) << "UpdateIconDb::checkUpdate"
+                           << "feed not modified";
+        settleFeed();
+        return;
+    }
     parseOnlineDbInfo(&reader);
     // A well-formed feed can still break off the walk (an element where only text may stand). The
     // reader is fed in one piece, so its end of data is no error: a feed not read at all ends so.
     if (reader.hasError() && reader.error() != QXmlStreamReader::PrematureEndOfDocumentError)
-        qCWarning(lcIconLib).noquote() << "release feed not understood:" << reader.errorString();
+        qCWarning(lcIconLib).noquote()
+                << QStringLiteral("release feed not understood: %1 (line %2, column %3); nothing is downloaded: "
+                                  "<applicationName>, <version>, <styleVersion>, <downloadURL> and <sha256> hold "
+                                  "text only")
+                           .arg(reader.errorString())
+                           .arg(reader.lineNumber())
+                           .arg(reader.columnNumber());
 }
 
 int UpdateIconDb::fetchOnlineDbInfo(QXmlStreamReader *reader, int *httpStatus)
@@ -69,15 +71,23 @@ int UpdateIconDb::fetchOnlineDbInfo(QXmlStreamReader *reader, int *httpStatus)
     options.setTimeout(m_feedTimeoutMs);
     options.maxRedirects = kUpdateMaxRedirects;
     options.maxResponseBytes = kFeedLimitBytes;
+    const UpdateRecord given = record();
+    if (given.feedUrl == address.url) {
+        if (!given.feed.etag.isEmpty())
+            options.headers.insert(QStringLiteral("If-None-Match"), QString::fromLatin1(given.feed.etag));
+        if (!given.feed.lastModified.isEmpty())
+            options.headers.insert(QStringLiteral("If-Modified-Since"), QString::fromLatin1(given.feed.lastModified));
+    }
 
     auto *worker = new CheckUpdateWorker(nullptr);
     const int result = worker->sendRequest(options);
     *httpStatus = worker->m_httpStatus;
-    if (result == 0) {
+    if (result == 0 && *httpStatus != 304) {
         m_feedScheme = QUrl(worker->m_replyUrl).scheme();
+        keepFeedValidators(address.url, {worker->m_etag, worker->m_lastModified});
         if (isWellFormed(worker->m_responseData))
             reader->addData(worker->m_responseData);
-    } else if (result != QNetworkReply::OperationCanceledError) {
+    } else if (result != 0 && result != QNetworkReply::OperationCanceledError) {
         // A cancelled request is the teardown's doing, not a failure of the feed.
         qCWarning(lcIconLib).noquote() << "release feed could not be fetched from" << address.url + QLatin1Char(':')
                                        << ReplyFailure::describe(static_cast<QNetworkReply::NetworkError>(result),
@@ -87,68 +97,40 @@ int UpdateIconDb::fetchOnlineDbInfo(QXmlStreamReader *reader, int *httpStatus)
     return result;
 }
 
+void UpdateIconDb::keepFeedValidators(const QString &url, const UpdateRecord::Validators &validators)
+{
+    const std::lock_guard<std::mutex> lock(m_downloadUrlMutex);
+    m_record.feedUrl = url;
+    m_record.feed = validators;
+}
+
 void UpdateIconDb::parseOnlineDbInfo(QXmlStreamReader *reader)
 {
-    while (!reader->atEnd()) {
-        reader->readNext();
-        if (isNamed(reader, "applicationName") && readText(reader) == kApplicationName && readBlock(reader))
-            return;
-    }
+    ReleaseFeedWalk::Handlers handlers;
+    handlers.version = [this](const QString &text) { storeVersion(text, &m_onlineDbVersion, "onlineDbVersion:"); };
+    handlers.styleVersion = [this](const QString &text) {
+        storeVersion(text, &m_onlineDbStyleVersion, "onlineDbStyleVersion:");
+    };
+    handlers.downloadUrl = [](const QString &url) {
+        qCDebug(lcIconLib) << "UpdateIconDb::parseOnlineDbInfo"
+                           << "downloadUrl:" << url;
+    };
+    const ReleaseFeedWalk::Result result = ReleaseFeedWalk::walk(reader, handlers);
+    if (result.hasOffer)
+        startAnnouncedDownload(result.url, result.sha256);
+    else if (!result.found && !reader->hasError())
+        warnNoEntry(result.otherNames);
 }
 
-bool UpdateIconDb::readBlock(QXmlStreamReader *reader)
+// A publisher's mistake that would otherwise pass without a word: the feed is fine, but not for us.
+void UpdateIconDb::warnNoEntry(const QStringList &otherNames)
 {
-    return readChildren(reader, "platform", &UpdateIconDb::readPlatform);
-}
-
-bool UpdateIconDb::readPlatform(QXmlStreamReader *reader)
-{
-    return readChildren(reader, "software", &UpdateIconDb::readSoftware);
-}
-
-// Reads the children of the current element named `name` with `read`, skipping every other child
-// whole; true as soon as one read reached the download address.
-bool UpdateIconDb::readChildren(QXmlStreamReader *reader, const char *name,
-                                bool (UpdateIconDb::*read)(QXmlStreamReader *))
-{
-    while (reader->readNextStartElement()) {
-        if (!isNamed(reader, name))
-            reader->skipCurrentElement();
-        else if ((this->*read)(reader))
-            return true;
-    }
-    return false;
-}
-
-// Versions count only before the download address; the digest counts anywhere in the entry, so
-// that an entry's integrity check is never lost to the order of its elements.
-bool UpdateIconDb::readSoftware(QXmlStreamReader *reader)
-{
-    QString url;
-    bool hasUrl = false;
-    QString sha256;
-    while (reader->readNextStartElement()) {
-        if (isNamed(reader, "sha256")) {
-            sha256 = readText(reader).trimmed();
-        } else if (hasUrl) {
-            reader->skipCurrentElement();
-        } else if (isNamed(reader, "version")) {
-            storeVersion(readText(reader), &m_onlineDbVersion, "onlineDbVersion:");
-        } else if (isNamed(reader, "styleVersion")) {
-            storeVersion(readText(reader), &m_onlineDbStyleVersion, "onlineDbStyleVersion:");
-        } else if (isNamed(reader, "downloadURL")) {
-            url = readText(reader);
-            hasUrl = true;
-            qCDebug(lcIconLib) << "UpdateIconDb::parseOnlineDbInfo"
-                               << "downloadUrl:" << url;
-        } else {
-            reader->skipCurrentElement();
-        }
-    }
-    if (!hasUrl)
-        return false;
-    startAnnouncedDownload(url, sha256);
-    return true;
+    const QString named = otherNames.isEmpty()
+            ? QStringLiteral("it has no <applicationName>")
+            : QStringLiteral("it names only %1").arg(otherNames.join(QStringLiteral(", ")));
+    qCWarning(lcIconLib).noquote() << QStringLiteral("the release feed has no entry for %1 (%2); add an "
+                                                     "<applicationName>%1</applicationName> block")
+                                              .arg(ReleaseFeedWalk::kApplicationName, named);
 }
 
 void UpdateIconDb::storeVersion(const QString &text, std::atomic<int> *member, const char *label)
@@ -162,7 +144,15 @@ void UpdateIconDb::storeVersion(const QString &text, std::atomic<int> *member, c
 
 void UpdateIconDb::startAnnouncedDownload(const QString &url, const QString &sha256)
 {
-    if (!isNewerThanInstalled() || !isAcceptedAddress(url))
+    UpdateRecord::Offer offer;
+    offer.url = url;
+    offer.announced = {m_onlineDbVersion.load(), m_onlineDbStyleVersion.load()};
+    offer.sha256 = sha256.toLatin1().toLower();
+    if (!isNewerThanInstalled() || isOfferAlreadyTaken(offer)) {
+        settleFeed();
+        return;
+    }
+    if (!isAcceptedAddress(url))
         return;
     if (!sha256.isEmpty() && !FileSha256::isDigest(sha256.toLatin1())) {
         qCWarning(lcIconLib).noquote() << "database offer refused: its sha256 is not 64 hex digits:" << sha256;
@@ -171,24 +161,29 @@ void UpdateIconDb::startAnnouncedDownload(const QString &url, const QString &sha
     {
         const std::lock_guard<std::mutex> lock(m_downloadUrlMutex);
         m_downloadUrl = url;
-        m_offeredSha256 = sha256.toLatin1().toLower();
+        m_offeredSha256 = offer.sha256;
+        m_record.offer = offer;
     }
     m_downloadState.store(DownloadState::Downloading);
     downloadOnlineDb();
 }
 
+// The file of an offer judged at an earlier start is not fetched again, whatever the server says.
+bool UpdateIconDb::isOfferAlreadyTaken(const UpdateRecord::Offer &offer) const
+{
+    if (!record().offer.sameOfferAs(offer))
+        return false;
+    qCDebug(lcIconLib).noquote() << "UpdateIconDb::parseOnlineDbInfo offer already taken:" << offer.url;
+    return true;
+}
+
 bool UpdateIconDb::isNewerThanInstalled() const
 {
-    const int version = m_onlineDbVersion.load();
-    const int styleVersion = m_onlineDbStyleVersion.load();
-    const bool newer = version > m_installedDbVersion || styleVersion > m_installedStyleVersion;
-    qCDebug(lcIconLib).noquote() << QStringLiteral("UpdateIconDb::parseOnlineDbInfo offered version %1 style %2, "
-                                                   "installed version %3 style %4: %5")
-                                            .arg(version)
-                                            .arg(styleVersion)
-                                            .arg(m_installedDbVersion)
-                                            .arg(m_installedStyleVersion)
-                                            .arg(newer ? QStringLiteral("download")
+    const IconDbVersions offered{m_onlineDbVersion.load(), m_onlineDbStyleVersion.load()};
+    const bool newer = offered.isNewerThan(m_installedVersions);
+    qCDebug(lcIconLib).noquote() << QStringLiteral("UpdateIconDb::parseOnlineDbInfo offered %1, installed %2: %3")
+                                            .arg(offered.describe(), m_installedVersions.describe(),
+                                                 newer ? QStringLiteral("download")
                                                        : QStringLiteral("not newer, no download"));
     return newer;
 }

@@ -44,12 +44,13 @@ QStringList hostFilesFor(Given given)
 {
     if (given != Given::Relative) {
         return {QLatin1Char('/') + FixtureNames::staging() + QStringLiteral("/planted.txt"),
-                QLatin1Char('/') + FixtureNames::stagedDb(),
+                QLatin1Char('/') + FixtureNames::staging() + QLatin1Char('/') + FixtureNames::downloadedDb(),
                 QLatin1Char('/') + FixtureNames::staging() + QStringLiteral("/host/keep.txt")};
     }
     const QString folder = QDir::current().filePath(kRelativeFolder);
     return {folder + QLatin1Char('/') + FixtureNames::staging() + QStringLiteral("/planted.txt"),
-            folder + QLatin1Char('/') + FixtureNames::stagedDb(), folder + QStringLiteral("/host.svg")};
+            folder + QLatin1Char('/') + FixtureNames::staging() + QLatin1Char('/') + FixtureNames::downloadedDb(),
+            folder + QStringLiteral("/host.svg")};
 }
 
 bool drawn(const QString &path)

@@ -111,7 +111,7 @@ QStringList FreshPicturesTest::firstRun(Scenario scenario, const AppFolder &fold
 {
     const QString feedPath = QStringLiteral("/SoftwareReleaseS.xml");
     const QString dbPath = QStringLiteral("/db/") + FixtureNames::downloadedDb();
-    const QString staged = folder.downloadDir() + QLatin1Char('/') + FixtureNames::stagedDb();
+    const QString staged = folder.downloadDir() + QLatin1Char('/') + FixtureNames::stagedDbPattern();
     const QStringList feed{QStringLiteral("--feed"), m_host.url(feedPath)};
     TestUpdateHost::Answer download = TestUpdateHost::Answer::bytes(FixtureDb::databaseBytes(database(6)));
     switch (scenario) {

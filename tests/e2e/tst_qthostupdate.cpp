@@ -130,7 +130,9 @@ void QtHostUpdateTest::hostFilesInTheDownloadFolderSurvive()
     m_getImagePath(handle, "AB-12", 40, 40, buffer);
     m_uninitial(handle);
     QCOMPARE(TestFiles::readFile(folder.downloadedDbPath()), m_newDb);
-    QVERIFY(!QFile::exists(download + QLatin1Char('/') + FixtureNames::stagedDb()));
+    QVERIFY(QDir(download + QLatin1Char('/') + FixtureNames::staging())
+                    .entryList({FixtureNames::stagedFilesFilter()})
+                    .isEmpty());
     QCOMPARE(planted.damaged(), QStringList());
 }
 

@@ -12,6 +12,7 @@
 #include "TestFiles.h"
 #include "TestUpdateHost.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -116,27 +117,36 @@ void UpdateFlowTest::updateIsStagedInstalledAndOpenedNextTime()
             feedText(7, 2, host.url(QStringLiteral("/db/") + FixtureNames::downloadedDb())));
     feed.delayMs = 1000;
     host.setRoute(QStringLiteral("/SoftwareReleaseS.xml"), feed);
-    const QString staged = folder.downloadDir() + QLatin1Char('/') + FixtureNames::stagedDb();
+    const QString staged = folder.downloadDir() + QLatin1Char('/') + FixtureNames::stagedDbPattern();
 
+    // The trace asked for, with the lines' own text.
     const IconHostRun first =
             IconHostRun::run(folder,
                              feedArgs(host)
                                      + QStringList{QStringLiteral("--wait-after"), staged, QStringLiteral("--stable"),
-                                                   QStringLiteral("AB-12"), QStringLiteral("new-1")});
+                                                   QStringLiteral("AB-12"), QStringLiteral("new-1")},
+                             60000, QStringLiteral("iconlib.debug=true"));
     QVERIFY2(ranCleanly(first), qPrintable(first.errorOutput));
     QCOMPARE(first.answers.size(), 2);
     QCOMPARE(QFileInfo(first.answers[0].second).fileName(), QStringLiteral("AB-12_64x64.png"));
     QCOMPARE(QFileInfo(first.answers[1].second).fileName(), FixtureNames::defaultPicture(64, 64));
-    QVERIFY(first.errorOutput.contains(QStringLiteral("choseDbType: 0")));
-    QCOMPARE(first.errorOutput.count(QStringLiteral("UpdateIconDb::downloadFinished")), 1);
+    // The folder as given, with its trailing separator, and the name: no separator doubled.
+    const QString shipped = folder.appDir() + FixtureNames::shippedDb();
+    for (const QString &line : {QStringLiteral("localDbPath: ") + shipped, QStringLiteral("choseDbType: 0"),
+                                QStringLiteral("UpdateIconDb::downloadFinished")})
+        QVERIFY2(first.errorOutput.count(QStringLiteral("iconlib.debug: ") + line + QLatin1Char('\n')) == 1,
+                 qPrintable(line + QLatin1Char('\n') + first.errorOutput));
+    QCOMPARE(first.warnings(), QStringList());
     QCOMPARE(TestFiles::readFile(folder.downloadedDbPath()), m_newDb);
-    QVERIFY(!QFile::exists(staged));
+    QVERIFY(QDir(folder.downloadDir() + QLatin1Char('/') + FixtureNames::staging())
+                    .entryList({FixtureNames::stagedFilesFilter()})
+                    .isEmpty());
 
-    host.removeRoute(QStringLiteral("/SoftwareReleaseS.xml"));
+    // The same offer again: already taken, so nothing is fetched and nothing said.
     const IconHostRun second = IconHostRun::run(folder, feedArgs(host) + QStringList{QStringLiteral("new-1")});
     QVERIFY2(ranCleanly(second), qPrintable(second.errorOutput));
-    QVERIFY(second.errorOutput.contains(QStringLiteral("localOnlineDbVersion: 7")));
-    QVERIFY(second.errorOutput.contains(QStringLiteral("choseDbType: 1")));
+    // Quiet by default: a sound start writes nothing.
+    QCOMPARE(second.errorOutput, QString());
     QCOMPARE(QFileInfo(second.answers.value(0).second).fileName(), QStringLiteral("new-1_64x64.png"));
 }
 
@@ -154,7 +164,7 @@ void UpdateFlowTest::hostFilesInTheDownloadFolderSurvive()
                            download + QLatin1Char('/') + FixtureNames::staging() + QStringLiteral("/host.svg"),
                            download + QStringLiteral("/host.svg"), download + QStringLiteral("/UPPER.SVG"),
                            download + QStringLiteral("/icons/x.svg")}));
-    const QString staged = download + QLatin1Char('/') + FixtureNames::stagedDb();
+    const QString staged = download + QLatin1Char('/') + FixtureNames::stagedDbPattern();
 
     const IconHostRun run =
             IconHostRun::run(folder,
@@ -163,7 +173,9 @@ void UpdateFlowTest::hostFilesInTheDownloadFolderSurvive()
                                                    QStringLiteral("AB-12")});
     QVERIFY2(ranCleanly(run), qPrintable(run.errorOutput));
     QCOMPARE(TestFiles::readFile(folder.downloadedDbPath()), m_newDb);
-    QVERIFY(!QFile::exists(staged));
+    QVERIFY(QDir(folder.downloadDir() + QLatin1Char('/') + FixtureNames::staging())
+                    .entryList({FixtureNames::stagedFilesFilter()})
+                    .isEmpty());
     QCOMPARE(planted.damaged(), QStringList());
 }
 
@@ -205,7 +217,7 @@ void UpdateFlowTest::teardownIsBounded()
 
     // Teardown starts while the feed request waits, or once the transfer has begun.
     const QString awaited =
-            feedDelayMs > 0 ? QString() : folder.downloadDir() + QLatin1Char('/') + FixtureNames::stagedDb();
+            feedDelayMs > 0 ? QString() : folder.downloadDir() + QLatin1Char('/') + FixtureNames::stagedDbPattern();
     QStringList arguments = feedArgs() << QStringLiteral("--report-teardown") << QStringLiteral("AB-12");
     if (!awaited.isEmpty())
         arguments << QStringLiteral("--wait-after") << awaited;
@@ -214,7 +226,6 @@ void UpdateFlowTest::teardownIsBounded()
     const int elapsed = teardownMs(run);
     qInfo("teardown took %d ms", elapsed);
     QVERIFY2(elapsed >= 0 && elapsed < 2000, qPrintable(QStringLiteral("teardown took %1 ms").arg(elapsed)));
-    QVERIFY(!run.errorOutput.contains(QStringLiteral("UpdateIconDb::downloadFinished")));
     QCOMPARE(TestFiles::readFile(folder.downloadedDbPath()), inPlay);
     QVERIFY(!QFile::exists(folder.downloadDir() + QLatin1Char('/') + FixtureNames::staging()));
 }
@@ -233,7 +244,7 @@ void UpdateFlowTest::manyThreadsWhileDownloading()
             folder,
             feedArgs()
                     + QStringList{QStringLiteral("--wait-before"),
-                                  folder.downloadDir() + QLatin1Char('/') + FixtureNames::stagedDb(),
+                                  folder.downloadDir() + QLatin1Char('/') + FixtureNames::stagedDbPattern(),
                                   QStringLiteral("--threads"), QStringLiteral("16"), QStringLiteral("--size"),
                                   QStringLiteral("32x32"), QStringLiteral("--size"), QStringLiteral("48x40"),
                                   QStringLiteral("AB-12"), QStringLiteral("ab-12"), QStringLiteral("unknown-1"),

@@ -43,7 +43,11 @@ void MissingDriverTest::missingDriverIsReportedWithTheFoldersSearched()
     for (const QString &searched :
          {appDir + QStringLiteral("sqldrivers"), appDir + QStringLiteral("plugins/sqldrivers"),
           appDir + QStringLiteral("sqldrivers/sqldrivers")})
-        QVERIFY2(log.hasWarning(searched), qPrintable(searched));
+        QVERIFY2(log.hasWarning(QDir::toNativeSeparators(searched)), qPrintable(searched));
+    // Each folder once.
+    const QString warning = log.warnings().filter(QStringLiteral("SQLite driver not found")).constFirst();
+    QStringList named = warning.section(QStringLiteral("Folders searched: "), 1).split(QStringLiteral(", "));
+    QCOMPARE(named.removeDuplicates(), 0);
 }
 
 QTEST_APPLESS_MAIN(MissingDriverTest)

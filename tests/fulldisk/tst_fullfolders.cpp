@@ -117,7 +117,7 @@ void FullFoldersTest::fullDownloadFolderKeepsTheWorkingDatabase()
                                                  QUrl::fromLocalFile(feed).toString(), 0);
     TalCServerIconDBProbe probe(*db);
     QVERIFY(waitWithoutEvents([&] { return probe.worker()->downloadState() == DownloadState::Finished; }));
-    const qint64 staged = QFileInfo(probe.stagingFolder() + QLatin1Char('/') + FixtureNames::downloadedDb()).size();
+    const qint64 staged = QFileInfo(probe.stagedFile()).size();
     QCOMPARE(staged, QFileInfo(offered).size());
     // Less room than the copy needs: none for the small file, most of it for the large one.
     QVERIFY(downloadFs.fill(QStringLiteral("filler"), staged - 8192));

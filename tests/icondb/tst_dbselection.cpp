@@ -93,8 +93,11 @@ void DbSelectionTest::versionTable_data()
     QTest::newRow("older version is deleted") << 5 << 2 << 4 << 3 << "local" << false << 0 << 3
                                               << QStringList{"localOnlineDbVersion: 4", "localOnlineDbStyleVersion: 3",
                                                              "Delete Local Online DB!", "choseDbType: 0"};
-    QTest::newRow("older style is deleted") << 5 << 2 << 6 << 1 << "local" << false << 0 << 1
-                                            << QStringList{"Delete Local Online DB!", "choseDbType: 0"};
+    // The version counts first: a newer version with a lower style version is newer.
+    QTest::newRow("newer version, older style")
+            << 5 << 2 << 6 << 1 << "online" << true << 6 << 1 << QStringList{"choseDbType: 1"};
+    QTest::newRow("same version, older style is deleted") << 5 << 2 << 5 << 1 << "local" << false << 0 << 1
+                                                          << QStringList{"Delete Local Online DB!", "choseDbType: 0"};
     QTest::newRow("downloaded file not a database") << 5 << 2 << kGarbage << 0 << "local" << false << 0 << 0
                                                     << QStringList{"Delete Local Online DB!", "choseDbType: 0"};
     QTest::newRow("shipped file not a database")
@@ -208,7 +211,8 @@ void DbSelectionTest::pathsAreLoggedAndJoinedNatively()
     const QStringList expected{
             QStringLiteral("m_downloadOnlineDbPath: %2").arg(folder),
             QStringLiteral("m_downloadOnlineTmpDbPath: %2%1tmp%1").arg(sep, folder),
-            (QStringLiteral("localDbPath: /no/app%1%1") + FixtureNames::shippedDb()).arg(sep),
+            // One separator after a folder given with one.
+            (QStringLiteral("localDbPath: /no/app%1") + FixtureNames::shippedDb()).arg(sep),
             (QStringLiteral("onlineDbPath: %2%1") + FixtureNames::downloadedDb()).arg(sep, folder),
     };
     QCOMPARE(log.lines().mid(0, 4), expected);

@@ -7,6 +7,7 @@
 #include "FixtureDb.h"
 #include "FixtureNames.h"
 #include "IconDbValidator.h"
+#include "IconDbVersions.h"
 #include "IconStyle.h"
 #include "LogCapture.h"
 #include "RefusedFeed.h"
@@ -110,7 +111,6 @@ public:
     }
 
     QString onlinePath() const { return download + QLatin1Char('/') + FixtureNames::downloadedDb(); }
-    QString stagedPath() const { return download + QLatin1Char('/') + FixtureNames::stagedDb(); }
 
     QTemporaryDir root;
     QString app;
@@ -123,9 +123,7 @@ int fileVersion(const QString &path)
     QString reason;
     if (!IconDbValidator::isIconDatabase(path, &reason))
         return -1;
-    QTemporaryDir copyHome;
-    TalCServerIconDB reader(copyHome.path(), QFileInfo(path).absolutePath(), IconStyle::Dark, kRefusedFeed, 0);
-    return TalCServerIconDBProbe(reader).localOnlineDbVersion();
+    return IconDbVersions::readFile(path).version;
 }
 
 }
@@ -178,7 +176,7 @@ void UpdateCoordinationTest::workerRunsAnnouncesTheVersionsAndFinishes()
     QTRY_VERIFY_WITH_TIMEOUT(finished.count() == 1 && !probe.worker() && !probe.workerThread(), 10000);
     QCOMPARE(probe.onlineDbVersion(), 7);
     QCOMPARE(probe.onlineDbStyleVersion(), 3);
-    QCOMPARE(fileVersion(scene.stagedPath()), 7);
+    QCOMPARE(fileVersion(probe.stagedFile()), 7);
     QCOMPARE(finished.count(), 1);
 }
 
@@ -214,13 +212,9 @@ void UpdateCoordinationTest::defaultIconRequest_data()
             << Offer::Database << 7 << int(DownloadState::Finished) << "online" << false << false
             << QStringList{"TalCServerIconDB::deleteUpdatIconDb", "Online DB exist!", "query color: #ffffff",
                            "localOnlineDbVersion: 7", "localOnlineDbStyleVersion: 2"};
+    // Older than the shipped database in use: not taken, so never installed and deleted again.
     QTest::newRow("older database staged") << Offer::OlderThanAnnounced << 4 << int(DownloadState::Finished) << "local"
-                                           << false << false << QStringList{"TalCServerIconDB::deleteUpdatIconDb",
-                                                                            "Online DB exist!",
-                                                                            "query color: #ffffff",
-                                                                            "localOnlineDbVersion: 4",
-                                                                            "localOnlineDbStyleVersion: 2",
-                                                                            "Delete Local Online DB!"};
+                                           << false << false << QStringList{"TalCServerIconDB::deleteUpdatIconDb"};
     QTest::newRow("staged page is not a database")
             << Offer::Html << 7 << int(DownloadState::Finished) << "local" << false << false
             << QStringList{"TalCServerIconDB::deleteUpdatIconDb"};
@@ -271,8 +265,9 @@ void UpdateCoordinationTest::defaultIconRequest()
     // The pictures of a database taken into use go to a folder of their own.
     QCOMPARE(db->pictureFolder().path() != folderBefore, opened == QLatin1String("online"));
     if (offer == Offer::Html)
-        QVERIFY(log.hasWarning(
-                QStringLiteral("TalCServerIconDB::replaceOnlineDb staged database rejected: not an SQLite database:")));
+        QVERIFY(log.hasWarning(QStringLiteral("downloaded database not taken: not an SQLite database:")));
+    if (offer == Offer::OlderThanAnnounced)
+        QVERIFY(log.hasWarning(QStringLiteral("version 4 style 2 is older than the version 5 style 2 in use")));
     if (awaitState == int(DownloadState::Finished)) {
         QVERIFY(!probe.worker());
         QVERIFY(!QDir(scene.download + QLatin1Char('/') + FixtureNames::staging()).exists());
@@ -294,7 +289,7 @@ void UpdateCoordinationTest::requestAfterWorkerWasDestroyed()
     probe.checkDefaultIconUpdate();
     QVERIFY(log.lines().isEmpty());
     QVERIFY(!probe.downloadRequested());
-    QVERIFY(QFile::exists(scene.stagedPath()));
+    QVERIFY(QFile::exists(probe.stagedFile()));
     QCOMPARE(probe.openFile(), probe.localDbPath());
 
     db.reset();
@@ -348,14 +343,14 @@ void UpdateCoordinationTest::teardownNeverInstallsABrokenFile()
     auto db = scene.start(scene.offer(offer, 7));
     TalCServerIconDBProbe probe(*db);
     QVERIFY(waitWithoutEvents([&] { return probe.worker()->downloadState() == DownloadState::Finished; }));
-    QVERIFY(QFile::exists(scene.stagedPath()));
+    QVERIFY(QFile::exists(probe.stagedFile()));
 
     LogCapture log;
     db.reset();
     QVERIFY(working.open(QIODevice::ReadOnly));
     QCOMPARE(working.readAll(), before);
     QVERIFY(!QDir(scene.download + QLatin1Char('/') + FixtureNames::staging()).exists());
-    QCOMPARE(log.warnings().filter(QStringLiteral("staged database rejected:")).size(), 1);
+    QCOMPARE(log.warnings().filter(QStringLiteral("downloaded database not taken:")).size(), 1);
 }
 
 QString UpdateCoordinationTest::offerOverHttp(TestUpdateHost &host, const TestUpdateHost::Answer &download)
@@ -425,7 +420,7 @@ void UpdateCoordinationTest::requestDownloadIsBounded()
     const qint64 elapsed = timer.elapsed();
     QVERIFY2(elapsed >= 250 && elapsed < 3000, qPrintable(QString::number(elapsed)));
     QVERIFY(log.contains(QStringLiteral("UpdateIconDb::downloadOnlineDb time limit reached")));
-    QVERIFY(!QFile::exists(scene.stagedPath()));
+    QVERIFY(!QFile::exists(probe.stagingFile()));
     QCOMPARE(probe.openFile(), probe.onlineDbPath());
     // The download's event loop ran on the instance's thread, where the ended worker thread's
     // request to destroy the worker arrives; it is carried out, not deadlocked on.

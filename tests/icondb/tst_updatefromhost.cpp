@@ -318,12 +318,12 @@ void UpdateFromHostTest::update_data()
     QTest::newRow("feed through 6 redirects") << Case::SixFeedRedirects << false << 0 << "too many redirects in a row";
     QTest::newRow("http database after an https feed")
             << Case::HttpDatabaseAfterHttpsFeed << false << 0 << "database address refused: http://127.0.0.1:";
-    QTest::newRow("mismatching sha256")
-            << Case::MismatchingSha256 << false << 1
-            << "TalCServerIconDB::~TalCServerIconDB staged database rejected: SHA-256 digest";
-    QTest::newRow("staged file older than the one in play")
-            << Case::StagedOlderThanAnnounced << false << 1
-            << "staged database rejected: version 5 style 2 is older than the installed version 6 style 2";
+    QTest::newRow("mismatching sha256") << Case::MismatchingSha256 << false << 1
+                                        << "downloaded database not taken: SHA-256 digest";
+    QTest::newRow("staged file older than the one in play") << Case::StagedOlderThanAnnounced << false << 1
+                                                            << "the feed announces version 7 style 2, the file holds "
+                                                               "version 5 style 2: not taken, version 5 style 2 is "
+                                                               "older than the version 6 style 2 in use";
     QTest::newRow("feed not well-formed")
             << Case::FeedNotWellFormed << false << 0 << "release feed is not well-formed XML: ";
     QTest::newRow("feed with an element for a version")

@@ -59,6 +59,8 @@ private slots:
     void parseOnlineDbInfo();
     void sha256Element_data();
     void sha256Element();
+    void noEntryForTheLibrary_data();
+    void noEntryForTheLibrary();
     void feedAddress_data();
     void feedAddress();
 };
@@ -78,12 +80,28 @@ void FeedReadingTest::parseOnlineDbInfo_data()
             << "case_differs.xml" << 5 << 1 << kDbUrl << int(DownloadState::Downloading)
             << QStringList{versionLine(5), styleVersionLine(1)} + downloadLines(kDbUrl, 5, 1);
     QTest::newRow("several platforms and entries")
-            << "several_entries.xml" << 8 << 2 << kDbUrl << int(DownloadState::Downloading)
-            << QStringList{versionLine(7), styleVersionLine(2), versionLine(8)} + downloadLines(kDbUrl, 8, 2);
-    // Versions after the address are not taken, so nothing newer is offered.
+            << "several_entries.xml" << 100 << 2 << kDbUrl << int(DownloadState::Downloading)
+            << QStringList{versionLine(7),
+                           styleVersionLine(2),
+                           versionLine(8),
+                           urlLine(kDbUrl),
+                           versionLine(100),
+                           decisionLine(100, 2, true),
+                           QStringLiteral("UpdateIconDb::downloadOnlineDb"),
+                           QStringLiteral("DownloadManager::startDownload")};
+    // Versions count wherever they stand in the entry.
     QTest::newRow("downloadURL before version")
-            << "url_before_version.xml" << 0 << 0 << QString() << int(DownloadState::Idle)
-            << QStringList{urlLine(kDbUrl), decisionLine(0, 0, false)};
+            << "url_before_version.xml" << 12 << 3 << kDbUrl << int(DownloadState::Downloading)
+            << QStringList{urlLine(kDbUrl),
+                           versionLine(12),
+                           styleVersionLine(3),
+                           decisionLine(12, 3, true),
+                           QStringLiteral("UpdateIconDb::downloadOnlineDb"),
+                           QStringLiteral("DownloadManager::startDownload")};
+    // An element error anywhere in the entry starts nothing, also after the address.
+    QTest::newRow("element error after downloadURL")
+            << "url_then_version_with_child.xml" << 12 << 0 << QString() << int(DownloadState::Idle)
+            << QStringList{versionLine(12), urlLine(kDbUrl)};
     QTest::newRow("empty version keeps the earlier one")
             << "empty_version.xml" << 4 << 2 << QString() << int(DownloadState::Idle)
             << QStringList{versionLine(4), styleVersionLine(2)};
@@ -171,6 +189,36 @@ void FeedReadingTest::sha256Element()
     QCOMPARE(worker.downloadUrl(), state == int(DownloadState::Downloading) ? kDbUrl : QString());
     if (!warning.isEmpty())
         QVERIFY2(log.hasWarning(warning), qPrintable(log.warnings().join(QLatin1Char('\n'))));
+}
+
+void FeedReadingTest::noEntryForTheLibrary_data()
+{
+    QTest::addColumn<QString>("feed");
+    QTest::addColumn<QString>("warning");  // empty: none
+    QTest::newRow("another product's entry")
+            << "other_application.xml"
+            << "the release feed has no entry for com.torvik.deviceicon (it names only com.torvik.nasmanager)";
+    QTest::newRow("no application name")
+            << "no_application_name.xml"
+            << "the release feed has no entry for com.torvik.deviceicon (it has no <applicationName>)";
+    QTest::newRow("the library's entry") << "matching.xml" << QString();
+    // Told as not well-formed before the walk; the walk adds nothing.
+    QTest::newRow("XML that breaks off") << "broken_off.xml" << QString();
+}
+
+// One warning naming both the library's application name and the names the feed has.
+void FeedReadingTest::noEntryForTheLibrary()
+{
+    QFETCH(QString, feed);
+    QFETCH(QString, warning);
+    UpdateIconDbProbe worker(QString(), QString(), 0);
+    QXmlStreamReader reader(readFeed(feed));
+    LogCapture log(LogCapture::AllThreads);
+    worker.parseOnlineDbInfo(&reader);
+    const QStringList noEntry = log.warnings().filter(QStringLiteral("has no entry"));
+    QCOMPARE(noEntry.size(), warning.isEmpty() ? 0 : 1);
+    if (!warning.isEmpty())
+        QVERIFY2(noEntry.constFirst().contains(warning), qPrintable(noEntry.constFirst()));
 }
 
 void FeedReadingTest::feedAddress_data()

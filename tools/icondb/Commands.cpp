@@ -4,6 +4,7 @@
 #include "BuildCommand.h"
 #include "CheckCommand.h"
 #include "ExportCommand.h"
+#include "FeedCommand.h"
 #include "InfoCommand.h"
 #include "RenderCommand.h"
 #include "SheetCommand.h"
@@ -25,6 +26,8 @@ const QVector<Command> &all()
             {"sheet", QStringLiteral("draw every model of a database onto a contact sheet"), SheetCommand::run, true},
             {"render", QStringLiteral("draw one model's picture as the library does"), RenderCommand::run, false},
             {"export", QStringLiteral("write a database's model list and SVG files into a folder"), ExportCommand::run,
+             false},
+            {"feed", QStringLiteral("write a release feed that offers a database, or check one"), FeedCommand::run,
              false},
     };
     return commands;

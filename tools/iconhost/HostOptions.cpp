@@ -240,5 +240,6 @@ const char *HostOptions::usage()
            "Exit status: 0 done; 1 the library cannot be loaded or started; 2 a wrong command line;\n"
            "3 with --strict, some request got the default picture or no answer.\n"
            "--wait-before/--wait-after wait (at most --wait-ms, default 10000) until FILE exists, before the\n"
-           "requests or before teardown; with --stable, --wait-after also waits until it has stopped growing.\n";
+           "requests or before teardown; with --stable, --wait-after also waits until it has stopped growing.\n"
+           "A \"*\" in FILE's name matches any characters.\n";
 }

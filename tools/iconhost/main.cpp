@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <string>
@@ -91,9 +92,30 @@ std::vector<Answer> askFromThreads(const IconLibrary &library, TalIconLibHandle 
     return all;
 }
 
+// A "*" in the file name (not in the folders) matches any run of characters: the first matching file
+// of the folder counts, for files named at run time such as the library's staged download.
+std::string resolvePattern(const std::string &path)
+{
+    const std::filesystem::path pattern = std::filesystem::u8path(path);
+    const std::string name = pattern.filename().u8string();
+    const std::string::size_type star = name.find('*');
+    if (star == std::string::npos)
+        return path;
+    const std::string head = name.substr(0, star);
+    const std::string tail = name.substr(star + 1);
+    std::error_code error;
+    for (const auto &entry : std::filesystem::directory_iterator(pattern.parent_path(), error)) {
+        const std::string candidate = entry.path().filename().u8string();
+        if (candidate.size() >= head.size() + tail.size() && candidate.compare(0, head.size(), head) == 0
+            && candidate.compare(candidate.size() - tail.size(), tail.size(), tail) == 0)
+            return entry.path().u8string();
+    }
+    return std::string();
+}
+
 long long fileSize(const std::string &path)
 {
-    std::ifstream file = Utf8::openFile(path, std::ios::binary | std::ios::ate);
+    std::ifstream file = Utf8::openFile(resolvePattern(path), std::ios::binary | std::ios::ate);
     return file.good() ? static_cast<long long>(file.tellg()) : -1;
 }
 

@@ -29,7 +29,7 @@ ask() {
 }
 
 echo "== 1. light style, shipped database"
-ask light --wait-after "$(windows_path "$run/download/tmp/deviceicon_dl.db")" --stable \
+ask light --wait-after "$(windows_path "$run/download/tmp/iconlib-*.db")" --stable \
     ZN-100 ZN-220 ZN-440X ZR-1200U
 if [[ -f "$run/download/deviceicon_dl.db" ]]; then
     echo "   the newer database was downloaded and installed at teardown: $run/download/deviceicon_dl.db"

@@ -14,6 +14,8 @@ QByteArray reasonPhrase(int status)
         return "Moved Permanently";
     case 302:
         return "Found";
+    case 304:
+        return "Not Modified";
     case 404:
         return "Not Found";
     case 500:
@@ -57,7 +59,7 @@ void TestHostConnection::readRequest()
     const int query = path.indexOf('?');
     if (query >= 0)
         path.truncate(query);
-    m_answer = m_host->answerFor(path);
+    m_answer = TestUpdateHost::conditional(m_host->answerFor(path), m_request);
     QTimer::singleShot(m_answer.delayMs, this, &TestHostConnection::sendHead);
 }
 
@@ -88,6 +90,10 @@ void TestHostConnection::sendHead()
     QByteArray head = statusLine();
     for (const auto &header : m_answer.headers)
         head += header.first + ": " + header.second + "\r\n";
+    if (!m_answer.etag.isEmpty())
+        head += "ETag: " + m_answer.etag + "\r\n";
+    if (!m_answer.lastModified.isEmpty())
+        head += "Last-Modified: " + m_answer.lastModified + "\r\n";
     if (m_answer.sendContentLength)
         head += "Content-Length: " + QByteArray::number(m_answer.body.size()) + "\r\n";
     head += "Connection: close\r\n\r\n";

@@ -176,6 +176,21 @@ TestUpdateHost::Answer TestUpdateHost::answerFor(const QByteArray &path) const
     return Answer::bytes("not found", 404);
 }
 
+TestUpdateHost::Answer TestUpdateHost::conditional(const Answer &answer, const Request &request)
+{
+    if (answer.status != 200 || request.method != "GET")
+        return answer;
+    const bool matches = request.hasHeader("If-None-Match")
+            ? !answer.etag.isEmpty() && request.header("If-None-Match") == answer.etag
+            : !answer.lastModified.isEmpty() && request.header("If-Modified-Since") == answer.lastModified;
+    if (!matches)
+        return answer;
+    Answer notModified = answer;
+    notModified.status = 304;
+    notModified.body.clear();
+    return notModified;
+}
+
 void TestUpdateHost::record(const Request &request)
 {
     const std::lock_guard<std::mutex> lock(m_mutex);

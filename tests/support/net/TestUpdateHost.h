@@ -70,6 +70,11 @@ public:
         // When above 0, the body goes out in pieces of this many bytes, chunkIntervalMs apart.
         int chunkBytes = 0;
         int chunkIntervalMs = 0;
+        // Validators sent as ETag and Last-Modified when set. A GET whose If-None-Match names the
+        // ETag, or (without If-None-Match) whose If-Modified-Since equals Last-Modified, gets
+        // "304 Not Modified" without a body, as a web server answers.
+        QByteArray etag;
+        QByteArray lastModified;
 
         static Answer bytes(const QByteArray &body, int status = 200);
         // The file's content; an unreadable file gives an empty body.
@@ -119,6 +124,8 @@ public:
 
     // Used by the connections on the host's thread.
     Answer answerFor(const QByteArray &path) const;
+    // answer, or 304 Not Modified when the request's validators match it.
+    static Answer conditional(const Answer &answer, const Request &request);
     void record(const Request &request);
     Security security() const;
 

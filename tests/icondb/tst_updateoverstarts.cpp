@@ -1,0 +1,415 @@
+// SPDX-License-Identifier: MIT
+// The update over three starts of a host against the local test update host: which database is in
+// use at the end, how often the offered file was transferred (at most once per offer, also from a
+// server that sends no validators), that the host's own files in the download folder stay as they
+// were, and the one warning a publisher's mistake earns.
+#include "AppFolder.h"
+#include "FeedText.h"
+#include "FixtureDb.h"
+#include "FixtureNames.h"
+#include "IconDbNames.h"
+#include "IconDbVersions.h"
+#include "IconStyle.h"
+#include "LogCapture.h"
+#include "PlantedFiles.h"
+#include "TalCServerIconDB.h"
+#include "TalCServerIconDBProbe.h"
+#include "TestFiles.h"
+#include "TestUpdateHost.h"
+#include "UpdateIconDb.h"
+#include "WaitWithoutEvents.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QtTest>
+
+#include <cstdio>
+
+#include <memory>
+
+namespace {
+const char *const kHoldArgument = "--hold-database";
+const int kStarts = 3;
+const IconDbVersions kNone{-1, -1};
+const QString kFeedPath = QStringLiteral("/SoftwareReleaseS.xml");
+const QString kDbPath = QStringLiteral("/db/") + FixtureNames::downloadedDb();
+const QString kQuietFeedPath = QStringLiteral("/quiet.xml");
+
+QByteArray databaseOf(const IconDbVersions &versions)
+{
+    return FixtureDb::databaseBytes(FixtureDb::standard(versions.version, versions.styleVersion));
+}
+
+// The child: keeps the database open through SQLite, as another host process does, until its
+// standard input ends.
+int holdDatabase(const QString &path)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("held"));
+    db.setDatabaseName(path);
+    QSqlQuery query(db);
+    if (!db.open() || !query.exec(QStringLiteral("SELECT count(*) FROM ") + FixtureNames::modelTable()))
+        return 1;
+    std::printf("held\n");
+    std::fflush(stdout);
+    std::getchar();
+    return 0;
+}
+}
+
+Q_DECLARE_METATYPE(IconDbVersions)
+
+class UpdateOverStartsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void versions_data();
+    void versions();
+    void feedMistakes_data();
+    void feedMistakes();
+    void hostFilesInTheStagingFolder_data();
+    void hostFilesInTheStagingFolder();
+    void twoInstancesShareADownloadFolder();
+    void downloadedDatabaseHeldByAnotherProcess();
+    void conditionalRequests_data();
+    void conditionalRequests();
+
+private:
+    // One start of the host: the instance lives until its update check is over.
+    void start(const AppFolder &folder);
+    int transfers() const;
+    // The numbers of the database an instance opens now.
+    IconDbVersions inUse(const AppFolder &folder);
+
+    TestUpdateHost m_host;
+};
+
+void UpdateOverStartsTest::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QVERIFY(m_host.start());
+    m_host.setRoute(kQuietFeedPath, TestUpdateHost::Answer::bytes(feedText(0, 0, QString())));
+}
+
+void UpdateOverStartsTest::init()
+{
+    m_host.removeRoute(kFeedPath);
+    m_host.removeRoute(kDbPath);
+    m_host.clearRequests();
+}
+
+void UpdateOverStartsTest::start(const AppFolder &folder)
+{
+    auto db = std::make_unique<TalCServerIconDB>(folder.appDir(), folder.downloadDir(), IconStyle::Light,
+                                                 m_host.url(kFeedPath), 0);
+    TalCServerIconDBProbe probe(*db);
+    if (probe.worker())
+        QVERIFY(waitWithoutEvents([&] { return probe.worker()->isCheckDone(); }));
+}
+
+int UpdateOverStartsTest::transfers() const
+{
+    int count = 0;
+    for (const auto &request : m_host.requests())
+        count += request.target == kDbPath.toUtf8();
+    return count;
+}
+
+// Asked with a feed that offers nothing, so that this start neither downloads nor warns.
+IconDbVersions UpdateOverStartsTest::inUse(const AppFolder &folder)
+{
+    TalCServerIconDB db(folder.appDir(), folder.downloadDir(), IconStyle::Light, m_host.url(kQuietFeedPath), 0);
+    TalCServerIconDBProbe probe(db);
+    const IconDbVersions versions = IconDbVersions::readFile(probe.openFile());
+    if (probe.worker())
+        waitWithoutEvents([&] { return probe.worker()->isCheckDone(); });
+    return versions;
+}
+
+void UpdateOverStartsTest::versions_data()
+{
+    QTest::addColumn<IconDbVersions>("shipped");
+    QTest::addColumn<IconDbVersions>("downloaded");  // kNone: no downloaded file
+    QTest::addColumn<IconDbVersions>("announced");
+    QTest::addColumn<IconDbVersions>("holds");  // what the offered file holds
+    QTest::addColumn<IconDbVersions>("used");   // in use after the starts
+    QTest::addColumn<int>("transferred");
+    QTest::addColumn<QString>("warning");  // the one warning of all starts; empty: none
+
+    const IconDbVersions v52{5, 2};
+    QTest::newRow("newer version") << v52 << kNone << IconDbVersions{6, 2} << IconDbVersions{6, 2}
+                                   << IconDbVersions{6, 2} << 1 << QString();
+    QTest::newRow("newer version, lower style")
+            << v52 << kNone << IconDbVersions{6, 1} << IconDbVersions{6, 1} << IconDbVersions{6, 1} << 1 << QString();
+    QTest::newRow("newer style only") << v52 << kNone << IconDbVersions{5, 3} << IconDbVersions{5, 3}
+                                      << IconDbVersions{5, 3} << 1 << QString();
+    QTest::newRow("newer style only over a download") << v52 << IconDbVersions{6, 2} << IconDbVersions{6, 3}
+                                                      << IconDbVersions{6, 3} << IconDbVersions{6, 3} << 1 << QString();
+    QTest::newRow("lower version, higher style")
+            << v52 << kNone << IconDbVersions{4, 9} << IconDbVersions{4, 9} << v52 << 0 << QString();
+    QTest::newRow("same as shipped") << v52 << kNone << v52 << v52 << v52 << 0 << QString();
+    QTest::newRow("same as downloaded") << v52 << IconDbVersions{6, 2} << IconDbVersions{6, 2} << IconDbVersions{6, 2}
+                                        << IconDbVersions{6, 2} << 0 << QString();
+    QTest::newRow("stale download, offer equal to shipped")
+            << v52 << IconDbVersions{5, 1} << v52 << v52 << v52 << 0 << QString();
+    QTest::newRow("file older than announced, newer than in use")
+            << v52 << kNone << IconDbVersions{7, 2} << IconDbVersions{6, 2} << IconDbVersions{6, 2} << 1
+            << "the feed announces version 7 style 2, the file holds version 6 style 2";
+    QTest::newRow("file older than announced and than in use")
+            << v52 << IconDbVersions{6, 2} << IconDbVersions{7, 2} << IconDbVersions{5, 2} << IconDbVersions{6, 2} << 1
+            << "the feed announces version 7 style 2, the file holds version 5 style 2";
+}
+
+void UpdateOverStartsTest::versions()
+{
+    QFETCH(IconDbVersions, shipped);
+    QFETCH(IconDbVersions, downloaded);
+    QFETCH(IconDbVersions, announced);
+    QFETCH(IconDbVersions, holds);
+    QFETCH(IconDbVersions, used);
+    QFETCH(int, transferred);
+    QFETCH(QString, warning);
+
+    AppFolder folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(TestFiles::writeFile(folder.shippedDbPath(), databaseOf(shipped)));
+    if (downloaded != kNone)
+        QVERIFY(TestFiles::writeFile(folder.downloadedDbPath(), databaseOf(downloaded)));
+    m_host.setRoute(kDbPath, TestUpdateHost::Answer::bytes(databaseOf(holds)));
+    m_host.setRoute(
+            kFeedPath,
+            TestUpdateHost::Answer::bytes(feedText(announced.version, announced.styleVersion, m_host.url(kDbPath))));
+
+    LogCapture log(LogCapture::AllThreads);
+    for (int i = 0; i < kStarts; ++i)
+        start(folder);
+    QCOMPARE(transfers(), transferred);
+    QCOMPARE(inUse(folder).describe(), used.describe());
+    if (warning.isEmpty()) {
+        QCOMPARE(log.warnings(), QStringList());
+    } else {
+        QCOMPARE(log.warnings().size(), 1);
+        QVERIFY2(log.hasWarning(warning), qPrintable(log.warnings().join(QLatin1Char('\n'))));
+    }
+}
+
+void UpdateOverStartsTest::feedMistakes_data()
+{
+    QTest::addColumn<QByteArray>("feed");  // %1 stands for the database address
+    QTest::addColumn<int>("transferred");
+    QTest::addColumn<QString>("warning");  // written once per start; empty: none
+
+    const QByteArray entry = "<software><version>6</version><styleVersion>2</styleVersion>"
+                             "<downloadURL>%1</downloadURL></software>";
+    const QByteArray feed = "<releases><applicationName>com.torvik.deviceicon</applicationName><platform>" + entry
+            + "</platform></releases>";
+    QTest::newRow("another product's entry")
+            << QByteArray(feed).replace("com.torvik.deviceicon", "com.torvik.nasmanager") << 0
+            << "the release feed has no entry for com.torvik.deviceicon (it names only com.torvik.nasmanager)";
+    QTest::newRow("versions after downloadURL")
+            << QByteArray("<releases><applicationName>com.torvik.deviceicon</applicationName><platform><software>"
+                          "<downloadURL>%1</downloadURL><version>6</version><styleVersion>2</styleVersion>"
+                          "</software></platform></releases>")
+            << 1 << QString();
+    QTest::newRow("element error after downloadURL")
+            << QByteArray(feed).replace("<styleVersion>2</styleVersion><downloadURL>%1</downloadURL>",
+                                        "<downloadURL>%1</downloadURL><styleVersion><b>2</b></styleVersion>")
+            << 0 << "release feed not understood: Expected character data.";
+}
+
+void UpdateOverStartsTest::feedMistakes()
+{
+    QFETCH(QByteArray, feed);
+    QFETCH(int, transferred);
+    QFETCH(QString, warning);
+    AppFolder folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(FixtureDb::write(folder.shippedDbPath(), FixtureDb::standard(5, 2)));
+    m_host.setRoute(kDbPath, TestUpdateHost::Answer::bytes(databaseOf({6, 2})));
+    m_host.setRoute(kFeedPath,
+                    TestUpdateHost::Answer::bytes(QString::fromUtf8(feed).arg(m_host.url(kDbPath)).toUtf8()));
+
+    LogCapture log(LogCapture::AllThreads);
+    for (int i = 0; i < kStarts; ++i)
+        start(folder);
+    QCOMPARE(transfers(), transferred);
+    QCOMPARE(inUse(folder).version, transferred ? 6 : 5);
+    QCOMPARE(log.warnings().size(), warning.isEmpty() ? 0 : kStarts);
+    for (const QString &written : log.warnings())
+        QVERIFY2(written.contains(warning), qPrintable(written));
+}
+
+void UpdateOverStartsTest::hostFilesInTheStagingFolder_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("linked");  // the host's file under the offered name is a link to another file
+    QTest::newRow("download succeeds") << 200 << false;
+    QTest::newRow("download fails") << 404 << false;
+    QTest::newRow("host's link under the offered name") << 200 << true;
+}
+
+void UpdateOverStartsTest::hostFilesInTheStagingFolder()
+{
+    QFETCH(int, status);
+    QFETCH(bool, linked);
+    AppFolder folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(FixtureDb::write(folder.shippedDbPath(), FixtureDb::standard(5, 2)));
+    const QString staging = folder.downloadDir() + QLatin1Char('/') + FixtureNames::staging() + QLatin1Char('/');
+    PlantedFiles hostFiles;
+    const QString target = folder.downloadDir() + QStringLiteral("/host-target.db");
+    QVERIFY(hostFiles.plant({staging + QStringLiteral("hostdata.db"), target}));
+    if (linked)
+        QVERIFY(QFile::link(target, staging + FixtureNames::downloadedDb()));
+    else
+        QVERIFY(hostFiles.plant({staging + FixtureNames::downloadedDb()}));
+    const QByteArray offered = databaseOf({7, 2});
+    m_host.setRoute(QStringLiteral("/db/hostdata.db"), TestUpdateHost::Answer::bytes(offered, status));
+    m_host.setRoute(kDbPath, TestUpdateHost::Answer::bytes(offered, status));
+    m_host.setRoute(kFeedPath,
+                    TestUpdateHost::Answer::bytes(
+                            feedText(7, 2, m_host.url(linked ? kDbPath : QStringLiteral("/db/hostdata.db")))));
+
+    LogCapture log(LogCapture::AllThreads);
+    start(folder);
+    QCOMPARE(hostFiles.damaged(), QStringList());
+    QVERIFY(QDir(staging).entryList({FixtureNames::stagedFilesFilter()}).isEmpty());
+    QCOMPARE(TestFiles::readFile(folder.downloadedDbPath()), status == 200 ? offered : QByteArray());
+    if (status != 200)
+        QVERIFY(log.hasWarning(QStringLiteral("database download failed:")));
+}
+
+void UpdateOverStartsTest::twoInstancesShareADownloadFolder()
+{
+    AppFolder folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(FixtureDb::write(folder.shippedDbPath(), FixtureDb::standard(5, 2)));
+    const QByteArray offered = databaseOf({7, 2});
+    m_host.setRoute(kDbPath, TestUpdateHost::Answer::bytes(offered));
+    m_host.setRoute(kFeedPath, TestUpdateHost::Answer::bytes(feedText(7, 2, m_host.url(kDbPath))));
+
+    LogCapture log(LogCapture::AllThreads);
+    std::unique_ptr<TalCServerIconDB> instances[2];
+    for (auto &db : instances)
+        db = std::make_unique<TalCServerIconDB>(folder.appDir(), folder.downloadDir(), IconStyle::Light,
+                                                m_host.url(kFeedPath), 0);
+    TalCServerIconDBProbe first(*instances[0]);
+    TalCServerIconDBProbe second(*instances[1]);
+    QVERIFY(first.stagingFile() != second.stagingFile());
+    QVERIFY(waitWithoutEvents([&] { return first.worker()->isCheckDone() && second.worker()->isCheckDone(); }));
+    QCOMPARE(TestFiles::readFile(first.stagedFile()), offered);
+    QCOMPARE(TestFiles::readFile(second.stagedFile()), offered);
+    instances[0].reset();
+    QCOMPARE(TestFiles::readFile(second.stagedFile()), offered);
+    instances[1].reset();
+    QCOMPARE(TestFiles::readFile(folder.downloadedDbPath()), offered);
+    QCOMPARE(log.warnings(), QStringList());
+    // The second found the folder made, so it cannot tell it from a host's: the folder stays, empty.
+    QCOMPARE(QDir(folder.downloadDir() + QLatin1Char('/') + FixtureNames::staging())
+                     .entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList());
+}
+
+// Windows replaces no file another process holds open: the newer database is installed under the
+// next name, used from the next start on, and moved into place once nothing holds the old one.
+void UpdateOverStartsTest::downloadedDatabaseHeldByAnotherProcess()
+{
+    AppFolder folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(FixtureDb::write(folder.shippedDbPath(), FixtureDb::standard(5, 2)));
+    QVERIFY(FixtureDb::write(folder.downloadedDbPath(), FixtureDb::standard(6, 2)));
+    const QByteArray offered = databaseOf({7, 2});
+    m_host.setRoute(kDbPath, TestUpdateHost::Answer::bytes(offered));
+    m_host.setRoute(kFeedPath, TestUpdateHost::Answer::bytes(feedText(7, 2, m_host.url(kDbPath))));
+
+    QProcess holder;
+    holder.start(QCoreApplication::applicationFilePath(),
+                 {QString::fromLatin1(kHoldArgument), folder.downloadedDbPath()});
+    QVERIFY(holder.waitForStarted(10000));
+    while (!holder.canReadLine() && holder.waitForReadyRead(10000)) { }
+    QCOMPARE(holder.readLine().trimmed(), QByteArray("held"));
+
+    LogCapture log(LogCapture::AllThreads);
+    start(folder);
+    const QString next = folder.downloadDir() + QLatin1Char('/') + IconDbNames::kNextDownloadedDbFile;
+    // Where the file system refuses to replace an open file (Windows), under the next name.
+    qInfo("installed under the next name: %s", QFileInfo::exists(next) ? "yes" : "no");
+    QCOMPARE(inUse(folder).describe(), QStringLiteral("version 7 style 2"));
+    start(folder);
+    QCOMPARE(inUse(folder).describe(), QStringLiteral("version 7 style 2"));
+
+    holder.closeWriteChannel();
+    QVERIFY(holder.waitForFinished(10000));
+    start(folder);
+    QCOMPARE(TestFiles::readFile(folder.downloadedDbPath()), offered);
+    QVERIFY(!QFile::exists(next));
+    QCOMPARE(transfers(), 1);
+    QCOMPARE(log.warnings(), QStringList());
+}
+
+void UpdateOverStartsTest::conditionalRequests_data()
+{
+    QTest::addColumn<bool>("etag");  // the server's validator: ETag, else Last-Modified
+    QTest::newRow("ETag") << true;
+    QTest::newRow("Last-Modified") << false;
+}
+
+// The feed unchanged at the second start is answered 304; at the third the feed announces other
+// numbers for the same unchanged file, whose download is then answered 304 as well.
+void UpdateOverStartsTest::conditionalRequests()
+{
+    QFETCH(bool, etag);
+    AppFolder folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(FixtureDb::write(folder.shippedDbPath(), FixtureDb::standard(5, 2)));
+    const auto withValidator = [etag](TestUpdateHost::Answer answer, const QByteArray &tag) {
+        if (etag)
+            answer.etag = '"' + tag + '"';
+        else
+            answer.lastModified = "Tue, 1 Dec 2026 10:00:00 GMT " + tag;
+        return answer;
+    };
+    const QByteArray offered = databaseOf({6, 2});
+    m_host.setRoute(kDbPath, withValidator(TestUpdateHost::Answer::bytes(offered), "db"));
+    m_host.setRoute(kFeedPath, withValidator(TestUpdateHost::Answer::bytes(feedText(7, 2, m_host.url(kDbPath))), "f1"));
+
+    LogCapture log(LogCapture::AllThreads);
+    start(folder);
+    start(folder);
+    m_host.setRoute(kFeedPath, withValidator(TestUpdateHost::Answer::bytes(feedText(8, 2, m_host.url(kDbPath))), "f2"));
+    start(folder);
+
+    const QByteArray validator = etag ? "If-None-Match" : "If-Modified-Since";
+    QList<QPair<QByteArray, bool>> seen;  // target, and whether it was asked for conditionally
+    for (const auto &request : m_host.requests())
+        seen.append({request.target, request.hasHeader(validator)});
+    const QList<QPair<QByteArray, bool>> expected{{kFeedPath.toUtf8(), false},
+                                                  {kDbPath.toUtf8(), false},
+                                                  {kFeedPath.toUtf8(), true},
+                                                  {kFeedPath.toUtf8(), true},
+                                                  {kDbPath.toUtf8(), true}};
+    QCOMPARE(seen, expected);
+    QCOMPARE(TestFiles::readFile(folder.downloadedDbPath()), offered);
+    // Only the first start's mistake is told; the 304s are no failures.
+    QCOMPARE(log.warnings().size(), 1);
+    QVERIFY(log.hasWarning(QStringLiteral("the feed announces version 7 style 2, the file holds version 6 style 2")));
+    m_host.clearRequests();
+    start(folder);
+    QCOMPARE(transfers(), 0);
+}
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (argc == 3 && qstrcmp(argv[1], kHoldArgument) == 0)
+        return holdDatabase(QString::fromLocal8Bit(argv[2]));
+    UpdateOverStartsTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_updateoverstarts.moc"
