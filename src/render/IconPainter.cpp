@@ -1,20 +1,31 @@
 // SPDX-License-Identifier: MIT
 #include "IconPainter.h"
 
+#include "IconRecolouring.h"
 #include "PngCacheFile.h"
 #include "SvgDrawCost.h"
 #include "SvgRenderFilter.h"
 
 #include <QCoreApplication>
-#include <QDomDocument>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QSvgRenderer>
+#include <QXmlStreamReader>
 
+#include <atomic>
 #include <mutex>
 
 namespace {
+
+// Pictures up to this size are drawn into a picture kept per thread for the next request, so that a
+// miss does not hand its largest buffer back to the heap every time (256 KiB at 256x256).
+const qint64 kReusedPixels = 512 * 512;
+
+std::atomic<int> g_drawingsInProgress{0};
+std::mutex g_observerMutex;
+std::function<void(int)> g_observer;
+std::atomic<bool> g_observed{false};
 
 bool processHasFonts()
 {
@@ -35,15 +46,45 @@ QImage transparentPicture(const QSize &size)
     return image;
 }
 
+// This thread's picture of size, cleared to transparent; a new one when an earlier answer still holds
+// it.
+QImage &keptCanvas(const QSize &size)
+{
+    static thread_local QImage kept;
+    if (kept.size() != size || !kept.isDetached())
+        kept = QImage(size, QImage::Format_ARGB32);
+    if (!kept.isNull())
+        kept.fill(Qt::transparent);
+    return kept;
+}
+
+void observeDrawing(int inProgress)
+{
+    if (!g_observed.load())
+        return;
+    std::function<void(int)> observer;
+    {
+        const std::lock_guard<std::mutex> lock(g_observerMutex);
+        observer = g_observer;
+    }
+    if (observer)
+        observer(inProgress);
+}
+
 // Draws the whole document over a transparent picture of size.
 QImage drawn(QSvgRenderer &renderer, const QSize &size)
 {
-    QImage image = transparentPicture(size);
+    QImage own;
+    QImage &image =
+            qint64(size.width()) * size.height() <= kReusedPixels ? keptCanvas(size) : (own = transparentPicture(size));
     if (image.isNull())
-        return image;
+        return QImage();
+    const int inProgress = ++g_drawingsInProgress;
+    observeDrawing(inProgress);
     QPainter painter(&image);
     renderer.render(&painter);
     painter.end();
+    --g_drawingsInProgress;
     return image;
 }
 
@@ -62,13 +103,13 @@ QImage drawnWithinBudget(QSvgRenderer &renderer, const QSize &size)
 
 }
 
-bool IconPainter::paintToFile(const QDomDocument &icon, int width, int height, const QString &path)
+bool IconPainter::paintToFile(const QByteArray &svg, IconStyle style, int width, int height, const QString &path)
 {
-    const QImage image = paint(icon, width, height);
+    const QImage image = paint(svg, style, width, height);
     return !image.isNull() && PngCacheFile::save(image, path);
 }
 
-QImage IconPainter::paint(const QDomDocument &icon, int width, int height)
+QImage IconPainter::paint(const QByteArray &svg, IconStyle style, int width, int height)
 {
     if (!canPaint(width, height))
         return QImage();
@@ -79,6 +120,15 @@ QImage IconPainter::paint(const QDomDocument &icon, int width, int height)
     std::unique_lock<std::mutex> fontLock(fontMutex, std::defer_lock);
     if (withText)
         fontLock.lock();
-    QSvgRenderer renderer(SvgRenderFilter::renderable(icon, withText).toByteArray(1));
+    QXmlStreamReader document(SvgRenderFilter::renderable(svg, IconRecolouring::pathFill(style), withText));
+    QSvgRenderer renderer;
+    renderer.load(&document);
     return drawnWithinBudget(renderer, QSize(width, height));
+}
+
+void IconPainter::setDrawingObserver(std::function<void(int)> observer)
+{
+    const std::lock_guard<std::mutex> lock(g_observerMutex);
+    g_observed = bool(observer);
+    g_observer = std::move(observer);
 }

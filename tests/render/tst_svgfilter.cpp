@@ -9,9 +9,9 @@
 #include "SvgRenderFilter.h"
 
 #include <QBuffer>
-#include <QDomDocument>
 #include <QImage>
 #include <QSvgRenderer>
+#include <QXmlStreamReader>
 #include <QtTest>
 
 namespace {
@@ -80,11 +80,17 @@ QByteArray referenceChain(int count)
     return svg(chain);
 }
 
-QDomDocument parsed(const QByteArray &bytes)
+// The budget of a document, handed every token as the render filter hands it what it keeps.
+bool budgetAllows(const QByteArray &bytes)
 {
-    QDomDocument document;
-    document.setContent(bytes, false);
-    return document;
+    SvgDrawBudget budget;
+    QXmlStreamReader reader(bytes);
+    reader.setNamespaceProcessing(false);
+    while (!reader.atEnd()) {
+        if (reader.readNext() != QXmlStreamReader::Characters || !reader.isWhitespace())
+            budget.add(reader);
+    }
+    return budget.allows();
 }
 
 }
@@ -198,7 +204,7 @@ void TestSvgFilter::drawBudget()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(bool, allowed);
-    QCOMPARE(SvgDrawBudget::allows(parsed(bytes).documentElement()), allowed);
+    QCOMPARE(budgetAllows(bytes), allowed);
 }
 
 void TestSvgFilter::drawCost_data()
@@ -285,7 +291,7 @@ void TestSvgFilter::renderable()
     QFETCH(QStringList, kept);
     QFETCH(QStringList, removed);
 
-    const QString result = QString::fromUtf8(SvgRenderFilter::renderable(parsed(bytes), drawText).toByteArray(1));
+    const QString result = SvgRenderFilter::renderable(bytes, QString(), drawText);
 
     for (const QString &marker : kept)
         QVERIFY2(result.contains(marker), qPrintable(marker));

@@ -2,19 +2,22 @@
 #include "ContactSheet.h"
 
 #include "IconPainter.h"
-#include "IconRecolouring.h"
+#include "SvgRenderFilter.h"
 
-#include <QDomDocument>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QSvgRenderer>
+#include <QXmlStreamReader>
 
 namespace {
 
 // The icon's own proportions fitted into a square of side, as a host asks for its own sizes.
-QSize fitted(const QDomDocument &icon, int side)
+QSize fitted(const QByteArray &svg, int side)
 {
-    const QSizeF box = QSvgRenderer(icon.toByteArray(1)).viewBoxF().size();
+    QXmlStreamReader document(SvgRenderFilter::renderable(svg, QString(), false));
+    QSvgRenderer renderer;
+    renderer.load(&document);
+    const QSizeF box = renderer.viewBoxF().size();
     if (box.width() <= 0 || box.height() <= 0)
         return QSize(side, side);
     return box.scaled(side, side, Qt::KeepAspectRatio).toSize().expandedTo(QSize(1, 1));
@@ -67,9 +70,8 @@ QImage ContactSheet::draw(const QVector<SheetEntry> &entries) const
 
 void ContactSheet::drawCell(QImage &sheet, const QRect &cell, const SheetEntry &entry, IconStyle style) const
 {
-    const QDomDocument icon = IconRecolouring::recoloured(entry.svg, style);
-    const QSize iconSize = fitted(icon, m_iconSize);
-    const QImage picture = IconPainter::paint(icon, iconSize.width(), iconSize.height());
+    const QSize iconSize = fitted(entry.svg, m_iconSize);
+    const QImage picture = IconPainter::paint(entry.svg, style, iconSize.width(), iconSize.height());
     QPainter painter(&sheet);
     painter.fillRect(cell.adjusted(1, 1, -1, -1), cellBackground());
     const QRect square(cell.left() + kPadding, cell.top() + kPadding, m_iconSize, m_iconSize);

@@ -96,14 +96,6 @@ private:
     QMap<QString, int> m_counts;
 };
 
-int elementCount(const QDomElement &element)
-{
-    int count = element.isNull() ? 0 : 1;
-    for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement())
-        count += elementCount(child);
-    return count;
-}
-
 // Why SvgInputLimits refuses the bytes.
 QString refusal(const QByteArray &svg)
 {
@@ -118,9 +110,9 @@ QString refusal(const QByteArray &svg)
     return QStringLiteral("nested deeper than %1 elements").arg(SvgInputLimits::kMaxDepth);
 }
 
-bool drawsSomething(const QDomDocument &document)
+bool drawsSomething(const QByteArray &svg)
 {
-    const QImage image = IconPainter::paint(document, kProbeSize, kProbeSize);
+    const QImage image = IconPainter::paint(svg, IconStyle::Light, kProbeSize, kProbeSize);
     for (int y = 0; y < image.height(); ++y) {
         const QRgb *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
         for (int x = 0; x < image.width(); ++x) {
@@ -149,17 +141,17 @@ QVector<IconFinding> IconCheck::inspect(const QByteArray &svg)
     const QDomElement root = original.documentElement();
     if (SvgNames::localName(root) != QLatin1String("svg"))
         return {blank(QStringLiteral("the root element is <%1>, not <svg>").arg(root.tagName()))};
-    const QDomDocument document = IconRecolouring::recoloured(svg, IconStyle::Light);
-    const QDomElement withText = SvgRenderFilter::renderable(document, true).documentElement();
-    if (withText.isNull())
+    const QString fill = IconRecolouring::pathFill(IconStyle::Light);
+    const QString withText = SvgRenderFilter::renderable(svg, fill, true);
+    if (withText.isEmpty())
         return {blank(QStringLiteral("draws more than the renderer's budget allows (%1 elements with <use> "
                                      "references copied in place)")
                               .arg(SvgDrawBudget::kMaxElements))};
 
     QVector<IconFinding> findings;
-    if (!drawsSomething(document))
+    if (!drawsSomething(svg))
         findings.append(blank(QStringLiteral("draws nothing")));
-    if (elementCount(SvgRenderFilter::renderable(document, false).documentElement()) != elementCount(withText))
+    if (SvgRenderFilter::renderable(svg, fill, false) != withText)
         findings.append({QStringLiteral("<text>: left out in hosts without a Qt GUI application"), false});
     ElementCensus census;
     census.visit(root, false, QString());
