@@ -38,9 +38,9 @@ bool canPaint(int width, int height)
 }
 
 // A null picture when none can be allocated.
-QImage transparentPicture(const QSize &size)
+QImage transparentPicture(const QSize &size, QImage::Format format = QImage::Format_ARGB32)
 {
-    QImage image(size, QImage::Format_ARGB32);
+    QImage image(size, format);
     if (!image.isNull())
         image.fill(Qt::transparent);
     return image;
@@ -72,11 +72,11 @@ void observeDrawing(int inProgress)
 }
 
 // Draws the whole document over a transparent picture of size.
-QImage drawn(QSvgRenderer &renderer, const QSize &size)
+QImage drawn(QSvgRenderer &renderer, const QSize &size, QImage::Format format = QImage::Format_ARGB32)
 {
+    const bool reused = format == QImage::Format_ARGB32 && qint64(size.width()) * size.height() <= kReusedPixels;
     QImage own;
-    QImage &image =
-            qint64(size.width()) * size.height() <= kReusedPixels ? keptCanvas(size) : (own = transparentPicture(size));
+    QImage &image = reused ? keptCanvas(size) : (own = transparentPicture(size, format));
     if (image.isNull())
         return QImage();
     const int inProgress = ++g_drawingsInProgress;
@@ -97,7 +97,9 @@ QImage drawnWithinBudget(QSvgRenderer &renderer, const QSize &size)
     if (scale <= 0)
         return transparentPicture(size);
     const QSize reduced(qMax(1, int(size.width() * scale)), qMax(1, int(size.height() * scale)));
-    const QImage small = drawn(renderer, reduced);
+    // Premultiplied, as smooth scaling works: converting a large picture would hand it to Qt's thread
+    // pool, which waits for ever where no thread can be started (a 32-bit host short of address space).
+    const QImage small = drawn(renderer, reduced, QImage::Format_ARGB32_Premultiplied);
     return small.isNull() ? small : small.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 

@@ -277,6 +277,18 @@ void TestSvgFilter::renderable_data()
     QTest::newRow("embedded PNG over the pixel limit")
             << svg(embedded("PNG", "image/png", 1025, 1024)) << true << none << QStringList{QStringLiteral("picture")};
     QTest::newRow("embedded SVG") << svg(embeddedSvg()) << true << none << QStringList{QStringLiteral("picture")};
+    // Four pictures at the pixel limit make the bound of all pictures together; <use> copies count.
+    const QByteArray atLimit = embedded("PNG", "image/png", 1024, 1024);
+    const QStringList pictureData = {QStringLiteral("data:image/png")};
+    QTest::newRow("pictures at their total bound")
+            << svg(blockPath + repeated(atLimit, 4)) << true << (block + pictureData) << none;
+    QTest::newRow("pictures over their total bound")
+            << svg(blockPath + repeated(atLimit, 5)) << true << block << pictureData;
+    QTest::newRow("picture and copies at the total bound")
+            << svg(blockPath + atLimit + repeated("<use xlink:href=\"#picture\"/>", 3)) << true << (block + pictureData)
+            << none;
+    QTest::newRow("picture and copies over the total bound")
+            << svg(blockPath + atLimit + repeated("<use xlink:href=\"#picture\"/>", 4)) << true << block << pictureData;
     QTest::newRow("over the drawing budget")
             << svg(blockPath + repeated("<use xlink:href=\"#block\"/>", SvgDrawBudget::kMaxElements)) << true << none
             << block;
