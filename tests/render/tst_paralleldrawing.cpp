@@ -36,8 +36,9 @@ void TestParallelDrawing::missesOfDifferentModelsDrawAtOnce()
     IconDbContent content = FixtureDb::standard(1, 1);
     content.models.append({QStringLiteral("ab-13"), QStringLiteral("ic_ab12")});
     QVERIFY(FixtureDb::write(folder.shippedDbPath(), content));
-    TalIconLibHandle handle = InitialIconLibDll(QFile::encodeName(folder.appDir()).constData(),
-                                                QFile::encodeName(folder.downloadDir()).constData(), 1, kRefusedFeed, 0);
+    TalIconLibHandle handle =
+            InitialIconLibDll(QFile::encodeName(folder.appDir()).constData(),
+                              QFile::encodeName(folder.downloadDir()).constData(), 1, kRefusedFeed, 0);
     QVERIFY(handle);
 
     std::mutex mutex;
