@@ -3,6 +3,7 @@
 
 #include "IconRecolouring.h"
 #include "PngCacheFile.h"
+#include "ReusePool.h"
 #include "SvgDrawCost.h"
 #include "SvgRenderFilter.h"
 
@@ -18,9 +19,9 @@
 
 namespace {
 
-// Pictures up to this size are drawn into a picture kept per thread for the next request, so that a
+// Pictures up to this size are drawn into a picture kept for the next request (ReusePool), so that a
 // miss does not hand its largest buffer back to the heap every time (256 KiB at 256x256).
-const qint64 kReusedPixels = 512 * 512;
+const qint64 kReusedPixels = 256 * 256;
 
 std::atomic<int> g_drawingsInProgress{0};
 std::mutex g_observerMutex;
@@ -46,11 +47,16 @@ QImage transparentPicture(const QSize &size, QImage::Format format = QImage::For
     return image;
 }
 
-// This thread's picture of size, cleared to transparent; a new one when an earlier answer still holds
-// it.
-QImage &keptCanvas(const QSize &size)
+// A picture kept for the next drawing of a small size.
+struct KeptCanvas
 {
-    static thread_local QImage kept;
+    QImage image;
+};
+
+// The kept picture as one of size, cleared to transparent; a new one when an earlier answer still
+// holds it.
+QImage &cleared(QImage &kept, const QSize &size)
+{
     if (kept.size() != size || !kept.isDetached())
         kept = QImage(size, QImage::Format_ARGB32);
     if (!kept.isNull())
@@ -75,8 +81,9 @@ void observeDrawing(int inProgress)
 QImage drawn(QSvgRenderer &renderer, const QSize &size, QImage::Format format = QImage::Format_ARGB32)
 {
     const bool reused = format == QImage::Format_ARGB32 && qint64(size.width()) * size.height() <= kReusedPixels;
+    const ReusePool<KeptCanvas>::Lease canvas = ReusePool<KeptCanvas>::take();
     QImage own;
-    QImage &image = reused ? keptCanvas(size) : (own = transparentPicture(size, format));
+    QImage &image = reused ? cleared(canvas->image, size) : (own = transparentPicture(size, format));
     if (image.isNull())
         return QImage();
     const int inProgress = ++g_drawingsInProgress;

@@ -5,6 +5,8 @@
 #include <QVector>
 
 #ifdef ICONLIB_HAVE_LIBDEFLATE
+#  include "ReusePool.h"
+
 #  include <libdeflate.h>
 
 #  include <array>
@@ -107,7 +109,7 @@ struct CompressorDeleter
     void operator()(libdeflate_compressor *compressor) const { libdeflate_free_compressor(compressor); }
 };
 
-// What one thread keeps from picture to picture: the compressors and the buffers of the rows.
+// What is kept from picture to picture (ReusePool): the compressor and the buffers of the rows.
 struct EncoderMemory
 {
     std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor;
@@ -119,10 +121,13 @@ struct EncoderMemory
     QByteArray png;
 };
 
-EncoderMemory &encoderMemory()
+// Buffers of pictures larger than this are not kept.
+const size_t kKeptBytes = 1024 * 1024;
+
+void trim(std::vector<uchar> &buffer)
 {
-    static thread_local EncoderMemory memory;
-    return memory;
+    if (buffer.capacity() > kKeptBytes)
+        std::vector<uchar>().swap(buffer);
 }
 
 void appendBigEndian(QByteArray &out, quint32 value)
@@ -310,11 +315,10 @@ bool encodeRgba(EncoderMemory &memory, const QImage &image, bool premultiplied)
     return appendData(memory);
 }
 
-QByteArray encodeStraight(const QImage &image, bool premultiplied)
+QByteArray encodePicture(EncoderMemory &memory, const QImage &image, bool premultiplied)
 {
-    EncoderMemory &memory = encoderMemory();
     // The buffer of the last picture is used again once its answer has let go of it.
-    if (!memory.png.isDetached())
+    if (!memory.png.isDetached() || size_t(memory.png.capacity()) > kKeptBytes)
         memory.png = QByteArray();
     memory.png.reserve(64 * 1024);
     memory.png.resize(0);
@@ -322,6 +326,20 @@ QByteArray encodeStraight(const QImage &image, bool premultiplied)
         return memory.png;
     memory.png.resize(0);
     return encodeRgba(memory, image, premultiplied) ? memory.png : QByteArray();
+}
+
+QByteArray encodeStraight(const QImage &image, bool premultiplied)
+{
+    const ReusePool<EncoderMemory>::Lease memory = ReusePool<EncoderMemory>::take();
+    QByteArray png = encodePicture(*memory, image, premultiplied);
+    trim(memory->rows);
+    trim(memory->previous);
+    trim(memory->current);
+    for (std::vector<uchar> &filtered : memory->filtered)
+        trim(filtered);
+    if (size_t(png.size()) > kKeptBytes)
+        memory->png = QByteArray();
+    return png;
 }
 
 #else

@@ -2,6 +2,7 @@
 #include "SvgRenderFilter.h"
 
 #include "IconRecolouring.h"
+#include "ReusePool.h"
 #include "SvgDrawBudget.h"
 #include "SvgEmbeddedImage.h"
 #include "SvgInputLimits.h"
@@ -235,8 +236,9 @@ private:
 
 const QString FilterPass::kFill = QStringLiteral("fill");
 
-// The memory of a pass is kept per thread for the next icon, so that a miss does not return it to
-// the heap (which then trims itself) only to ask for it again.
+const int kKeptCharacters = 256 * 1024;
+
+// The memory of a pass, kept for the next icon (ReusePool).
 struct PassMemory
 {
     QString out;
@@ -254,16 +256,19 @@ bool passes(const QByteArray &svg, FilterPass &pass, const SvgDrawBudget &budget
 
 QString SvgRenderFilter::renderable(const QByteArray &svg, const QString &pathFill, bool drawText)
 {
-    static thread_local PassMemory memory;
+    const ReusePool<PassMemory>::Lease memory = ReusePool<PassMemory>::take();
+    // A document of an icon near the input limit is not kept.
+    if (memory->out.capacity() > kKeptCharacters)
+        memory->out = QString();
     bool withPictures = true;
     for (;;) {
-        FilterPass pass(memory.out, memory.budget, pathFill, drawText, withPictures);
-        if (!passes(svg, pass, memory.budget))
+        FilterPass pass(memory->out, memory->budget, pathFill, drawText, withPictures);
+        if (!passes(svg, pass, memory->budget))
             return QString();
         // The pictures are known only once every <use> is: over their bound, the document is written
         // again without them (rare, so the usual icon is read once).
-        if (!withPictures || memory.budget.picturePixels() <= SvgEmbeddedImage::kMaxTotalPixels)
-            return memory.out;
+        if (!withPictures || memory->budget.picturePixels() <= SvgEmbeddedImage::kMaxTotalPixels)
+            return memory->out;
         withPictures = false;
     }
 }
