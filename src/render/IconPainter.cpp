@@ -39,9 +39,9 @@ bool canPaint(int width, int height)
 }
 
 // A null picture when none can be allocated.
-QImage transparentPicture(const QSize &size, QImage::Format format = QImage::Format_ARGB32)
+QImage transparentPicture(const QSize &size)
 {
-    QImage image(size, format);
+    QImage image(size, QImage::Format_ARGB32);
     if (!image.isNull())
         image.fill(Qt::transparent);
     return image;
@@ -78,12 +78,12 @@ void observeDrawing(int inProgress)
 }
 
 // Draws the whole document over a transparent picture of size.
-QImage drawn(QSvgRenderer &renderer, const QSize &size, QImage::Format format = QImage::Format_ARGB32)
+QImage drawn(QSvgRenderer &renderer, const QSize &size)
 {
-    const bool reused = format == QImage::Format_ARGB32 && qint64(size.width()) * size.height() <= kReusedPixels;
+    const bool reused = qint64(size.width()) * size.height() <= kReusedPixels;
     const ReusePool<KeptCanvas>::Lease canvas = ReusePool<KeptCanvas>::take();
     QImage own;
-    QImage &image = reused ? cleared(canvas->image, size) : (own = transparentPicture(size, format));
+    QImage &image = reused ? cleared(canvas->image, size) : (own = transparentPicture(size));
     if (image.isNull())
         return QImage();
     const int inProgress = ++g_drawingsInProgress;
@@ -95,6 +95,21 @@ QImage drawn(QSvgRenderer &renderer, const QSize &size, QImage::Format format = 
     return image;
 }
 
+// The picture premultiplied, as smooth scaling wants it, pixel by pixel: QImage::convertToFormat hands
+// a large picture to Qt's thread pool, which waits for ever where no thread can be started (a 32-bit
+// host short of address space). Null when no picture can be allocated.
+QImage premultiplied(const QImage &image)
+{
+    QImage result(image.size(), QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < result.height() && !image.isNull(); ++y) {
+        const auto *source = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        auto *target = reinterpret_cast<QRgb *>(result.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            target[x] = qPremultiply(source[x]);
+    }
+    return image.isNull() ? QImage() : result;
+}
+
 // The picture within the drawing budget: drawn at size, or smaller and scaled up to size.
 QImage drawnWithinBudget(QSvgRenderer &renderer, const QSize &size)
 {
@@ -104,9 +119,7 @@ QImage drawnWithinBudget(QSvgRenderer &renderer, const QSize &size)
     if (scale <= 0)
         return transparentPicture(size);
     const QSize reduced(qMax(1, int(size.width() * scale)), qMax(1, int(size.height() * scale)));
-    // Premultiplied, as smooth scaling works: converting a large picture would hand it to Qt's thread
-    // pool, which waits for ever where no thread can be started (a 32-bit host short of address space).
-    const QImage small = drawn(renderer, reduced, QImage::Format_ARGB32_Premultiplied);
+    const QImage small = premultiplied(drawn(renderer, reduced));
     return small.isNull() ? small : small.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 

@@ -10,8 +10,7 @@
 // to ask for them again. A pool rather than thread_local objects: MinGW runs the destructors of
 // thread_local objects of a DLL after the thread's heap state is gone (seen under Wine: a crash in
 // free() as host threads end).
-template <typename T>
-class ReusePool
+template <typename T> class ReusePool
 {
 public:
     // One object taken from the pool, given back when the lease ends.
