@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <new>
 
 namespace {
 
@@ -123,6 +124,21 @@ QImage drawnWithinBudget(QSvgRenderer &renderer, const QSize &size)
     return small.isNull() ? small : small.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
+QImage paintWithinBudget(const QByteArray &svg, IconStyle style, const QSize &size)
+{
+    // Pictures are drawn on many request threads at once. Text needs Qt's font code, which a process
+    // with a GUI application shares between threads: there, one picture is drawn at a time.
+    static std::mutex fontMutex;
+    const bool withText = processHasFonts();
+    std::unique_lock<std::mutex> fontLock(fontMutex, std::defer_lock);
+    if (withText)
+        fontLock.lock();
+    QXmlStreamReader document(SvgRenderFilter::renderable(svg, IconRecolouring::pathFill(style), withText));
+    QSvgRenderer renderer;
+    renderer.load(&document);
+    return drawnWithinBudget(renderer, size);
+}
+
 }
 
 bool IconPainter::paintToFile(const QByteArray &svg, IconStyle style, int width, int height, const QString &path)
@@ -135,17 +151,13 @@ QImage IconPainter::paint(const QByteArray &svg, IconStyle style, int width, int
 {
     if (!canPaint(width, height))
         return QImage();
-    // Pictures are drawn on many request threads at once. Text needs Qt's font code, which a process
-    // with a GUI application shares between threads: there, one picture is drawn at a time.
-    static std::mutex fontMutex;
-    const bool withText = processHasFonts();
-    std::unique_lock<std::mutex> fontLock(fontMutex, std::defer_lock);
-    if (withText)
-        fontLock.lock();
-    QXmlStreamReader document(SvgRenderFilter::renderable(svg, IconRecolouring::pathFill(style), withText));
-    QSvgRenderer renderer;
-    renderer.load(&document);
-    return drawnWithinBudget(renderer, QSize(width, height));
+    // Short of memory (a 32-bit host), a buffer of the pass or of Qt throws: nothing is drawn, so
+    // nothing is cached and a later request draws the picture again.
+    try {
+        return paintWithinBudget(svg, style, QSize(width, height));
+    } catch (const std::bad_alloc &) {
+        return QImage();
+    }
 }
 
 void IconPainter::setDrawingObserver(std::function<void(int)> observer)

@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QVector>
 
+#include <new>
+
 #ifdef ICONLIB_HAVE_LIBDEFLATE
 #  include "ReusePool.h"
 
@@ -382,14 +384,24 @@ QByteArray encodeStraight(const QImage &image, bool premultiplied)
 
 #endif
 
+QByteArray encodeAny(const QImage &image)
+{
+    if (image.format() == QImage::Format_ARGB32 || image.format() == QImage::Format_ARGB32_Premultiplied)
+        return encodeStraight(image, image.format() == QImage::Format_ARGB32_Premultiplied);
+    // Other formats come only from tests and tools, in small pictures.
+    return encodeStraight(image.convertToFormat(QImage::Format_ARGB32), false);
+}
+
 }
 
 QByteArray PngEncoder::encode(const QImage &image)
 {
     if (image.isNull())
         return QByteArray();
-    if (image.format() == QImage::Format_ARGB32 || image.format() == QImage::Format_ARGB32_Premultiplied)
-        return encodeStraight(image, image.format() == QImage::Format_ARGB32_Premultiplied);
-    // Other formats come only from tests and tools, in small pictures.
-    return encodeStraight(image.convertToFormat(QImage::Format_ARGB32), false);
+    // Short of memory (a 32-bit host and a large picture), a row buffer throws: nothing is encoded.
+    try {
+        return encodeAny(image);
+    } catch (const std::bad_alloc &) {
+        return QByteArray();
+    }
 }
