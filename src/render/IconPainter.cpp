@@ -78,6 +78,14 @@ void observeDrawing(int inProgress)
         observer(inProgress);
 }
 
+// Counts a drawing while it runs, also when it ends in an exception.
+struct DrawingInProgress
+{
+    DrawingInProgress() : count(++g_drawingsInProgress) { }
+    ~DrawingInProgress() { --g_drawingsInProgress; }
+    const int count;
+};
+
 // Draws the whole document over a transparent picture of size.
 QImage drawn(QSvgRenderer &renderer, const QSize &size)
 {
@@ -87,12 +95,11 @@ QImage drawn(QSvgRenderer &renderer, const QSize &size)
     QImage &image = reused ? cleared(canvas->image, size) : (own = transparentPicture(size));
     if (image.isNull())
         return QImage();
-    const int inProgress = ++g_drawingsInProgress;
-    observeDrawing(inProgress);
+    const DrawingInProgress inProgress;
+    observeDrawing(inProgress.count);
     QPainter painter(&image);
     renderer.render(&painter);
     painter.end();
-    --g_drawingsInProgress;
     return image;
 }
 
