@@ -43,6 +43,8 @@ struct Options
     int rounds = 30;
     std::vector<int> sizes{64, 256};
     int threads = 8;
+    // At most this many icons, spread evenly over the folder's files in name order; 0: all of them.
+    int sample = 0;
 };
 
 struct Icon
@@ -51,12 +53,18 @@ struct Icon
     QByteArray svg;
 };
 
-std::vector<Icon> readIcons(const QString &folder)
+// The same files on every run: a theme's folders hold tens of thousands, so a sample is taken evenly.
+std::vector<Icon> readIcons(const QString &folder, int sample)
 {
-    std::vector<Icon> icons;
+    QStringList paths;
     QDirIterator it(folder, {QStringLiteral("*.svg")}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        QFile file(it.next());
+    while (it.hasNext())
+        paths << it.next();
+    paths.sort();
+    const int count = sample > 0 ? std::min(sample, int(paths.size())) : int(paths.size());
+    std::vector<Icon> icons;
+    for (int i = 0; i < count; ++i) {
+        QFile file(paths.at(int(qint64(i) * paths.size() / count)));
         if (file.open(QIODevice::ReadOnly))
             icons.push_back({QStringLiteral("i%1").arg(icons.size()), file.readAll()});
     }
@@ -156,6 +164,15 @@ double medianPerIcon(const std::vector<std::vector<double>> &perIcon)
     return median(medians);
 }
 
+// The median over the icons of each icon's ratio of medians.
+double medianRatio(const std::vector<std::vector<double>> &perIcon, const std::vector<std::vector<double>> &baseline)
+{
+    std::vector<double> ratios;
+    for (size_t i = 0; i < perIcon.size(); ++i)
+        ratios.push_back(median(perIcon[i]) / median(baseline[i]));
+    return median(ratios);
+}
+
 bool parseOptions(int argc, char **argv, Options *options)
 {
     if (argc < 3)
@@ -168,6 +185,8 @@ bool parseOptions(int argc, char **argv, Options *options)
             options->rounds = std::max(1, std::atoi(argv[i + 1]));
         } else if (name == "--threads") {
             options->threads = std::max(1, std::atoi(argv[i + 1]));
+        } else if (name == "--sample") {
+            options->sample = std::max(0, std::atoi(argv[i + 1]));
         } else if (name == "--sizes") {
             options->sizes.clear();
             for (const QByteArray &size : QByteArray(argv[i + 1]).split(','))
@@ -197,7 +216,8 @@ int main(int argc, char **argv)
     Options options;
     if (!parseOptions(argc, argv, &options)) {
         std::fprintf(stderr,
-                     "usage: bench_miss BUILT_APPDIR/ SVG_FOLDER [--rounds N] [--sizes 64,256] [--threads N]\n");
+                     "usage: bench_miss BUILT_APPDIR/ SVG_FOLDER [--rounds N] [--sizes 64,256] [--threads N] [--sample "
+                     "N]\n");
         return 2;
     }
     QTemporaryDir scratch;
@@ -205,7 +225,7 @@ int main(int argc, char **argv)
     qputenv("QT_LOGGING_RULES", "iconlib.debug=false");
     QCoreApplication app(argc, argv);
 
-    const std::vector<Icon> icons = readIcons(options.svgFolder);
+    const std::vector<Icon> icons = readIcons(options.svgFolder, options.sample);
     if (icons.empty()) {
         std::fprintf(stderr, "bench_miss: no SVG files in %s\n", qPrintable(options.svgFolder));
         return 1;
@@ -281,16 +301,15 @@ int main(int argc, char **argv)
     const double parallel = missesPerSecond(options.rounds + kThroughputRounds, options.threads);
     UninitialIconLibDll(handle);
 
-    std::printf("%zu icons from %s, %d rounds, median us per icon\n", icons.size(), qPrintable(options.svgFolder),
-                options.rounds);
+    std::printf("%zu icons from %s, %d rounds, median us per icon; ratios are medians of per-icon ratios\n",
+                icons.size(), qPrintable(options.svgFolder), options.rounds);
     for (int size : options.sizes) {
-        const double library = medianPerIcon(samples[size]["library"]);
         std::printf("%4d px:", size);
         for (const std::string &name : order)
             std::printf("  %s %.0f", name.c_str(), medianPerIcon(samples[size][name]));
-        std::printf("  | library/qt %.2f", library / medianPerIcon(samples[size]["qt"]));
+        std::printf("  | library/qt %.2f", medianRatio(samples[size]["library"], samples[size]["qt"]));
         if (samples[size].count("librsvg"))
-            std::printf("  library/librsvg %.2f", library / medianPerIcon(samples[size]["librsvg"]));
+            std::printf("  library/librsvg %.2f", medianRatio(samples[size]["library"], samples[size]["librsvg"]));
         std::printf("\n");
     }
     std::printf("library misses at %d px: %.0f per second on 1 thread, %.0f on %d threads (%.2fx)\n", size, single,

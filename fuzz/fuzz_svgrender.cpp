@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: MIT
 // Icon bytes through the library's drawing steps, in a process without a GUI application (every host
-// without Qt): the input limits, the document parse, the recolouring walk, and the painter with its
-// render filter and drawing cost budget, into a PNG in a temporary folder.
+// without Qt): the one pass over the bytes (input limits, recolouring, render filter, drawing budget and
+// the embedded pictures' budget) and the painter with its drawing cost budget, into a PNG in a
+// temporary folder.
 #include "FuzzFolder.h"
 #include "IconPainter.h"
-#include "IconRecolouring.h"
 
 #include <QCoreApplication>
-#include <QDomDocument>
 #include <QFile>
 
 #include <cstddef>
@@ -23,9 +22,8 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray svg(reinterpret_cast<const char *>(data), int(size));
-    const QDomDocument document = IconRecolouring::recoloured(svg, IconStyle::Light);
     const QString path = FuzzFolder::instance().downloadDir() + QStringLiteral("/icon.png");
-    IconPainter::paintToFile(document, 64, 48, path);
+    IconPainter::paintToFile(svg, IconStyle::Light, 64, 48, path);
     QFile::remove(path);
     return 0;
 }

@@ -9,6 +9,8 @@ build_dir="${1:-$source_dir/build}"
 shift || true
 
 packages=(cmake g++ ninja-build binutils openssl pkg-config qtbase5-dev libqt5svg5-dev libqt5sql5-sqlite)
+# libdeflate writes the cache pictures (without it, the build falls back to Qt's slower PNG writer).
+packages+=(libdeflate-dev)
 # clang with its sanitizer and libFuzzer runtimes, and llvm-symbolizer for readable reports (.ci/fuzz).
 packages+=(clang libclang-rt-14-dev llvm)
 # clang-format for tools/check-format.sh.

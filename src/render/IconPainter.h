@@ -1,11 +1,16 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-class QDomDocument;
+#include "IconStyle.h"
+
+#include <functional>
+
+class QByteArray;
 class QImage;
 class QString;
 
-// Draws a recoloured icon document into a transparent picture and saves it in the icon cache.
+// Draws an icon's SVG bytes recoloured for a style into a transparent picture and saves it in the icon
+// cache.
 class IconPainter
 {
 public:
@@ -15,13 +20,21 @@ public:
     // gigabytes to a single icon.
     static constexpr int kMaxPixels = 4096 * 4096;
 
-    // Renders the document, as SvgRenderFilter leaves it, over the whole of a width x height
-    // ARGB32 picture cleared to transparent, and saves it to path (PngCacheFile). Text is drawn only
-    // when the process has a QGuiApplication. A document that SvgDrawCost finds too expensive at that
-    // size is drawn at the largest size within its budget and scaled up smoothly (transparent when
-    // even its shapes alone exceed the budget). False, with nothing written, for a size that is not
-    // positive or exceeds kMaxPixels, and when saving fails.
-    static bool paintToFile(const QDomDocument &icon, int width, int height, const QString &path);
+    // Renders the bytes as SvgRenderFilter leaves them for the style, over the whole of a width x
+    // height ARGB32 picture cleared to transparent, and saves it to path (PngCacheFile). Text is
+    // drawn only when the process has a QGuiApplication. A document that SvgDrawCost finds too
+    // expensive at that size is drawn at the largest size within its budget and scaled up smoothly
+    // (transparent when even its shapes alone exceed the budget). False, with nothing written, for a
+    // size that is not positive or exceeds kMaxPixels, and when saving fails.
+    static bool paintToFile(const QByteArray &svg, IconStyle style, int width, int height, const QString &path);
     // The picture paintToFile saves; a null image where it would write nothing.
-    static QImage paint(const QDomDocument &icon, int width, int height);
+    static QImage paint(const QByteArray &svg, IconStyle style, int width, int height);
+    // The same drawing with the filter's own choices, for tools that show an icon as it is: each
+    // <path> given pathFill (an empty one keeps the icon's fills), text drawn only when drawText and
+    // the process has a QGuiApplication.
+    static QImage paint(const QByteArray &svg, const QString &pathFill, bool drawText, int width, int height);
+
+    // For tests: called on the drawing thread while a picture is drawn, with the number of pictures
+    // being drawn at that moment in the process (this one included). Empty by default.
+    static void setDrawingObserver(std::function<void(int drawingsInProgress)> observer);
 };

@@ -3,13 +3,16 @@
 
 #include "IconStyle.h"
 
-#include <QByteArray>
-#include <QDomDocument>
+#include <QString>
+#include <QStringRef>
 
-// The document the library draws for an icon's SVG bytes in a style: every <path> filled white
-// (light) or black (dark). Bytes that SvgInputLimits refuses give an empty document.
+// How the library recolours an icon for a style: every <path> filled white (light) or black (dark),
+// whatever fill it had. SvgRenderFilter applies it while it writes the document for the renderer.
 class IconRecolouring
 {
 public:
-    static QDomDocument recoloured(const QByteArray &svg, IconStyle style);
+    static QString pathFill(IconStyle style);
+    // True for the elements that get the style's fill: those named exactly "path" (case-sensitive, a
+    // prefixed name such as "svg:path" is not).
+    static bool isRecoloured(const QStringRef &qualifiedName);
 };

@@ -26,72 +26,78 @@ int utf8Bytes(const QByteArray &text, qint64 units)
     return qMin(i, text.size());
 }
 
-// Where the root element of UTF-8 bytes ends, in bytes; -1 when it does not end before an error, or
-// when the bytes are not UTF-8.
-int rootElementEnd(const QByteArray &svg)
+// Whether the reader, at the document's start, reads UTF-8 bytes: leftovers after the root element
+// are ignored only there, since only there the end of the root can be found in the bytes.
+bool readsUtf8(const QByteArray &svg, const QXmlStreamReader &reader)
 {
     if (svg.size() < 2 || svg.at(0) == '\0' || svg.at(1) == '\0' || svg.startsWith("\xFE\xFF")
         || svg.startsWith("\xFF\xFE"))
-        return -1;
+        return false;
+    return reader.documentEncoding().isEmpty()
+            || reader.documentEncoding().compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0;
+}
+
+// One reading of the bytes within the limits.
+struct Reading
+{
+    // Well-formed and within the limits up to the end of the root element.
+    bool rootComplete = false;
+    // And also after it, up to the end of the bytes.
+    bool whole = false;
+    bool utf8 = false;
+    // Where the root element ends, in bytes.
+    int rootEnd = -1;
+
+    bool parseable(int size) const { return whole || (rootComplete && utf8 && rootEnd > 0 && rootEnd < size); }
+};
+
+Reading readWithin(const QByteArray &svg, const std::function<void(const QXmlStreamReader &)> &onToken)
+{
+    Reading reading;
+    if (svg.isEmpty() || svg.size() > SvgInputLimits::kMaxBytes)
+        return reading;
     QXmlStreamReader reader(svg);
+    // The renderer's own parse is namespace-aware, but an undeclared prefix is no fault of the limits.
     reader.setNamespaceProcessing(false);
     int depth = 0;
-    while (!reader.atEnd()) {
-        switch (reader.readNext()) {
-        case QXmlStreamReader::StartDocument:
-            if (!reader.documentEncoding().isEmpty()
-                && reader.documentEncoding().compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) != 0)
-                return -1;
-            break;
-        case QXmlStreamReader::StartElement:
-            ++depth;
-            break;
-        case QXmlStreamReader::EndElement:
-            if (--depth == 0)
-                return utf8Bytes(svg, reader.characterOffset());
-            break;
-        default:
-            break;
+    while (!reader.atEnd() && !reading.rootComplete) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::Invalid)
+            return reading;
+        if (token == QXmlStreamReader::StartDocument)
+            reading.utf8 = readsUtf8(svg, reader);
+        if (token == QXmlStreamReader::StartElement && ++depth > SvgInputLimits::kMaxDepth)
+            return reading;
+        if (onToken)
+            onToken(reader);
+        if (token == QXmlStreamReader::EndElement && --depth == 0) {
+            reading.rootComplete = true;
+            reading.rootEnd = utf8Bytes(svg, reader.characterOffset());
         }
     }
-    return -1;
+    while (!reader.atEnd())
+        reader.readNext();
+    reading.whole = reading.rootComplete && !reader.hasError();
+    return reading;
 }
 
 }
 
 bool SvgInputLimits::accepts(const QByteArray &svg)
 {
-    if (svg.isEmpty())
-        return true;
-    if (svg.size() > kMaxBytes)
-        return false;
-    QXmlStreamReader reader(svg);
-    // The document is later parsed without namespace processing; an undeclared prefix is no error there.
-    reader.setNamespaceProcessing(false);
-    int depth = 0;
-    while (!reader.atEnd()) {
-        switch (reader.readNext()) {
-        case QXmlStreamReader::StartElement:
-            if (++depth > kMaxDepth)
-                return false;
-            break;
-        case QXmlStreamReader::EndElement:
-            --depth;
-            break;
-        default:
-            break;
-        }
-    }
-    return !reader.hasError();
+    return svg.isEmpty() || readWithin(svg, nullptr).whole;
 }
 
 QByteArray SvgInputLimits::parseable(const QByteArray &svg)
 {
-    if (accepts(svg))
+    const Reading reading = readWithin(svg, nullptr);
+    if (svg.isEmpty() || reading.whole)
         return svg;
-    if (svg.size() > kMaxBytes)
-        return QByteArray();
-    const int end = rootElementEnd(svg);
-    const QByteArray document = end > 0 && end < svg.size() ? svg.left(end) : QByteArray();
-    return accepts(document) ? document : QByteArray();
+    const QByteArray document = reading.parseable(svg.size()) ? svg.left(reading.rootEnd) : QByteArray();
+    return readWithin(document, nullptr).whole ? document : QByteArray();
+}
+
+bool SvgInputLimits::read(const QByteArray &svg, const std::function<void(const QXmlStreamReader &)> &onToken)
+{
+    return readWithin(svg, onToken).parseable(svg.size());
 }

@@ -2,11 +2,11 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
+#include <QStringRef>
 
 class QDomElement;
 
-// Element and attribute names as the renderer reads them. Documents are parsed without namespace
+// Element and attribute names as the renderer reads them. Documents are read without namespace
 // processing, so names keep their prefix ("svg:text"), while the renderer matches local names.
 class SvgNames
 {
@@ -14,7 +14,5 @@ public:
     // The name without its prefix: "svg:text" gives "text".
     static QString localName(const QDomElement &element);
     // True for attributes that name another resource: "href" with or without a prefix.
-    static bool isReference(const QString &attributeName);
-    // The values of the element's reference attributes, in attribute order.
-    static QStringList references(const QDomElement &element);
+    static bool isReference(const QStringRef &attributeName);
 };

@@ -19,9 +19,11 @@ namespace {
 
 enum Outcome
 {
-    Transparent,  // a picture with no visible pixel
-    Drawn,        // a picture with visible pixels
-    AnyPicture    // a decodable picture of the requested size
+    Transparent,   // a picture with no visible pixel
+    Drawn,         // a picture with visible pixels
+    StyleColour,   // a picture with visible pixels, all in the style's colour
+    OtherColours,  // a picture with visible pixels, some not in the style's colour
+    AnyPicture     // a decodable picture of the requested size
 };
 
 const char *const kSvgOpen = "<svg xmlns=\"http://www.w3.org/2000/svg\" "
@@ -66,6 +68,20 @@ QByteArray billionLaughs()
         dtd += "<!ENTITY a" + QByteArray::number(i) + " \"" + repeated("&a" + QByteArray::number(i - 1) + ";", 10)
                 + "\">";
     return dtd + "]>" + svg(kBlock + QByteArray("<desc>&a9;</desc>"));
+}
+
+// count red pictures of side x side, each within the bound of one picture, over the block.
+QByteArray manyPictures(int count, int side)
+{
+    return svg(repeated(embeddedPicture("image/png", pngBytes(side, side)), count) + kBlock);
+}
+
+// One red picture of side x side drawn count times through references.
+QByteArray picturesThroughReferences(int count, int side)
+{
+    const QByteArray picture = embeddedPicture("image/png", pngBytes(side, side));
+    return svg("<defs>" + picture.left(6) + " id=\"p\"" + picture.mid(6) + "</defs>" + kBlock
+               + repeated("<use xlink:href=\"#p\"/>", count));
 }
 
 // 2000 references to a group of 2000 paths: four million shapes from 86 KB.
@@ -242,6 +258,10 @@ void TestHostRendering::hostileIconNeverBreaksTheHost_data()
     QTest::newRow("embedded picture too large")
             << svg(embeddedPicture("image/png", pngBytes(1100, 1000))) << int(Transparent);
     QTest::newRow("small embedded picture") << svg(embeddedPicture("image/png", pngBytes(64, 48))) << int(Drawn);
+    // Four mebipixels of embedded pictures in all; over that, the pictures are dropped and the rest drawn.
+    QTest::newRow("embedded pictures at their total bound") << manyPictures(4, 1024) << int(OtherColours);
+    QTest::newRow("100 embedded pictures of 1024x1024") << manyPictures(100, 1024) << int(StyleColour);
+    QTest::newRow("one embedded picture used five times") << picturesThroughReferences(5, 1024) << int(StyleColour);
     QTest::newRow("reference fan-out") << referenceFanOut() << int(Transparent);
     QTest::newRow("reference cycle") << svg(
             kBlock + QByteArray("<g id=\"a\"><use xlink:href=\"#b\"/></g><g id=\"b\"><use xlink:href=\"#a\"/></g>"))
@@ -270,8 +290,12 @@ void TestHostRendering::hostileIconNeverBreaksTheHost()
     const PixelCensus census = PixelCensus::of(picture, qRgb(255, 255, 255));
     if (outcome == Transparent)
         QCOMPARE(census.visible, 0);
-    if (outcome == Drawn)
+    if (outcome == Drawn || outcome == StyleColour || outcome == OtherColours)
         QVERIFY(census.visible > 0);
+    if (outcome == StyleColour)
+        QCOMPARE(census.offColour, 0);
+    if (outcome == OtherColours)
+        QVERIFY(census.offColour > 0);
 }
 
 QTEST_GUILESS_MAIN(TestHostRendering)

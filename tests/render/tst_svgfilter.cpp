@@ -9,9 +9,9 @@
 #include "SvgRenderFilter.h"
 
 #include <QBuffer>
-#include <QDomDocument>
 #include <QImage>
 #include <QSvgRenderer>
+#include <QXmlStreamReader>
 #include <QtTest>
 
 namespace {
@@ -80,11 +80,17 @@ QByteArray referenceChain(int count)
     return svg(chain);
 }
 
-QDomDocument parsed(const QByteArray &bytes)
+// The budget of a document, handed every token as the render filter hands it what it keeps.
+bool budgetAllows(const QByteArray &bytes)
 {
-    QDomDocument document;
-    document.setContent(bytes, false);
-    return document;
+    SvgDrawBudget budget;
+    QXmlStreamReader reader(bytes);
+    reader.setNamespaceProcessing(false);
+    while (!reader.atEnd()) {
+        if (reader.readNext() != QXmlStreamReader::Characters || !reader.isWhitespace())
+            budget.add(reader);
+    }
+    return budget.allows();
 }
 
 }
@@ -198,7 +204,7 @@ void TestSvgFilter::drawBudget()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(bool, allowed);
-    QCOMPARE(SvgDrawBudget::allows(parsed(bytes).documentElement()), allowed);
+    QCOMPARE(budgetAllows(bytes), allowed);
 }
 
 void TestSvgFilter::drawCost_data()
@@ -271,6 +277,18 @@ void TestSvgFilter::renderable_data()
     QTest::newRow("embedded PNG over the pixel limit")
             << svg(embedded("PNG", "image/png", 1025, 1024)) << true << none << QStringList{QStringLiteral("picture")};
     QTest::newRow("embedded SVG") << svg(embeddedSvg()) << true << none << QStringList{QStringLiteral("picture")};
+    // Four pictures at the pixel limit make the bound of all pictures together; <use> copies count.
+    const QByteArray atLimit = embedded("PNG", "image/png", 1024, 1024);
+    const QStringList pictureData = {QStringLiteral("data:image/png")};
+    QTest::newRow("pictures at their total bound")
+            << svg(blockPath + repeated(atLimit, 4)) << true << (block + pictureData) << none;
+    QTest::newRow("pictures over their total bound")
+            << svg(blockPath + repeated(atLimit, 5)) << true << block << pictureData;
+    QTest::newRow("picture and copies at the total bound")
+            << svg(blockPath + atLimit + repeated("<use xlink:href=\"#picture\"/>", 3)) << true << (block + pictureData)
+            << none;
+    QTest::newRow("picture and copies over the total bound")
+            << svg(blockPath + atLimit + repeated("<use xlink:href=\"#picture\"/>", 4)) << true << block << pictureData;
     QTest::newRow("over the drawing budget")
             << svg(blockPath + repeated("<use xlink:href=\"#block\"/>", SvgDrawBudget::kMaxElements)) << true << none
             << block;
@@ -285,7 +303,7 @@ void TestSvgFilter::renderable()
     QFETCH(QStringList, kept);
     QFETCH(QStringList, removed);
 
-    const QString result = QString::fromUtf8(SvgRenderFilter::renderable(parsed(bytes), drawText).toByteArray(1));
+    const QString result = SvgRenderFilter::renderable(bytes, QString(), drawText);
 
     for (const QString &marker : kept)
         QVERIFY2(result.contains(marker), qPrintable(marker));

@@ -3,7 +3,6 @@
 #include "IconPainter.h"
 #include "PixelCensus.h"
 
-#include <QDomDocument>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QImage>
@@ -25,12 +24,11 @@ void TestTextRendering::textIsDrawnWithGuiApplication()
         QSKIP("no fonts installed");
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
-    QDomDocument icon;
-    QVERIFY(icon.setContent(QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 64 48\">"
-                                       "<text x=\"2\" y=\"40\" font-size=\"36\" fill=\"red\">Ag</text></svg>")));
+    const QByteArray icon("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 64 48\">"
+                          "<text x=\"2\" y=\"40\" font-size=\"36\" fill=\"red\">Ag</text></svg>");
     const QString path = folder.filePath(QStringLiteral("text.png"));
 
-    QVERIFY(IconPainter::paintToFile(icon, 64, 48, path));
+    QVERIFY(IconPainter::paintToFile(icon, IconStyle::Light, 64, 48, path));
 
     const PixelCensus census = PixelCensus::of(QImage(path), qRgb(255, 0, 0));
     QVERIFY(census.opaque > 50);

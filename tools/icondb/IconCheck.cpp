@@ -52,12 +52,13 @@ QVector<IconFinding> refused(const QByteArray &svg)
         return {blank(QStringLiteral("no image"), QStringLiteral("store the icon's SVG"))};
     if (SvgInputLimits::parseable(svg).isEmpty())
         return {refusal(svg)};
-    const QDomDocument document = IconRecolouring::recoloured(svg, IconStyle::Light);
+    QDomDocument document;
+    document.setContent(SvgInputLimits::parseable(svg), false);
     const QDomElement root = document.documentElement();
     if (SvgNames::localName(root) != QLatin1String("svg"))
         return {blank(QStringLiteral("the root element is <%1>, not <svg>").arg(root.tagName()),
                       QStringLiteral("make <svg> the root element"))};
-    if (SvgRenderFilter::renderable(document, true).documentElement().isNull())
+    if (SvgRenderFilter::renderable(svg, IconRecolouring::pathFill(IconStyle::Light), true).isEmpty())
         return {blank(QStringLiteral("draws more than the library's budget allows (%1 elements with <use> "
                                      "references copied in place)")
                               .arg(SvgDrawBudget::kMaxElements),

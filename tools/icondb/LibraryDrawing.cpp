@@ -4,34 +4,22 @@
 #include "IconPainter.h"
 #include "IconRecolouring.h"
 #include "PngEncoder.h"
-#include "SvgInputLimits.h"
 #include "SvgRenderFilter.h"
 
-#include <QDomDocument>
 #include <QSvgRenderer>
+#include <QXmlStreamReader>
 
 namespace LibraryDrawing {
 
-namespace {
-
-QImage painted(const QDomDocument &document, const QSize &size, Text text)
-{
-    const QDomDocument drawn = text == Text::Drawn ? document : SvgRenderFilter::renderable(document, false);
-    return IconPainter::paint(drawn, size.width(), size.height());
-}
-
-}
-
 QImage recoloured(const QByteArray &svg, IconStyle style, const QSize &size, Text text)
 {
-    return painted(IconRecolouring::recoloured(svg, style), size, text);
+    return IconPainter::paint(svg, IconRecolouring::pathFill(style), text == Text::Drawn, size.width(),
+                              size.height());
 }
 
 QImage original(const QByteArray &svg, const QSize &size, Text text)
 {
-    QDomDocument document;
-    document.setContent(SvgInputLimits::parseable(svg), false);
-    return painted(document, size, text);
+    return IconPainter::paint(svg, QString(), text == Text::Drawn, size.width(), size.height());
 }
 
 QByteArray png(const QImage &picture)
@@ -41,9 +29,10 @@ QByteArray png(const QImage &picture)
 
 QSize fitted(const QByteArray &svg, int side)
 {
-    const QDomDocument document =
-            SvgRenderFilter::renderable(IconRecolouring::recoloured(svg, IconStyle::Light), false);
-    const QSizeF box = QSvgRenderer(document.toByteArray(1)).viewBoxF().size();
+    QXmlStreamReader document(SvgRenderFilter::renderable(svg, QString(), false));
+    QSvgRenderer renderer;
+    renderer.load(&document);
+    const QSizeF box = renderer.viewBoxF().size();
     if (box.width() <= 0 || box.height() <= 0)
         return QSize(side, side);
     return box.scaled(side, side, Qt::KeepAspectRatio).toSize().expandedTo(QSize(1, 1));
