@@ -13,8 +13,7 @@ namespace LibraryDrawing {
 
 QImage recoloured(const QByteArray &svg, IconStyle style, const QSize &size, Text text)
 {
-    return IconPainter::paint(svg, IconRecolouring::pathFill(style), text == Text::Drawn, size.width(),
-                              size.height());
+    return IconPainter::paint(svg, IconRecolouring::pathFill(style), text == Text::Drawn, size.width(), size.height());
 }
 
 QImage original(const QByteArray &svg, const QSize &size, Text text)
