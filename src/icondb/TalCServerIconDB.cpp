@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "TalCServerIconDB.h"
 
-#include "IconDbNames.h"
+#include "HostAppFolder.h"
 #include "IconDbType.h"
 #include "IconLibLog.h"
 #include "NativePath.h"
@@ -44,7 +44,12 @@ TalCServerIconDB::TalCServerIconDB(const QString &appDir, const QString &downloa
       m_updateHostType(updateHostType),
       m_handOver(downloadDir)
 {
-    m_localDbPath = appDir + QDir::separator() + IconDbNames::kShippedDbFile;
+    const HostAppFolder appFolder(appDir);
+    if (!appFolder.isUsable()) {
+        qCWarning(lcIconLib).noquote() << appFolder.problem()
+                                       << "- no plug-ins and no shipped database are taken from it";
+    }
+    m_localDbPath = appFolder.shippedDbPath();
     logPaths();
 
     m_onlineDbExists = QFile::exists(m_handOver.installedPath());
@@ -58,7 +63,9 @@ TalCServerIconDB::TalCServerIconDB(const QString &appDir, const QString &downloa
 
     if (!m_localDbExists && !m_onlineDbExists) {
         qCDebug(lcIconLib) << "ALL DB NOT EXIST!!";
-        qCWarning(lcIconLib).noquote() << "no icon database file: neither" << m_localDbPath << "nor"
+        qCWarning(lcIconLib).noquote() << "no icon database file: neither"
+                                       << (m_localDbPath.isEmpty() ? QStringLiteral("a shipped one") : m_localDbPath)
+                                       << "nor"
                                        << (m_handOver.installedPath().isEmpty() ? QStringLiteral("a downloaded one")
                                                                                 : m_handOver.installedPath())
                                        << "exists";
