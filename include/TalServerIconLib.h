@@ -38,7 +38,10 @@ extern "C" {
 typedef struct TalIconLibInstance *TalIconLibHandle;
 
 /*
- * Creates the library instance and returns its handle (never null).
+ * Creates the library instance and returns its handle. The result is NULL only when the instance
+ * could not be made at all (the library ran out of memory); a warning says so. No exception ever
+ * leaves this or any other function of the library: a failure inside GetImagePath answers the default
+ * picture, one inside UninitialIconLibDll is warned about.
  *   appDir          the host's application folder, an absolute path with a trailing separator;
  *                   holds the shipped deviceicon.db and Qt's plug-ins (sqldrivers/ beside the
  *                   library). appDir, appDir"plugins" and appDir"sqldrivers" are put first in the

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "TalServerIconLib.h"
 
+#include "CInterfaceBarrier.h"
 #include "CacheNames.h"
 #include "CachePathBuffer.h"
 #include "CachedPicture.h"
 #include "IconCacheName.h"
 #include "IconLibLog.h"
 #include "LibraryApplication.h"
+#include "LibraryUse.h"
 #include "NativePath.h"
 #include "PluginPaths.h"
 #include "ProcessState.h"
@@ -86,10 +88,32 @@ bool render(TalCServerIconDB *instance, const QString &model, int width, int hei
     {
         const std::lock_guard<std::mutex> locker(g_iconMutex);
         t_rendering = true;
-        job = instance->planIconPng(model, width, height, g_iconDir, fileName);
+        try {
+            job = instance->planIconPng(model, width, height, g_iconDir, fileName);
+        } catch (...) {
+            t_rendering = false;
+            throw;
+        }
         t_rendering = false;
     }
     return job.run();
+}
+
+QString defaultAnswer()
+{
+    return nativePathJoin(g_iconDir, QLatin1String(CacheNames::kDefaultPicture));
+}
+
+// After a failure the answer is the default picture; when even its path cannot be made, an empty one.
+void answerDefault(TalIconLibHandle handle, char *pathOut) noexcept
+{
+    if (!handle || !pathOut)
+        return;
+    try {
+        copyAnswer(defaultAnswer(), pathOut);
+    } catch (...) {
+        *pathOut = '\0';
+    }
 }
 
 }
@@ -98,8 +122,8 @@ extern "C" {
 
 TalIconLibHandle InitialIconLibDll(const char *appDir, const char *downloadDir, int iconStyle, const char *updateUrl,
                                    int updateHostType)
-{
-    LibraryApplication::acquire();
+try {
+    LibraryUse use;
     // Only a host with an application object of its own has plug-in folders of its own; without
     // one, the search path holds Qt's defaults, which are not the host's.
     const QStringList hostPaths =
@@ -111,11 +135,15 @@ TalIconLibHandle InitialIconLibDll(const char *appDir, const char *downloadDir, 
         instance = new TalCServerIconDB(fromUtf8OrEmpty(appDir), fromUtf8OrEmpty(downloadDir),
                                         static_cast<IconStyle>(iconStyle), fromUtf8OrEmpty(updateUrl), updateHostType);
     });
+    use.keep();
     return reinterpret_cast<TalIconLibHandle>(instance);
+} catch (...) {
+    CInterfaceBarrier::warnFailed("InitialIconLibDll", "no instance made, NULL returned");
+    return nullptr;
 }
 
 void GetImagePath(TalIconLibHandle handle, const char *model, int width, int height, char *pathOut)
-{
+try {
     ensureIconDir(&requestIconDir);
     if (!handle)
         return;
@@ -132,15 +160,20 @@ void GetImagePath(TalIconLibHandle handle, const char *model, int width, int hei
         return;
     }
     const bool own = !t_rendering && render(instanceOf(handle), modelName, width, height, fileName);
-    copyAnswer(own ? path : nativePathJoin(g_iconDir, QLatin1String(CacheNames::kDefaultPicture)), pathOut);
+    copyAnswer(own ? path : defaultAnswer(), pathOut);
+} catch (...) {
+    CInterfaceBarrier::warnFailed("GetImagePath", "answered with the default picture");
+    answerDefault(handle, pathOut);
 }
 
 void UninitialIconLibDll(TalIconLibHandle handle)
-{
+try {
     if (!handle)
         return;
     LibraryApplication::run([handle] { delete instanceOf(handle); });
     LibraryApplication::release();
+} catch (...) {
+    CInterfaceBarrier::warnFailed("UninitialIconLibDll", "the instance may not have been released");
 }
 
 int SimpleTest(void)

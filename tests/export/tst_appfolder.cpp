@@ -95,8 +95,10 @@ void AppFolderTest::shippedDbPath_data()
     QTest::addColumn<QString>("appDir");
     QTest::addColumn<QString>("expected");
     const QString separator = QDir::separator();
-    QTest::newRow("trailing separator, none added") << "%1/" << "%1/deviceicon.db";
-    QTest::newRow("no trailing separator") << "%1" << "%1" + separator + "deviceicon.db";
+    QTest::newRow("trailing separator, none added") << "%1/"
+                                                    << "%1/deviceicon.db";
+    QTest::newRow("no trailing separator") << "%1"
+                                           << "%1" + separator + "deviceicon.db";
     QTest::newRow("null") << QString() << QString();
     QTest::newRow("empty") << "" << QString();
     QTest::newRow("relative") << "app/" << QString();
