@@ -7,6 +7,7 @@
 #include "CachedPicture.h"
 #include "IconCacheName.h"
 #include "IconLibLog.h"
+#include "LeftoverTempFiles.h"
 #include "LibraryApplication.h"
 #include "LibraryUse.h"
 #include "NativePath.h"
@@ -130,6 +131,7 @@ try {
             LibraryApplication::ownsApplication() ? QStringList() : QCoreApplication::libraryPaths();
     QCoreApplication::setLibraryPaths(PluginPaths::forAppDir(fromUtf8OrEmpty(appDir), hostPaths));
     setUpIconDir();
+    LeftoverTempFiles::removeIn(iconCacheFolder(), QStringLiteral("*.png"));
     TalCServerIconDB *instance = nullptr;
     LibraryApplication::run([&] {
         instance = new TalCServerIconDB(fromUtf8OrEmpty(appDir), fromUtf8OrEmpty(downloadDir),

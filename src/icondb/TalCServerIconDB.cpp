@@ -2,8 +2,10 @@
 #include "TalCServerIconDB.h"
 
 #include "HostAppFolder.h"
+#include "IconDbNames.h"
 #include "IconDbType.h"
 #include "IconLibLog.h"
+#include "LeftoverTempFiles.h"
 #include "NativePath.h"
 
 #include <QAtomicInt>
@@ -51,6 +53,8 @@ TalCServerIconDB::TalCServerIconDB(const QString &appDir, const QString &downloa
     }
     m_localDbPath = appFolder.shippedDbPath();
     logPaths();
+    if (m_handOver.updateEnabled())
+        LeftoverTempFiles::removeIn(m_handOver.downloadFolder(), IconDbNames::kDownloadedDbFile);
 
     m_onlineDbExists = QFile::exists(m_handOver.installedPath());
     m_localDbExists = QFile::exists(m_localDbPath);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "CheckedSaveFile.h"
 
+#include "LeftoverTempFiles.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -11,8 +13,9 @@ const qint64 kChunkSize = 256 * 1024;
 CheckedSaveFile::CheckedSaveFile(const QString &path, Durability durability)
     : m_path(path),
       m_durability(durability),
+      // QSaveFile names its temporary file by the same rule itself.
       m_synced(path),
-      m_unsynced(path + QStringLiteral(".XXXXXX")),
+      m_unsynced(LeftoverTempFiles::templateFor(path)),
       m_file(durability == Durability::Synced ? static_cast<QFileDevice &>(m_synced) : m_unsynced)
 {
 }
