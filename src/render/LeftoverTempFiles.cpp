@@ -30,8 +30,8 @@ int LeftoverTempFiles::removeIn(const QString &folder, const QString &targetName
     const QDir dir(folder);
     const QDateTime written = QDateTime::currentDateTimeUtc().addSecs(-kAgeSeconds);
     int removed = 0;
-    const QFileInfoList candidates = dir.entryInfoList({targetName + QStringLiteral(".??????")},
-                                                       QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    const QFileInfoList candidates =
+            dir.entryInfoList({targetName + QStringLiteral(".??????")}, QDir::Files | QDir::Hidden | QDir::NoSymLinks);
     for (const QFileInfo &file : candidates) {
         if (endsInFilledPlaceholder(file.fileName()) && file.lastModified().toUTC() < written
             && QFile::remove(file.filePath()))

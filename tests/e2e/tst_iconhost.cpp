@@ -156,12 +156,14 @@ void IconHostTest::badInputGetsDefinedAnswers()
         const QString model = i % perSize < models.size() ? models[i % perSize] : QString();
         const QFileInfo path(run.answers[i].second);
         QVERIFY2(path.absolutePath() == folder.cacheDir(), qPrintable(path.filePath()));
-        if (path.fileName() == FixtureNames::defaultPicture())
-            continue;
-        // A model's own picture: named by the cache rule, written, and never for width 0.
-        QVERIFY2(!zeroWidth, qPrintable(path.filePath()));
-        QCOMPARE(path.fileName(), IconCacheName::fileName(model, 16, 16));
-        QVERIFY(path.exists());
+        // Pictures of their own, never at width 0: the one model the database knows where its icon
+        // can be read, and the empty (or null) model whenever a database file is open, which asks
+        // the database nothing and is drawn transparent. Every other request gets the default picture.
+        const bool known = (db == Db::Standard || db == Db::NoStyleTable) && model == QLatin1String("AB-12");
+        const bool own = !zeroWidth && (known || (model.isEmpty() && db != Db::None));
+        QCOMPARE(path.fileName(), own ? IconCacheName::fileName(model, 16, 16) : FixtureNames::defaultPicture());
+        if (own)
+            QVERIFY(path.exists());
     }
     QVERIFY(QFile::exists(folder.shippedDbPath()) == (db != Db::None));
 }
@@ -204,14 +206,11 @@ void IconHostTest::failedLookupCachesNoPicture()
 
     const IconHostRun failed = IconHostRun::run(folder, arguments << QStringLiteral("AB-12"));
     QVERIFY2(failed.finished && !failed.crashed && failed.exitCode == 0, qPrintable(failed.errorOutput));
-    // Qt may find a driver in its own plug-in folder; then the picture is the real one.
-    const bool driverFound = broken == Broken::NoDriver && failed.answers.value(0).second == own;
-    if (!driverFound) {
-        QCOMPARE(failed.answers.value(0).second,
-                 QDir::toNativeSeparators(folder.cacheDir() + QLatin1Char('/') + FixtureNames::defaultPicture()));
-        QVERIFY(!QFile::exists(own));
-        QVERIFY2(hasWarning(failed, warning), qPrintable(failed.errorOutput));
-    }
+    // A host without Qt searches only the application folder's plug-in folders: no driver elsewhere.
+    QCOMPARE(failed.answers.value(0).second,
+             QDir::toNativeSeparators(folder.cacheDir() + QLatin1Char('/') + FixtureNames::defaultPicture()));
+    QVERIFY(!QFile::exists(own));
+    QVERIFY2(hasWarning(failed, warning), qPrintable(failed.errorOutput));
 
     // Once the setup is repaired, the model's own picture is drawn, not a blank one left behind.
     QDir().rename(drivers + QStringLiteral(".off"), drivers);

@@ -219,10 +219,29 @@ void UpdateFlowTest::manyThreadsWhileDownloading()
                                   QStringLiteral("unknown-2")});
     QVERIFY2(ranCleanly(run), qPrintable(run.errorOutput));
     QCOMPARE(run.answers.size(), 16 * 2 * 4);
+    // Every thread gets a right answer: the known model's own picture at the size asked for, in the
+    // letter case asked for, the same on every thread. The others get the default icon: the shared
+    // picture until the request that asks for the download, then under their own names.
+    const QRegularExpression ownPicture(QStringLiteral("^(.+)_(\\d+)x(\\d+)\\.png$"));
+    QMap<QString, QSet<QString>> answersOf;
     for (const auto &answer : run.answers) {
+        const QFileInfo path(answer.second);
+        const QString what = answer.first + QLatin1Char(' ') + answer.second;
+        QCOMPARE(path.absolutePath(), folder.cacheDir());
         const QImage picture(answer.second);
-        QVERIFY2(!picture.isNull(), qPrintable(answer.first + QLatin1Char(' ') + answer.second));
+        QVERIFY2(!picture.isNull(), qPrintable(what));
+        const bool known = answer.first.compare(QLatin1String("AB-12"), Qt::CaseInsensitive) == 0;
+        if (!known && path.fileName() == FixtureNames::defaultPicture())
+            continue;
+        const QRegularExpressionMatch own = ownPicture.match(path.fileName());
+        QVERIFY2(own.hasMatch() && own.captured(1) == answer.first, qPrintable(what));
+        const QSize size(own.captured(2).toInt(), own.captured(3).toInt());
+        QVERIFY2(size == QSize(32, 32) || size == QSize(48, 40), qPrintable(what));
+        QCOMPARE(picture.size(), size);
+        answersOf[answer.first].insert(answer.second);
     }
+    QCOMPARE(answersOf.value(QStringLiteral("AB-12")).size(), 2);
+    QCOMPARE(answersOf.value(QStringLiteral("ab-12")).size(), 2);
 }
 
 QTEST_GUILESS_MAIN(UpdateFlowTest)
