@@ -36,8 +36,7 @@ void check(bool condition)
         std::abort();
 }
 
-void checkUsable(const QString &appDir, const HostAppFolder &folder, const QStringList &paths,
-                 const QStringList &host)
+void checkUsable(const QString &appDir, const HostAppFolder &folder, const QStringList &paths, const QStringList &host)
 {
     check(QDir::isAbsolutePath(appDir) && QFileInfo(appDir).isDir());
     QString root = QString(appDir).replace(QLatin1Char('\\'), QLatin1Char('/'));

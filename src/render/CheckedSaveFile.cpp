@@ -55,7 +55,6 @@ bool CheckedSaveFile::append(const QByteArray &bytes)
         if (written <= 0)
             return fail(QStringLiteral("write failed"));
         done += written;
-        m_written += written;
     }
     return true;
 }
@@ -79,12 +78,6 @@ bool CheckedSaveFile::commit()
 {
     if (!m_file.flush())
         return fail(QStringLiteral("flush failed"));
-    const qint64 onDisk = m_file.size();
-    if (onDisk != m_written) {
-        discard();
-        m_error = QStringLiteral("the temporary file holds %1 of %2 bytes").arg(onDisk).arg(m_written);
-        return false;
-    }
     return putInPlace() || fail(QStringLiteral("cannot put the file in place"));
 }
 

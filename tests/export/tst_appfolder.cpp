@@ -74,6 +74,9 @@ void AppFolderTest::pluginPaths_data()
     QTest::newRow("current folder") << "./" << host << host;
     QTest::newRow("missing") << "%1/missing/" << host << host;
     QTest::newRow("a file") << "%1/file" << host << host;
+    // Qt's resources count as absolute to Qt, and their root exists (found by fuzz_appdir).
+    QTest::newRow("resource root") << ":/" << host << host;
+    QTest::newRow("resource path") << ":.//" << host << host;
 }
 
 void AppFolderTest::pluginPaths()
@@ -104,6 +107,7 @@ void AppFolderTest::shippedDbPath_data()
     QTest::newRow("relative") << "app/" << QString();
     QTest::newRow("missing") << "%1/missing/" << QString();
     QTest::newRow("a file") << "%1/file" << QString();
+    QTest::newRow("resource root") << ":/" << QString();
 }
 
 void AppFolderTest::shippedDbPath()
