@@ -15,8 +15,9 @@ public:
 
     // The template of path's temporary file.
     static QString templateFor(const QString &path);
-    // Removes the regular files of folder named as temporary files of a target that matches
-    // targetName (a wildcard pattern as QDir reads it, such as "*.png") and not written for
-    // kAgeSeconds; every other file stays. Returns how many were removed.
+    // Removes the regular files of folder named as temporary files of targetName (a file name, or
+    // "*" and the end of one, such as "*.png"; letter case counts: the library names them itself)
+    // that have not been written for kAgeSeconds; every other file stays. Returns how many were
+    // removed.
     static int removeIn(const QString &folder, const QString &targetName);
 };
