@@ -59,7 +59,7 @@ const Planted kPlanted[] = {
         {"the shipped name's", "download", "deviceicon.db.AbCdEf", 60, false, false},
         {"a picture's in the download folder", "download", "a.png.AbCdEf", 60, false, false},
         {"the host's own", "download", "host.db.AbCdEf", 60, false, false},
-        {"another letter case", "download", "DEVICEICON_DL.DB.AbCdEf", 60, false, false},
+        {"another letter case", "download", "DEVICEICON_DL.DB.QqQqQq", 60, false, false},
         {"update off", "relative download", "deviceicon_dl.db.AbCdEf", 60, false, false},
 };
 
