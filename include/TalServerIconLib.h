@@ -39,11 +39,16 @@ extern "C" {
 typedef struct TalIconLibInstance *TalIconLibHandle;
 
 /*
- * Creates the library instance and returns its handle (never null).
- *   appDir          the host's application folder, with a trailing separator; holds the shipped
- *                   deviceicon.db and Qt's plug-ins (sqldrivers/ beside the library). appDir,
- *                   appDir"plugins" and appDir"sqldrivers" are put first in the plug-in search path
- *                   of the whole process; a Qt host's own plug-in folders stay after them.
+ * Creates the library instance and returns its handle. The result is NULL only when the instance
+ * could not be made at all (the library ran out of memory); a warning says so. No exception ever
+ * leaves this or any other function of the library: a failure inside GetImagePath answers the default
+ * picture, one inside UninitialIconLibDll is warned about.
+ *   appDir          the host's application folder, an absolute path with a trailing separator;
+ *                   holds the shipped deviceicon.db and Qt's plug-ins (sqldrivers/ beside the
+ *                   library). appDir, appDir"plugins" and appDir"sqldrivers" are put first in the
+ *                   plug-in search path of the whole process; a Qt host's own plug-in folders stay
+ *                   after them. A null, empty or relative appDir, or one that is not an existing
+ *                   folder, adds no plug-in folder and no shipped database is read (with a warning).
  *   downloadDir     folder of the downloaded deviceicon_dl.db and its staging folder tmp/.
  *   iconStyle       0 = dark (black pictures), 1 = light (white pictures).
  *   updateUrl       address of the release feed; null or "" selects the built-in update host.

@@ -3,12 +3,11 @@
 
 #include <QStringList>
 
-// The plug-in search roots derived from the host's application folder.
+// The plug-in search path of the process for the host's application folder.
 class PluginPaths
 {
 public:
-    // appDir with backslashes turned into slashes; the roots are the folder itself, then
-    // "<folder>plugins" and "<folder>sqldrivers" (no separator inserted), followed by those of
+    // The roots inside appDir (HostAppFolder; none when it does not serve), followed by those of
     // keptPaths that are not among them, in their order.
     static QStringList forAppDir(const QString &appDir, const QStringList &keptPaths = {});
 };

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "TalServerIconLib.h"
 
+#include "CInterfaceBarrier.h"
 #include "CachePathBuffer.h"
 #include "CachedPicture.h"
 #include "IconCacheName.h"
+#include "LeftoverTempFiles.h"
 #include "LibraryApplication.h"
+#include "LibraryUse.h"
 #include "NativePath.h"
 #include "PictureFolders.h"
 #include "PluginPaths.h"
@@ -14,6 +17,7 @@
 #include <QCoreApplication>
 
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -52,8 +56,13 @@ bool render(TalCServerIconDB *instance, const QString &model, int width, int hei
     {
         const std::lock_guard<std::mutex> locker(g_iconMutex);
         t_rendering = true;
-        *folder = &instance->pictureFolder();
-        job = instance->planIconPng(model, width, height, (*folder)->path(), fileName);
+        try {
+            *folder = &instance->pictureFolder();
+            job = instance->planIconPng(model, width, height, (*folder)->path(), fileName);
+        } catch (...) {
+            t_rendering = false;
+            throw;
+        }
         t_rendering = false;
     }
     return job.run();
@@ -71,14 +80,28 @@ QString missAnswer(TalCServerIconDB *instance, const QString &model, int width, 
     return nativePathJoin(folder->path(), own ? fileName : IconCacheName::defaultFileName(width, height));
 }
 
+// After a failure the answer is the default picture; when even its path cannot be made, an empty one.
+void answerDefault(TalIconLibHandle handle, int width, int height, char *pathOut) noexcept
+{
+    if (!handle || !pathOut)
+        return;
+    try {
+        copyAnswer(nativePathJoin(instanceOf(handle)->pictureFolder().path(),
+                                  IconCacheName::defaultFileName(width, height)),
+                   pathOut);
+    } catch (...) {
+        *pathOut = '\0';
+    }
+}
+
 }
 
 extern "C" {
 
 TalIconLibHandle InitialIconLibDll(const char *appDir, const char *downloadDir, int iconStyle, const char *updateUrl,
                                    int updateHostType)
-{
-    LibraryApplication::acquire();
+try {
+    LibraryUse use;
     // Only a host with an application object of its own has plug-in folders of its own; without
     // one, the search path holds Qt's defaults, which are not the host's.
     const QStringList hostPaths =
@@ -87,15 +110,23 @@ TalIconLibHandle InitialIconLibDll(const char *appDir, const char *downloadDir, 
     const QString cacheFolder = PictureFolders::cacheFolder();
     TalCServerIconDB *instance = nullptr;
     LibraryApplication::run([&] {
-        instance = new TalCServerIconDB(fromUtf8OrEmpty(appDir), fromUtf8OrEmpty(downloadDir),
-                                        static_cast<IconStyle>(iconStyle), fromUtf8OrEmpty(updateUrl), updateHostType);
-        instance->useCacheFolder(cacheFolder);
+        // Made, set up and destroyed again on the library thread when a step fails.
+        std::unique_ptr<TalCServerIconDB> made(
+                new TalCServerIconDB(fromUtf8OrEmpty(appDir), fromUtf8OrEmpty(downloadDir),
+                                     static_cast<IconStyle>(iconStyle), fromUtf8OrEmpty(updateUrl), updateHostType));
+        made->useCacheFolder(cacheFolder);
+        LeftoverTempFiles::removeIn(made->pictureFolder().path(), QStringLiteral("*.png"));
+        instance = made.release();
     });
+    use.keep();
     return reinterpret_cast<TalIconLibHandle>(instance);
+} catch (...) {
+    CInterfaceBarrier::warnFailed("InitialIconLibDll", "no instance made, NULL returned");
+    return nullptr;
 }
 
 void GetImagePath(TalIconLibHandle handle, const char *model, int width, int height, char *pathOut)
-{
+try {
     if (!handle)
         return;
     TalCServerIconDB *instance = instanceOf(handle);
@@ -106,14 +137,19 @@ void GetImagePath(TalIconLibHandle handle, const char *model, int width, int hei
         return;
     }
     copyAnswer(missAnswer(instance, fromUtf8OrEmpty(model), width, height), pathOut);
+} catch (...) {
+    CInterfaceBarrier::warnFailed("GetImagePath", "answered with the default picture");
+    answerDefault(handle, width, height, pathOut);
 }
 
 void UninitialIconLibDll(TalIconLibHandle handle)
-{
+try {
     if (!handle)
         return;
     LibraryApplication::run([handle] { delete instanceOf(handle); });
     LibraryApplication::release();
+} catch (...) {
+    CInterfaceBarrier::warnFailed("UninitialIconLibDll", "the instance may not have been released");
 }
 
 int SimpleTest(void)

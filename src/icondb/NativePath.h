@@ -20,10 +20,11 @@ inline QString folderFilePath(const QString &folder, const QString &name)
 }
 
 // True for a path that names one folder whatever the current folder and drive: absolute, and on
-// Windows with a drive letter or as a network path ("\dir" alone is on the current drive).
+// Windows with a drive letter or as a network path ("\dir" alone is on the current drive). A
+// leading colon names Qt's resources, which Qt counts as absolute but which are no folder on disk.
 inline bool isFullyQualifiedPath(const QString &path)
 {
-    if (!QDir::isAbsolutePath(path))
+    if (path.startsWith(QLatin1Char(':')) || !QDir::isAbsolutePath(path))
         return false;
 #ifdef Q_OS_WIN
     const auto separator = [&](int i) { return path.at(i) == QLatin1Char('/') || path.at(i) == QLatin1Char('\\'); };

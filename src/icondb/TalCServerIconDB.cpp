@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "TalCServerIconDB.h"
 
+#include "HostAppFolder.h"
 #include "IconDbNames.h"
 #include "IconDbType.h"
 #include "IconLibLog.h"
+#include "LeftoverTempFiles.h"
 #include "NativePath.h"
 
 #include <QAtomicInt>
@@ -46,8 +48,18 @@ TalCServerIconDB::TalCServerIconDB(const QString &appDir, const QString &downloa
       m_updateHostType(updateHostType),
       m_handOver(downloadDir)
 {
-    m_localDbPath = folderFilePath(appDir, IconDbNames::kShippedDbFile);
+    const HostAppFolder appFolder(appDir);
+    if (!appFolder.isUsable()) {
+        qCWarning(lcIconLib).noquote() << appFolder.problem()
+                                       << "- no plug-ins and no shipped database are taken from it";
+    }
+    m_localDbPath = appFolder.shippedDbPath();
     logPaths();
+    if (m_handOver.updateEnabled()) {
+        for (const QLatin1String &written :
+             {IconDbNames::kDownloadedDbFile, IconDbNames::kNextDownloadedDbFile, IconDbNames::kUpdateRecordFile})
+            LeftoverTempFiles::removeIn(m_handOver.downloadFolder(), written);
+    }
 
     m_onlineDbExists = QFile::exists(m_handOver.installedPath());
     m_localDbExists = QFile::exists(m_localDbPath);
@@ -60,7 +72,9 @@ TalCServerIconDB::TalCServerIconDB(const QString &appDir, const QString &downloa
 
     if (!m_localDbExists && !m_onlineDbExists) {
         qCDebug(lcIconLib) << "ALL DB NOT EXIST!!";
-        qCWarning(lcIconLib).noquote() << "no icon database file: neither" << m_localDbPath << "nor"
+        qCWarning(lcIconLib).noquote() << "no icon database file: neither"
+                                       << (m_localDbPath.isEmpty() ? QStringLiteral("a shipped one") : m_localDbPath)
+                                       << "nor"
                                        << (m_handOver.installedPath().isEmpty() ? QStringLiteral("a downloaded one")
                                                                                 : m_handOver.installedPath())
                                        << "exists";

@@ -29,15 +29,15 @@ void TalCServerIconDB::openDb(const QString &path)
 }
 
 // The two lookups of every cache miss are prepared once per opened file: preparing costs more than
-// running them. Null when the statement cannot be prepared.
+// running them. Null when the statement cannot be prepared. Kept only once prepared: a preparation
+// that failed part-way (no memory left) would otherwise fail every later lookup of the instance.
 QSqlQuery *TalCServerIconDB::preparedQuery(std::unique_ptr<QSqlQuery> &query, const QString &sql)
 {
     if (!query) {
-        query = std::make_unique<QSqlQuery>(m_db);
-        if (!query->prepare(sql)) {
-            query.reset();
+        auto prepared = std::make_unique<QSqlQuery>(m_db);
+        if (!prepared->prepare(sql))
             return nullptr;
-        }
+        query = std::move(prepared);
     }
     return query.get();
 }

@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "LibraryApplication.h"
 
+#include "IconLibLog.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <mutex>
 #include <thread>
 
@@ -51,12 +54,16 @@ private:
     {
         const std::function<void()> *function;
         bool done;
+        // What the function threw; handed to the thread that asked for it.
+        std::exception_ptr error;
     };
 
     void main();
     void serve();
     // Runs the queued tasks; false once the thread is told to end serving.
     bool runTasks();
+    // Waits for and handles the next events; an event handler that throws loses its event, not the thread.
+    static void processEvents(QEventLoop &loop);
     // Makes the thread's current or next wait for events return; called with m_mutex held.
     void wake();
 
@@ -127,7 +134,7 @@ void LibraryThread::serve()
         }
         m_changed.notify_all();
         while (runTasks())
-            loop.processEvents(QEventLoop::WaitForMoreEvents);
+            processEvents(loop);
     }
     delete application;
 }
@@ -139,12 +146,27 @@ bool LibraryThread::runTasks()
         Task *task = m_tasks.front();
         m_tasks.pop_front();
         lock.unlock();
-        (*task->function)();
+        try {
+            (*task->function)();
+        } catch (...) {
+            task->error = std::current_exception();
+        }
         lock.lock();
         task->done = true;
         m_changed.notify_all();
     }
     return m_wanted;
+}
+
+void LibraryThread::processEvents(QEventLoop &loop)
+{
+    try {
+        loop.processEvents(QEventLoop::WaitForMoreEvents);
+    } catch (const std::exception &error) {
+        qCWarning(lcIconLib).noquote() << "library thread: an event failed and was dropped:" << error.what();
+    } catch (...) {
+        qCWarning(lcIconLib) << "library thread: an event failed and was dropped";
+    }
 }
 
 // A wake-up given from another thread can be lost: on Windows the event dispatcher posts no
@@ -165,11 +187,15 @@ void LibraryThread::run(const std::function<void()> &function)
         function();
         return;
     }
-    Task task{&function, false};
-    std::unique_lock<std::mutex> lock(m_mutex);
-    m_tasks.push_back(&task);
-    wake();
-    m_changed.wait(lock, [&task] { return task.done; });
+    Task task{&function, false, nullptr};
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_tasks.push_back(&task);
+        wake();
+        m_changed.wait(lock, [&task] { return task.done; });
+    }
+    if (task.error)
+        std::rethrow_exception(task.error);
 }
 
 std::mutex g_applicationMutex;

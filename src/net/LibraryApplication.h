@@ -32,7 +32,8 @@ public:
 
     // Runs task on the library thread, between two events of its outermost loop (never inside a
     // slot of an object that lives there), and returns when it has run. Only between acquire() and
-    // release(); called on the library thread itself, it runs the task at once.
+    // release(); called on the library thread itself, it runs the task at once. What the task
+    // throws is thrown here, on the calling thread; the library thread goes on serving.
     static void run(const std::function<void()> &task);
 
     LibraryApplication() = delete;

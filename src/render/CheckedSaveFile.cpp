@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "CheckedSaveFile.h"
 
+#include "LeftoverTempFiles.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -11,8 +13,9 @@ const qint64 kChunkSize = 256 * 1024;
 CheckedSaveFile::CheckedSaveFile(const QString &path, Durability durability)
     : m_path(path),
       m_durability(durability),
+      // QSaveFile names its temporary file by the same rule itself.
       m_synced(path),
-      m_unsynced(path + QStringLiteral(".XXXXXX")),
+      m_unsynced(LeftoverTempFiles::templateFor(path)),
       m_file(durability == Durability::Synced ? static_cast<QFileDevice &>(m_synced) : m_unsynced)
 {
 }
@@ -52,7 +55,6 @@ bool CheckedSaveFile::append(const QByteArray &bytes)
         if (written <= 0)
             return fail(QStringLiteral("write failed"));
         done += written;
-        m_written += written;
     }
     return true;
 }
@@ -76,12 +78,6 @@ bool CheckedSaveFile::commit()
 {
     if (!m_file.flush())
         return fail(QStringLiteral("flush failed"));
-    const qint64 onDisk = m_file.size();
-    if (onDisk != m_written) {
-        discard();
-        m_error = QStringLiteral("the temporary file holds %1 of %2 bytes").arg(onDisk).arg(m_written);
-        return false;
-    }
     return putInPlace() || fail(QStringLiteral("cannot put the file in place"));
 }
 

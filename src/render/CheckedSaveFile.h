@@ -9,11 +9,11 @@ class QByteArray;
 class QFile;
 
 // Writes a file under a temporary name beside its target and renames it into place only when
-// every write, the flush and the size on disk check out. QSaveFile alone is not enough: its
-// buffered writes can fail at commit (a full file system) and commit() still renames the
-// incomplete file into place. Here the temporary file is written unbuffered, so each write reports
-// its failure. On any failure the temporary file is removed and the target, old or absent, stays
-// as it was.
+// every write and the flush check out. QSaveFile alone is not enough: its buffered writes can fail
+// at commit (a full file system) and commit() still renames the incomplete file into place. Here
+// the temporary file is written unbuffered, so each write reports its failure: a short write is
+// followed by one for the rest, which fails with the reason. On any failure the temporary file is
+// removed and the target, old or absent, stays as it was.
 class CheckedSaveFile
 {
 public:
@@ -50,6 +50,5 @@ private:
     QSaveFile m_synced;
     QTemporaryFile m_unsynced;
     QFileDevice &m_file;
-    qint64 m_written = 0;
     QString m_error;
 };

@@ -161,12 +161,15 @@ void IconHostTest::badInputGetsDefinedAnswers()
         const QString model = i % perSize < models.size() ? models[i % perSize] : QString();
         const QFileInfo path(run.answers[i].second);
         QVERIFY2(CacheLayout::isInPictureFolder(folder.cacheDir(), path.filePath()), qPrintable(path.filePath()));
-        if (path.fileName() == FixtureNames::defaultPicture(zeroWidth ? 0 : 16, 16))
-            continue;
-        // A model's own picture: named by the cache rule, written, and never for width 0.
-        QVERIFY2(!zeroWidth, qPrintable(path.filePath()));
-        QCOMPARE(path.fileName(), IconCacheName::fileName(model, 16, 16));
-        QVERIFY(path.exists());
+        // Pictures of their own, never at width 0: the one model the database knows where its icon
+        // can be read, and the empty (or null) model whenever a database file is open, which asks
+        // the database nothing and is drawn transparent. Every other request gets the default picture.
+        const bool known = (db == Db::Standard || db == Db::NoStyleTable) && model == QLatin1String("AB-12");
+        const bool own = !zeroWidth && (known || (model.isEmpty() && db != Db::None));
+        QCOMPARE(path.fileName(),
+                 own ? IconCacheName::fileName(model, 16, 16) : FixtureNames::defaultPicture(zeroWidth ? 0 : 16, 16));
+        if (own)
+            QVERIFY(path.exists());
     }
     QVERIFY(QFile::exists(folder.shippedDbPath()) == (db != Db::None));
 }
@@ -208,16 +211,12 @@ void IconHostTest::failedLookupCachesNoPicture()
     QVERIFY2(failed.finished && !failed.crashed && failed.exitCode == 0, qPrintable(failed.errorOutput));
     const QString answer = failed.answers.value(0).second;
     QVERIFY2(CacheLayout::isInPictureFolder(folder.cacheDir(), answer), qPrintable(answer));
-    // Qt may find a driver in its own plug-in folder; then the picture is the real one.
-    const bool driverFound =
-            broken == Broken::NoDriver && QFileInfo(answer).fileName() == QStringLiteral("AB-12_64x64.png");
-    if (!driverFound) {
-        QCOMPARE(QFileInfo(answer).fileName(), FixtureNames::defaultPicture(64, 64));
-        // Nothing drawn: neither the model's picture nor a default one.
-        QCOMPARE(QDir(CacheLayout::pictureFolderOf(answer)).entryList({QStringLiteral("*.png")}, QDir::Files),
-                 QStringList());
-        QVERIFY2(hasWarning(failed, warning), qPrintable(failed.errorOutput));
-    }
+    // A host without Qt searches only the application folder's plug-in folders: no driver elsewhere.
+    QCOMPARE(QFileInfo(answer).fileName(), FixtureNames::defaultPicture(64, 64));
+    // Nothing drawn: neither the model's picture nor a default one.
+    QCOMPARE(QDir(CacheLayout::pictureFolderOf(answer)).entryList({QStringLiteral("*.png")}, QDir::Files),
+             QStringList());
+    QVERIFY2(hasWarning(failed, warning), qPrintable(failed.errorOutput));
 
     // Once the setup is repaired, the model's own picture is drawn, not a blank one left behind.
     QDir().rename(drivers + QStringLiteral(".off"), drivers);

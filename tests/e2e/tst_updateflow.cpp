@@ -3,6 +3,7 @@
 // local test update host: the feed, the download into the staging folder, the installation at
 // teardown, the next start on the new file, and teardown while the network misbehaves.
 #include "AppFolder.h"
+#include "CacheLayout.h"
 #include "FeedText.h"
 #include "FixtureDb.h"
 #include "FixtureNames.h"
@@ -251,10 +252,34 @@ void UpdateFlowTest::manyThreadsWhileDownloading()
                                   QStringLiteral("unknown-2")});
     QVERIFY2(ranCleanly(run), qPrintable(run.errorOutput));
     QCOMPARE(run.answers.size(), 16 * 2 * 4);
+    // Every thread gets a right answer: the known model's own picture at the size asked for, in the
+    // letter case asked for, the same on every thread; the others the default picture of that size,
+    // whatever the download is doing.
+    const QRegularExpression ownPicture(QStringLiteral("^(.+)_(\\d+)x(\\d+)\\.png$"));
+    const QMap<QString, QSize> defaults{{FixtureNames::defaultPicture(32, 32), QSize(32, 32)},
+                                        {FixtureNames::defaultPicture(48, 40), QSize(48, 40)}};
+    QMap<QString, QSet<QString>> answersOf;
     for (const auto &answer : run.answers) {
+        const QFileInfo path(answer.second);
+        const QString what = answer.first + QLatin1Char(' ') + answer.second;
+        QVERIFY2(CacheLayout::isInPictureFolder(folder.cacheDir(), answer.second), qPrintable(what));
         const QImage picture(answer.second);
-        QVERIFY2(!picture.isNull(), qPrintable(answer.first + QLatin1Char(' ') + answer.second));
+        QVERIFY2(!picture.isNull(), qPrintable(what));
+        const bool known = answer.first.compare(QLatin1String("AB-12"), Qt::CaseInsensitive) == 0;
+        if (!known) {
+            QVERIFY2(defaults.contains(path.fileName()), qPrintable(what));
+            QCOMPARE(picture.size(), defaults.value(path.fileName()));
+            continue;
+        }
+        const QRegularExpressionMatch own = ownPicture.match(path.fileName());
+        QVERIFY2(own.hasMatch() && own.captured(1) == answer.first, qPrintable(what));
+        const QSize size(own.captured(2).toInt(), own.captured(3).toInt());
+        QVERIFY2(size == QSize(32, 32) || size == QSize(48, 40), qPrintable(what));
+        QCOMPARE(picture.size(), size);
+        answersOf[answer.first].insert(answer.second);
     }
+    QCOMPARE(answersOf.value(QStringLiteral("AB-12")).size(), 2);
+    QCOMPARE(answersOf.value(QStringLiteral("ab-12")).size(), 2);
 }
 
 QTEST_GUILESS_MAIN(UpdateFlowTest)

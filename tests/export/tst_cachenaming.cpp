@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Cache file names and plug-in search roots.
+// Cache file names.
 #include "CachePathBuffer.h"
 #include "IconCacheName.h"
-#include "PluginPaths.h"
 
 #include <QtTest>
 
@@ -15,8 +14,6 @@ private slots:
     void fileName();
     void hitPathNamesLikeTheRule_data();
     void hitPathNamesLikeTheRule();
-    void pluginPaths_data();
-    void pluginPaths();
 };
 
 void CacheNamingTest::fileName_data()
@@ -83,40 +80,6 @@ void CacheNamingTest::hitPathNamesLikeTheRule()
         buffer.copyTo(out);
         QCOMPARE(QByteArray(out), QByteArray(buffer.path()));
     }
-}
-
-void CacheNamingTest::pluginPaths_data()
-{
-    QTest::addColumn<QString>("appDir");
-    QTest::addColumn<QStringList>("keptPaths");
-    QTest::addColumn<QStringList>("expected");
-
-    QTest::newRow("windows folder") << "C:\\App\\" << QStringList()
-                                    << QStringList{"C:/App/", "C:/App/plugins", "C:/App/sqldrivers"};
-    QTest::newRow("unix folder") << "/opt/app/" << QStringList()
-                                 << QStringList{"/opt/app/", "/opt/app/plugins", "/opt/app/sqldrivers"};
-    QTest::newRow("no trailing separator")
-            << "/opt/app" << QStringList() << QStringList{"/opt/app", "/opt/appplugins", "/opt/appsqldrivers"};
-    QTest::newRow("non-ascii") << QString::fromUtf8("/opt/Prüfung App/") << QStringList()
-                               << QStringList{QString::fromUtf8("/opt/Prüfung App/"),
-                                              QString::fromUtf8("/opt/Prüfung App/plugins"),
-                                              QString::fromUtf8("/opt/Prüfung App/sqldrivers")};
-    QTest::newRow("empty") << "" << QStringList() << QStringList{"", "plugins", "sqldrivers"};
-    QTest::newRow("host folders after") << "/opt/app/" << QStringList{"/usr/lib/qt5/plugins", "/opt/host"}
-                                        << QStringList{"/opt/app/", "/opt/app/plugins", "/opt/app/sqldrivers",
-                                                       "/usr/lib/qt5/plugins", "/opt/host"};
-    QTest::newRow("own folders once") << "/opt/app/"
-                                      << QStringList{"/opt/app/", "/usr/lib/qt5/plugins", "/opt/app/sqldrivers"}
-                                      << QStringList{"/opt/app/", "/opt/app/plugins", "/opt/app/sqldrivers",
-                                                     "/usr/lib/qt5/plugins"};
-}
-
-void CacheNamingTest::pluginPaths()
-{
-    QFETCH(QString, appDir);
-    QFETCH(QStringList, keptPaths);
-    QFETCH(QStringList, expected);
-    QCOMPARE(PluginPaths::forAppDir(appDir, keptPaths), expected);
 }
 
 QTEST_APPLESS_MAIN(CacheNamingTest)

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // A Qt host keeps the image formats of its own plug-ins once the library has put its folders into
 // the plug-in search path. A process of its own: Qt keeps every plug-in it has found once, so the
-// formats are looked up here for the first time after InitialIconLibDll.
+// formats are looked up here for the first time after InitialIconLibDll. An application folder that
+// is not given adds no folder and leaves the host's.
 #include "AppFolder.h"
 #include "FixtureDb.h"
 #include "RefusedFeed.h"
@@ -18,6 +19,7 @@ class HostPluginsTest : public QObject
 
 private slots:
     void initTestCase();
+    void unusableAppDirLeavesTheHostsFolders();
     void libraryFoldersComeFirstAndTheHostsStay();
     void hostReadsItsFormats_data();
     void hostReadsItsFormats();
@@ -25,6 +27,7 @@ private slots:
 
 private:
     QLibrary m_library;
+    InitialIconLibDllFn m_initial = nullptr;
     UninitialIconLibDllFn m_uninitial = nullptr;
     TalIconLibHandle m_handle = nullptr;
     AppFolder m_folder;
@@ -38,18 +41,27 @@ void HostPluginsTest::initTestCase()
     QVERIFY(FixtureDb::write(m_folder.shippedDbPath(), FixtureDb::standard(5, 2)));
     m_library.setFileName(AppFolder::libraryPath());
     QVERIFY2(m_library.load(), qPrintable(m_library.errorString()));
-    auto initial = reinterpret_cast<InitialIconLibDllFn>(m_library.resolve("InitialIconLibDll"));
+    m_initial = reinterpret_cast<InitialIconLibDllFn>(m_library.resolve("InitialIconLibDll"));
     m_uninitial = reinterpret_cast<UninitialIconLibDllFn>(m_library.resolve("UninitialIconLibDll"));
-    QVERIFY(initial && m_uninitial);
+    QVERIFY(m_initial && m_uninitial);
     m_hostPaths = QCoreApplication::libraryPaths();
     QVERIFY(!m_hostPaths.isEmpty());
-    m_handle = initial(QFile::encodeName(m_folder.appDir()).constData(),
-                       QFile::encodeName(m_folder.downloadDir()).constData(), 1, kRefusedFeed, 0);
-    QVERIFY(m_handle);
+}
+
+void HostPluginsTest::unusableAppDirLeavesTheHostsFolders()
+{
+    TalIconLibHandle handle =
+            m_initial(nullptr, QFile::encodeName(m_folder.downloadDir()).constData(), 1, kRefusedFeed, 0);
+    QVERIFY(handle);
+    QCOMPARE(QCoreApplication::libraryPaths(), m_hostPaths);
+    m_uninitial(handle);
 }
 
 void HostPluginsTest::libraryFoldersComeFirstAndTheHostsStay()
 {
+    m_handle = m_initial(QFile::encodeName(m_folder.appDir()).constData(),
+                         QFile::encodeName(m_folder.downloadDir()).constData(), 1, kRefusedFeed, 0);
+    QVERIFY(m_handle);
     const QString root = m_folder.appDir();
     QCOMPARE(QCoreApplication::libraryPaths(),
              QStringList({root, root + QStringLiteral("plugins"), root + QStringLiteral("sqldrivers")}) + m_hostPaths);

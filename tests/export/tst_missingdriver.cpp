@@ -1,12 +1,18 @@
 // SPDX-License-Identifier: MIT
 // A host without Qt whose application folder lacks Qt's SQLite driver is told so, with the folders
-// searched. A process of its own, without an application object: Qt keeps a driver it has found once.
+// searched, and gets the default picture without any picture cached. An application folder that is
+// not given, relative, missing or a file adds no plug-in folder: a driver and a database planted in
+// the host's current folder are not used. A process of its own, without an application object and
+// without Qt's SQL in the test itself: Qt keeps a driver it has found once.
+#include "AppFolder.h"
+#include "FixtureNames.h"
 #include "LogCapture.h"
 #include "RefusedFeed.h"
 #include "TalServerIconLib.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLibrary>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -16,29 +22,65 @@ class MissingDriverTest : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void missingDriverIsReportedWithTheFoldersSearched();
+    void unusableAppDirTakesNothingFromTheCurrentFolder_data();
+    void unusableAppDirTakesNothingFromTheCurrentFolder();
+    void cleanupTestCase();
+
+private:
+    // Asks for a model of the sample database; checks that the answer is the default picture and
+    // that nothing at all was drawn into the cache folder.
+    void checkDefaultAnswerAndEmptyCache(TalIconLibHandle handle);
+
+    QLibrary m_library;
+    InitialIconLibDllFn m_initial = nullptr;
+    GetImagePathFn m_getImagePath = nullptr;
+    UninitialIconLibDllFn m_uninitial = nullptr;
+    QTemporaryDir m_data;
+    QString m_startFolder;
 };
+
+void MissingDriverTest::initTestCase()
+{
+    QVERIFY(m_data.isValid());
+    qputenv("XDG_DATA_HOME", QFile::encodeName(m_data.path()));
+    m_startFolder = QDir::currentPath();
+    m_library.setFileName(AppFolder::libraryPath());
+    QVERIFY2(m_library.load(), qPrintable(m_library.errorString()));
+    m_initial = reinterpret_cast<InitialIconLibDllFn>(m_library.resolve("InitialIconLibDll"));
+    m_getImagePath = reinterpret_cast<GetImagePathFn>(m_library.resolve("GetImagePath"));
+    m_uninitial = reinterpret_cast<UninitialIconLibDllFn>(m_library.resolve("UninitialIconLibDll"));
+    QVERIFY(m_initial && m_getImagePath && m_uninitial);
+}
+
+void MissingDriverTest::checkDefaultAnswerAndEmptyCache(TalIconLibHandle handle)
+{
+    QVERIFY(handle);
+    char answer[4096] = {};
+    m_getImagePath(handle, "ZN-100", 64, 48, answer);
+    const QFileInfo picture(QString::fromUtf8(answer));
+    QCOMPARE(picture.fileName(), FixtureNames::defaultPicture(64, 48));
+    const QStringList pictures = picture.absoluteDir().entryList({QStringLiteral("*.png")}, QDir::Files);
+    QVERIFY2(pictures.isEmpty(), qPrintable(pictures.join(' ')));
+}
 
 void MissingDriverTest::missingDriverIsReportedWithTheFoldersSearched()
 {
     QTemporaryDir root;
     QVERIFY(root.isValid());
     const QDir folders(root.path());
-    QVERIFY(folders.mkpath(QStringLiteral("app")) && folders.mkpath(QStringLiteral("download"))
-            && folders.mkpath(QStringLiteral("data")));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(root.filePath(QStringLiteral("data"))));
-    QLibrary library(QStringLiteral(ICONLIB_LIBRARY_PATH));
-    QVERIFY2(library.load(), qPrintable(library.errorString()));
-    auto initial = reinterpret_cast<InitialIconLibDllFn>(library.resolve("InitialIconLibDll"));
-    auto uninitial = reinterpret_cast<UninitialIconLibDllFn>(library.resolve("UninitialIconLibDll"));
-    QVERIFY(initial && uninitial);
+    QVERIFY(folders.mkpath(QStringLiteral("app")) && folders.mkpath(QStringLiteral("download")));
+    const QString appDir = root.filePath(QStringLiteral("app")) + QLatin1Char('/');
+    QVERIFY(QFile::copy(AppFolder::builtAppDir() + QLatin1Char('/') + FixtureNames::shippedDb(),
+                        appDir + FixtureNames::shippedDb()));
 
     LogCapture log(LogCapture::AllThreads);
-    const QString appDir = root.filePath(QStringLiteral("app")) + QLatin1Char('/');
     TalIconLibHandle handle =
-            initial(QFile::encodeName(appDir).constData(),
-                    QFile::encodeName(root.filePath(QStringLiteral("download"))).constData(), 0, kRefusedFeed, 0);
-    uninitial(handle);
+            m_initial(QFile::encodeName(appDir).constData(),
+                      QFile::encodeName(root.filePath(QStringLiteral("download"))).constData(), 0, kRefusedFeed, 0);
+    checkDefaultAnswerAndEmptyCache(handle);
+    m_uninitial(handle);
     QVERIFY2(log.hasWarning(QStringLiteral("SQLite driver not found")), qPrintable(log.warnings().join('\n')));
     for (const QString &searched :
          {appDir + QStringLiteral("sqldrivers"), appDir + QStringLiteral("plugins/sqldrivers"),
@@ -48,6 +90,54 @@ void MissingDriverTest::missingDriverIsReportedWithTheFoldersSearched()
     const QString warning = log.warnings().filter(QStringLiteral("SQLite driver not found")).constFirst();
     QStringList named = warning.section(QStringLiteral("Folders searched: "), 1).split(QStringLiteral(", "));
     QCOMPARE(named.removeDuplicates(), 0);
+}
+
+void MissingDriverTest::unusableAppDirTakesNothingFromTheCurrentFolder_data()
+{
+    QTest::addColumn<QByteArray>("appDir");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("null") << QByteArray() << "no application folder given";
+    QTest::newRow("empty") << QByteArray("") << "no application folder given";
+    QTest::newRow("current folder") << QByteArray("./") << "not an absolute path";
+    QTest::newRow("relative") << QByteArray("sqldrivers/../") << "not an absolute path";
+    QTest::newRow("missing") << QByteArray("%1nowhere/") << "is not an existing folder";
+    QTest::newRow("a file") << QByteArray("%1") + FixtureNames::shippedDb().toUtf8() << "is not an existing folder";
+}
+
+// The host's current folder is a complete application folder (the sample database, the SQLite
+// driver in sqldrivers/ and also where Qt looks for it below the roots "plugins" and "sqldrivers"):
+// an application folder taken relative to it would find both.
+void MissingDriverTest::unusableAppDirTakesNothingFromTheCurrentFolder()
+{
+    QFETCH(QByteArray, appDir);
+    QFETCH(QString, problem);
+    AppFolder planted;
+    QVERIFY(planted.isValid());
+    QVERIFY(QFile::copy(AppFolder::builtAppDir() + QLatin1Char('/') + FixtureNames::shippedDb(),
+                        planted.shippedDbPath()));
+    const QDir drivers(AppFolder::builtAppDir() + QStringLiteral("/sqldrivers"));
+    for (const QString &root : {QStringLiteral("plugins"), QStringLiteral("sqldrivers")}) {
+        const QDir plantedDrivers(planted.appDir() + root + QStringLiteral("/sqldrivers"));
+        QVERIFY(plantedDrivers.mkpath(QStringLiteral(".")));
+        for (const QString &driver : drivers.entryList(QDir::Files))
+            QVERIFY(QFile::copy(drivers.filePath(driver), plantedDrivers.filePath(driver)));
+    }
+    QVERIFY(QDir::setCurrent(planted.appDir()));
+    const QByteArray given = appDir.contains("%1") ? QString::fromUtf8(appDir).arg(planted.appDir()).toUtf8() : appDir;
+
+    LogCapture log(LogCapture::AllThreads);
+    TalIconLibHandle handle = m_initial(given.isNull() ? nullptr : given.constData(),
+                                        QFile::encodeName(planted.downloadDir()).constData(), 0, kRefusedFeed, 0);
+    checkDefaultAnswerAndEmptyCache(handle);
+    m_uninitial(handle);
+    QVERIFY(QDir::setCurrent(m_startFolder));
+    QVERIFY2(log.hasWarning(problem), qPrintable(log.warnings().join('\n')));
+    QVERIFY2(log.hasWarning(QStringLiteral("SQLite driver not found")), qPrintable(log.warnings().join('\n')));
+}
+
+void MissingDriverTest::cleanupTestCase()
+{
+    QDir::setCurrent(m_startFolder);
 }
 
 QTEST_APPLESS_MAIN(MissingDriverTest)

@@ -204,15 +204,17 @@ void DbSelectionTest::chooseDbOnlineWithoutFileCloses()
 void DbSelectionTest::pathsAreLoggedAndJoinedNatively()
 {
     const QString sep = QDir::separator();
+    QTemporaryDir app;
     QTemporaryDir download;
+    const QString appFolder = QDir::toNativeSeparators(app.path());
     const QString folder = QDir::toNativeSeparators(download.path());
     LogCapture log;
-    TalCServerIconDB db(QStringLiteral("/no/app") + sep, folder, IconStyle::Dark, kRefusedFeed, 0);
+    // The host writes its application folder with a trailing separator; no second one is added.
+    TalCServerIconDB db(appFolder + sep, folder, IconStyle::Dark, kRefusedFeed, 0);
     const QStringList expected{
             QStringLiteral("m_downloadOnlineDbPath: %2").arg(folder),
             QStringLiteral("m_downloadOnlineTmpDbPath: %2%1tmp%1").arg(sep, folder),
-            // One separator after a folder given with one.
-            (QStringLiteral("localDbPath: /no/app%1") + FixtureNames::shippedDb()).arg(sep),
+            (QStringLiteral("localDbPath: %2%1") + FixtureNames::shippedDb()).arg(sep, appFolder),
             (QStringLiteral("onlineDbPath: %2%1") + FixtureNames::downloadedDb()).arg(sep, folder),
     };
     QCOMPARE(log.lines().mid(0, 4), expected);

@@ -191,14 +191,16 @@ void QueriesTest::versionsAndColour_data()
     QTest::addColumn<int>("styleVersion");
     QTest::addColumn<QString>("colour");
     QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QRgb>("fill");
 
-    QTest::newRow("dark") << int(IconStyle::Dark) << QVariant(3) << 7 << 3 << "#000000"
-                          << QStringList{"query color: #000000"};
+    // The style rows hold colours no style draws: the fill comes from the style alone.
+    QTest::newRow("dark") << int(IconStyle::Dark) << QVariant(3) << 7 << 3 << "#ff0000"
+                          << QStringList{"query color: #ff0000"} << qRgb(0, 0, 0);
     QTest::newRow("light, version as text") << int(IconStyle::Light) << QVariant(QStringLiteral("4")) << 7 << 4
-                                            << "#ffffff" << QStringList{"query color: #ffffff"};
-    QTest::newRow("style 2 reads no colour") << 2 << QVariant(3) << 7 << 3 << "" << QStringList{};
+                                            << "#00ff00" << QStringList{"query color: #00ff00"} << qRgb(255, 255, 255);
+    QTest::newRow("style 2 reads no colour") << 2 << QVariant(3) << 7 << 3 << "" << QStringList{} << qRgb(0, 0, 0);
     QTest::newRow("no user version, no log") << int(IconStyle::Dark) << QVariant(QStringLiteral("x")) << 0 << 0
-                                             << "#000000" << QStringList{"query color: #000000"};
+                                             << "#ff0000" << QStringList{"query color: #ff0000"} << qRgb(0, 0, 0);
 }
 
 void QueriesTest::versionsAndColour()
@@ -209,10 +211,13 @@ void QueriesTest::versionsAndColour()
     QFETCH(int, styleVersion);
     QFETCH(QString, colour);
     QFETCH(QStringList, lines);
+    QFETCH(QRgb, fill);
 
     QTemporaryDir app;
     IconDbContent content = FixtureDb::standard(userVersion, 0);
     content.styles[0].second = styleVersionValue;
+    content.styles[1].second = QStringLiteral("#ff0000");
+    content.styles[2].second = QStringLiteral("#00ff00");
     QVERIFY(FixtureDb::write(app.filePath(FixtureNames::shippedDb()), content));
 
     TalCServerIconDB db(app.path(), m_download.path(), static_cast<IconStyle>(style), kRefusedFeed, 0);
@@ -222,6 +227,21 @@ void QueriesTest::versionsAndColour()
     QCOMPARE(probe.queryStyleVersion(), styleVersion);
     QCOMPARE(probe.queryStyleColor(), colour);
     QCOMPARE(log.lines(), lines);
+
+    QVERIFY(db.getIconPngPath(QStringLiteral("ab-12"), 8, 8, app.path(), QStringLiteral("ab-12_8x8.png")));
+    const QImage picture(app.filePath(QStringLiteral("ab-12_8x8.png")));
+    QVERIFY(!picture.isNull());
+    int drawn = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb pixel = picture.pixel(x, y);
+            if (qAlpha(pixel) == 0)
+                continue;
+            ++drawn;
+            QCOMPARE(qRgb(qRed(pixel), qGreen(pixel), qBlue(pixel)), fill);
+        }
+    }
+    QVERIFY(drawn > 0);
 }
 
 void QueriesTest::closedDatabaseGivesEmptyResults()

@@ -324,14 +324,18 @@ void UpdateCoordinationTest::teardownInstallsCompleteStagedFile()
 void UpdateCoordinationTest::teardownNeverInstallsABrokenFile_data()
 {
     QTest::addColumn<Offer>("offer");
-    QTest::newRow("html page") << Offer::Html;
-    QTest::newRow("truncated database") << Offer::Truncated;
-    QTest::newRow("database without icon tables") << Offer::NoIconTables;
+    // The reason is the validator's: without it each file would still be rejected, later, as older.
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("html page") << Offer::Html << "not taken: not an SQLite database: file is not a database";
+    QTest::newRow("truncated database") << Offer::Truncated
+                                        << "not taken: not an SQLite database: database disk image is malformed";
+    QTest::newRow("database without icon tables") << Offer::NoIconTables << "not taken: icon tables missing";
 }
 
 void UpdateCoordinationTest::teardownNeverInstallsABrokenFile()
 {
     QFETCH(Offer, offer);
+    QFETCH(QString, reason);
     Scene scene;
     QVERIFY(scene.shipped(5, 2));
     QVERIFY(scene.downloaded(6, 2));
@@ -351,6 +355,7 @@ void UpdateCoordinationTest::teardownNeverInstallsABrokenFile()
     QCOMPARE(working.readAll(), before);
     QVERIFY(!QDir(scene.download + QLatin1Char('/') + FixtureNames::staging()).exists());
     QCOMPARE(log.warnings().filter(QStringLiteral("downloaded database not taken:")).size(), 1);
+    QVERIFY2(log.hasWarning(reason), qPrintable(log.warnings().join('\n')));
 }
 
 QString UpdateCoordinationTest::offerOverHttp(TestUpdateHost &host, const TestUpdateHost::Answer &download)

@@ -15,6 +15,8 @@
 #include <QtTest>
 
 #include <atomic>
+#include <new>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -28,6 +30,7 @@ private slots:
     void countsUsersAcrossThreads();
     void startAndEndOnThreadsThatComeAndGo();
     void tasksRunOnTheApplicationThread();
+    void failuresReachTheirCallerAndTheThreadServesOn();
     void libraryThreadIdles();
     void waitsWithoutAnyApplicationReturnAtOnce();
 };
@@ -125,6 +128,28 @@ void LibraryApplicationTest::tasksRunOnTheApplicationThread()
     for (std::thread &caller : callers)
         caller.join();
     QCOMPARE(onApplicationThread.load(), 200);
+    LibraryApplication::release();
+}
+
+// A task that throws (no memory left) fails the call that asked for it; an event handler that throws
+// loses its event. Neither ends the library thread, which runs the next task.
+void LibraryApplicationTest::failuresReachTheirCallerAndTheThreadServesOn()
+{
+    LibraryApplication::acquire();
+    QVERIFY_EXCEPTION_THROWN(LibraryApplication::run([] { throw std::bad_alloc(); }), std::bad_alloc);
+    QThread *applicationThread = QCoreApplication::instance()->thread();
+    std::atomic<bool> thrown{false};
+    QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [&thrown] {
+                thrown = true;
+                throw std::runtime_error("event handler failed");
+            },
+            Qt::QueuedConnection);
+    QTRY_VERIFY(thrown.load());
+    QThread *ranOn = nullptr;
+    LibraryApplication::run([&] { ranOn = QThread::currentThread(); });
+    QCOMPARE(ranOn, applicationThread);
     LibraryApplication::release();
 }
 

@@ -121,6 +121,7 @@ void TestHostRendering::initTestCase()
 {
     QVERIFY(m_files.isValid());
     QVERIFY(TestFiles::writeFile(m_files.filePath(QStringLiteral("red.png")), pngBytes(64, 48)));
+    QVERIFY(TestFiles::writeFile(m_files.filePath(QStringLiteral("canvas.path")), "M0 0h64v48H0z"));
     QVERIFY(TestFiles::writeFile(m_files.filePath(QStringLiteral("lines.css")),
                                  ".x { stroke: red; stroke-width: 8; }"));
 }
@@ -228,9 +229,10 @@ void TestHostRendering::hostileIconNeverBreaksTheHost_data()
                                   << int(Transparent);
     QTest::newRow("nesting at the limit") << svg(repeated("<g>", 62) + kBlock + repeated("</g>", 62)) << int(Drawn);
     QTest::newRow("billion laughs") << billionLaughs() << int(Transparent);
-    QTest::newRow("external entity") << "<!DOCTYPE svg [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>"
-                    + svg(kBlock + QByteArray("<desc>&x;</desc>"))
-                                     << int(AnyPicture);
+    // An external entity where it would be drawn: a path that fills the canvas.
+    QTest::newRow("external entity") << "<!DOCTYPE svg [<!ENTITY x SYSTEM \"file://" + files + "/canvas.path\">]>"
+                    + svg("<path d=\"&x;\"/>")
+                                     << int(Transparent);
     QTest::newRow("enormous declared size")
             << QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1e30\" height=\"1e30\" "
                           "viewBox=\"0 0 64 48\">")

@@ -119,10 +119,11 @@ void TestSvgFilter::inputLimits_data()
     QTest::newRow("empty") << QByteArray() << true;
     QTest::newRow("plain icon") << svg("<path d=\"M0 0h4v4z\"/>") << true;
     QTest::newRow("undeclared prefix") << svg("<x:path/>") << true;
-    QTest::newRow("nested to the limit") << nested(SvgInputLimits::kMaxDepth) << true;
-    QTest::newRow("one level deeper") << nested(SvgInputLimits::kMaxDepth + 1) << false;
-    QTest::newRow("at the size limit") << paddedTo(SvgInputLimits::kMaxBytes) << true;
-    QTest::newRow("one byte more") << paddedTo(SvgInputLimits::kMaxBytes + 1) << false;
+    // The documented limits: 64 levels, 1 MiB.
+    QTest::newRow("nested to the limit") << nested(64) << true;
+    QTest::newRow("one level deeper") << nested(65) << false;
+    QTest::newRow("at the size limit") << paddedTo(1024 * 1024) << true;
+    QTest::newRow("one byte more") << paddedTo(1024 * 1024 + 1) << false;
     QTest::newRow("truncated") << QByteArray(kSvgOpen) + "<path/>" << false;
     QTest::newRow("two roots") << svg("") + svg("") << false;
     QTest::newRow("small internal entity") << "<!DOCTYPE svg [<!ENTITY e \"x\">]>" + svg("<desc>&e;</desc>") << true;
@@ -159,9 +160,9 @@ void TestSvgFilter::parseableBytes_data()
     QTest::newRow("characters of several bytes") << wide + QByteArray(3, '\0') << wide;
     QTest::newRow("root never ends") << QByteArray(kSvgOpen) + "<path/>" << QByteArray();
     QTest::newRow("fault inside the root") << svg("<desc>&e;</desc>") + QByteArray(4, '\0') << QByteArray();
-    QTest::newRow("too deep, then padding") << nested(SvgInputLimits::kMaxDepth + 1) + '\0' << QByteArray();
+    QTest::newRow("too deep, then padding") << nested(65) + '\0' << QByteArray();
     QTest::newRow("too large with its padding")
-            << icon + QByteArray(SvgInputLimits::kMaxBytes - icon.size() + 1, '\0') << QByteArray();
+            << icon + QByteArray(1024 * 1024 - icon.size() + 1, '\0') << QByteArray();
     QTest::newRow("other declared encoding")
             << "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + icon + "junk" << QByteArray();
 }
@@ -181,7 +182,8 @@ void TestSvgFilter::drawBudget_data()
     const QByteArray group = "<defs><g id=\"a\">" + repeated("<path/>", perGroup) + "</g></defs>";
     // Root, defs, group and its paths once, then the group and its paths again at each reference.
     const int fixed = 3 + perGroup;
-    const int fitting = (SvgDrawBudget::kMaxElements - fixed) / (perGroup + 2);
+    // Of the documented 10,000 elements.
+    const int fitting = (10000 - fixed) / (perGroup + 2);
     QTest::newRow("references within the budget") << svg(group + repeated("<use xlink:href=\"#a\"/>", fitting)) << true;
     QTest::newRow("references over the budget")
             << svg(group + repeated("<use xlink:href=\"#a\"/>", fitting + 1)) << false;
@@ -191,8 +193,8 @@ void TestSvgFilter::drawBudget_data()
             "<g id=\"a\"><use xlink:href=\"#b\"/></g><g id=\"b\"><use href=\"#a\"/></g>")
                                          << false;
     // The last reference of a chain of n is drawn at depth 2 and reaches the path at depth n + 2.
-    QTest::newRow("chain of references to the depth limit") << referenceChain(SvgDrawBudget::kMaxDepth - 2) << true;
-    QTest::newRow("chain one reference longer") << referenceChain(SvgDrawBudget::kMaxDepth - 1) << false;
+    QTest::newRow("chain of references to the depth limit") << referenceChain(64 - 2) << true;
+    QTest::newRow("chain one reference longer") << referenceChain(64 - 1) << false;
     // A quarter of the budget, less room for the root's attributes and the references.
     const QByteArray longPath =
             "<path id=\"p\" d=\"" + QByteArray(SvgDrawBudget::kMaxCharacters / 4 - 64, '0') + "\"/>";

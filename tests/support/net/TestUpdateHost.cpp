@@ -5,11 +5,8 @@
 #include "TestHostServer.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
-#include <QTcpServer>
-#include <QThread>
-
-#include <future>
 
 TestUpdateHost::Answer TestUpdateHost::Answer::bytes(const QByteArray &body, int status)
 {
@@ -64,36 +61,45 @@ bool TestUpdateHost::start()
         if (m_security == TrustedTls || m_security == ExpiredTls)
             TestCertificates::trustTestCa();
     }
-    m_thread = new QThread;
-    m_thread->setObjectName(QStringLiteral("TestUpdateHost"));
-    m_server = new TestHostServer(this);
-    m_server->moveToThread(m_thread);
-    m_thread->start();
+    std::promise<void> ready;
+    m_thread = std::thread([this, &ready] { serve(&ready); });
+    ready.get_future().wait();
     m_port = quint16(runOnHostThread([this] { return m_server->listenOnLoopback(); }));
     if (m_port == 0)
         stop();
     return m_port != 0;
 }
 
+// A std::thread rather than a QThread: Qt's threads are detached, so QThread::wait() returns before
+// the thread's own clean-up has run (OpenSSL frees its per-thread state there), and a process that
+// ends right after it would see that state as leaked. join() waits for the whole clean-up.
+void TestUpdateHost::serve(std::promise<void> *ready)
+{
+    QEventLoop loop;
+    TestHostServer server(this);
+    m_loop = &loop;
+    m_server = &server;
+    ready->set_value();
+    loop.exec();
+}
+
 void TestUpdateHost::stop()
 {
-    if (m_thread == nullptr)
+    if (!m_thread.joinable())
         return;
     if (QCoreApplication::instance() == nullptr) {
         // Nothing would reach the host's thread; waiting for it would hang the test.
         qWarning("TestUpdateHost: stopped after the application object was destroyed; thread left running");
+        m_thread.detach();
         return;
     }
-    TestHostServer *server = m_server;
-    runOnHostThread([server] {
-        server->shutDown();
-        server->deleteLater();
+    runOnHostThread([this] {
+        m_server->shutDown();
+        m_loop->quit();
         return 0;
     });
-    m_thread->quit();
-    m_thread->wait();
-    delete m_thread;
-    m_thread = nullptr;
+    m_thread.join();
+    m_loop = nullptr;
     m_server = nullptr;
     m_port = 0;
 }
@@ -107,7 +113,7 @@ int TestUpdateHost::runOnHostThread(const std::function<int()> &call)
 
 bool TestUpdateHost::isRunning() const
 {
-    return m_thread != nullptr;
+    return m_thread.joinable();
 }
 
 quint16 TestUpdateHost::port() const

@@ -8,9 +8,11 @@
 #include <QString>
 
 #include <functional>
+#include <future>
 #include <mutex>
+#include <thread>
 
-class QThread;
+class QEventLoop;
 class TestHostServer;
 
 // A scripted HTTP/1.1 server on 127.0.0.1 for tests: it answers each path with a scripted answer and
@@ -130,6 +132,8 @@ public:
     Security security() const;
 
 private:
+    // The body of the host's thread: its server and event loop, until stop() ends the loop.
+    void serve(std::promise<void> *ready);
     // Runs call on the host's thread and returns its result.
     int runOnHostThread(const std::function<int()> &call);
 
@@ -138,7 +142,8 @@ private:
     mutable std::mutex m_mutex;
     QList<QPair<QString, Answer>> m_routes;
     QList<Request> m_requests;
-    QThread *m_thread = nullptr;
+    std::thread m_thread;
+    QEventLoop *m_loop = nullptr;
     TestHostServer *m_server = nullptr;
     quint16 m_port = 0;
 };

@@ -1,0 +1,23 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QString>
+
+// The temporary files CheckedSaveFile writes beside their targets, and their removal once a crash
+// has left them behind. QTemporaryFile and QSaveFile name them after the target: its name, a dot
+// and six letters (on Linux Qt writes them unnamed where it can, and nothing stays; on Windows they
+// stay for ever).
+class LeftoverTempFiles
+{
+public:
+    // A temporary file not written for this long is no longer being written by anyone.
+    static constexpr int kAgeSeconds = 5 * 60;
+
+    // The template of path's temporary file.
+    static QString templateFor(const QString &path);
+    // Removes the regular files of folder named as temporary files of targetName (a file name, or
+    // "*" and the end of one, such as "*.png"; letter case counts: the library names them itself)
+    // that have not been written for kAgeSeconds; every other file stays. Returns how many were
+    // removed.
+    static int removeIn(const QString &folder, const QString &targetName);
+};
