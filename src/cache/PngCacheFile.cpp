@@ -5,7 +5,24 @@
 #include "IconLibLog.h"
 #include "PngEncoder.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QImage>
+
+namespace {
+
+// Writes png to path; when the picture folder is gone (a host process of another style or database
+// removed it as stale), makes it again and writes once more.
+bool write(const QString &path, const QByteArray &png, QString *error)
+{
+    if (CheckedSaveFile::write(path, png, error, CheckedSaveFile::Durability::Unsynced))
+        return true;
+    const QString folder = QFileInfo(path).absolutePath();
+    return !QFileInfo::exists(folder) && QDir().mkpath(folder)
+            && CheckedSaveFile::write(path, png, error, CheckedSaveFile::Durability::Unsynced);
+}
+
+}
 
 bool PngCacheFile::save(const QImage &image, const QString &path)
 {
@@ -17,7 +34,7 @@ bool PngCacheFile::save(const QImage &image, const QString &path)
         return false;
     }
     QString error;
-    if (!CheckedSaveFile::write(path, png, &error, CheckedSaveFile::Durability::Unsynced)) {
+    if (!write(path, png, &error)) {
         qCWarning(lcIconLib).noquote() << "picture not cached:" << path + QStringLiteral(":") << error;
         return false;
     }

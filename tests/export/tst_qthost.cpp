@@ -52,6 +52,7 @@ private slots:
     void lightAndDarkInstancesEachGetTheirColour();
     void emptyPictureIsDrawnAgain_data();
     void emptyPictureIsDrawnAgain();
+    void removedPictureFolderIsMadeAgain();
     void dataFolderChangesWhileThreadsAsk();
 
 private:
@@ -384,6 +385,27 @@ void QtHostTest::emptyPictureIsDrawnAgain()
     m_uninitial(handle);
     QCOMPARE(QString::fromUtf8(buffer), path);
     QVERIFY(PixelCensus::of(QImage(path), qRgb(255, 255, 255)).opaque > 0);
+}
+
+// Another host process may remove a folder it takes for stale; the next miss makes it again.
+void QtHostTest::removedPictureFolderIsMadeAgain()
+{
+    AppFolder folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(FixtureDb::write(folder.shippedDbPath(), FixtureDb::standard(5, 2)));
+    TalIconLibHandle handle = start(folder);
+    char buffer[4096];
+    m_getImagePath(handle, "AB-12", 24, 24, buffer);
+    const QString first = QString::fromUtf8(buffer);
+    QVERIFY2(QFileInfo(first).size() > 0, buffer);
+    QVERIFY(QDir(QFileInfo(first).absolutePath()).removeRecursively());
+
+    m_getImagePath(handle, "AB-12", 32, 32, buffer);
+    m_uninitial(handle);
+    const QString second = QString::fromUtf8(buffer);
+    QCOMPARE(QFileInfo(second).fileName(), QStringLiteral("AB-12_32x32.png"));
+    QCOMPARE(QFileInfo(second).absolutePath(), QFileInfo(first).absolutePath());
+    QVERIFY(PixelCensus::of(QImage(second), qRgb(255, 255, 255)).opaque > 0);
 }
 
 // A Qt host that renames its application moves the per-user data folder. Instances started and ended
