@@ -3,6 +3,7 @@
 
 #include "CheckedSaveFile.h"
 #include "IconLibLog.h"
+#include "PictureKey.h"
 #include "PngEncoder.h"
 
 #include <QDir>
@@ -12,13 +13,14 @@
 namespace {
 
 // Writes png to path; when the picture folder is gone (a host process of another style or database
-// removed it as stale), makes it again and writes once more.
+// removed it as stale), makes it again and writes once more. Only a folder of the library's own
+// naming is made: any other missing folder is a setup fault that stays one.
 bool write(const QString &path, const QByteArray &png, QString *error)
 {
     if (CheckedSaveFile::write(path, png, error, CheckedSaveFile::Durability::Unsynced))
         return true;
-    const QString folder = QFileInfo(path).absolutePath();
-    return !QFileInfo::exists(folder) && QDir().mkpath(folder)
+    const QFileInfo folder(QFileInfo(path).absolutePath());
+    return PictureKey::isFolderName(folder.fileName()) && !folder.exists() && QDir().mkpath(folder.filePath())
             && CheckedSaveFile::write(path, png, error, CheckedSaveFile::Durability::Unsynced);
 }
 
