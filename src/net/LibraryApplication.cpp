@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QTimer>
 
 #include <condition_variable>
 #include <deque>
@@ -17,6 +18,9 @@
 #endif
 
 namespace {
+
+// The longest the library's thread waits for events while it serves, in milliseconds.
+constexpr int kHeartbeatMs = 250;
 
 // Keeps the module that holds this code loaded for the rest of the process, as -z nodelete does
 // for the shared library on Linux: its thread sleeps in it between uses. A Windows DLL has no such
@@ -126,6 +130,10 @@ void LibraryThread::serve()
     {
         // Making the loop gives the thread its event dispatcher.
         QEventLoop loop;
+        // Bounds every wait for events: should a wake-up still be lost (see wake()), queued work and
+        // the end of serving are seen at the next beat instead of never.
+        QTimer heartbeat;
+        heartbeat.start(kHeartbeatMs);
         {
             const std::lock_guard<std::mutex> lock(m_mutex);
             m_loop = &loop;
