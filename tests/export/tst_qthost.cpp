@@ -18,6 +18,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <future>
 #include <thread>
@@ -29,6 +30,19 @@ QString cacheDir()
 {
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QLatin1Char('/')
             + FixtureNames::cacheFolder();
+}
+
+// The picture of an answer, read as a host on another thread reads it. On Windows (seen under Wine)
+// a file that another thread has just renamed into place cannot be opened for a moment, so a read
+// that fails is tried again, for at most a second.
+QImage readAnswer(const QString &path)
+{
+    QImage picture(path);
+    for (int attempt = 0; picture.isNull() && attempt < 100 && QFileInfo::exists(path); ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        picture = QImage(path);
+    }
+    return picture;
 }
 }
 
@@ -438,7 +452,7 @@ void QtHostTest::dataFolderChangesWhileThreadsAsk()
                 const QString answer = QString::fromUtf8(buffer);
                 const bool picture = CacheLayout::isInPictureFolder(ownCache, answer)
                         && QFileInfo(answer).fileName() == QStringLiteral("%1_%2x%2.png").arg(model).arg(size)
-                        && QImage(answer).size() == QSize(size, size);
+                        && readAnswer(answer).size() == QSize(size, size);
                 if (!picture && wrong[t].isEmpty())
                     wrong[t] = answer;
                 ++answers;
