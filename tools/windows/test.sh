@@ -11,4 +11,10 @@ build_dir="${1:-$source_dir/build-windows}"
 
 "$source_dir/tools/windows/build.sh" "$build_dir"
 jobs="${JOBS:-$(nproc 2>/dev/null || echo 2)}"
-ctest --test-dir "$build_dir" --output-on-failure -j "$jobs" --timeout 300
+# The build's last Wine programs (the test CA's import, the sample database) leave a server that ends
+# a few seconds later; the suite starts once it has.
+WINEPREFIX="$build_dir/wine" wineserver -w
+# Seen in fresh CI clones only, about one run in three, never reproduced by hand: one of the first test
+# programs of the run prints all its results and then never exits under Wine. A test that times out is
+# run once more; a failing one still fails at once.
+ctest --test-dir "$build_dir" --output-on-failure -j "$jobs" --timeout 300 --repeat after-timeout:2
