@@ -13,7 +13,7 @@ build_dir="${1:-$source_dir/build-windows}"
 jobs="${JOBS:-$(nproc 2>/dev/null || echo 2)}"
 # The build's last Wine programs (the test CA's import, the sample database) leave a server that ends
 # a few seconds later; the suite starts once it has.
-WINEPREFIX="$build_dir/wine" wineserver -w
+WINEPREFIX="$(cd "$build_dir" && pwd)/wine" wineserver -w
 # Seen in fresh CI clones only, about one run in three, never reproduced by hand: one of the first test
 # programs of the run prints all its results and then never exits under Wine. A test that times out is
 # run once more; a failing one still fails at once.
