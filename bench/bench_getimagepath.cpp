@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
@@ -60,7 +61,10 @@ int main(int argc, char **argv)
     const int calls = argc > 4 ? std::atoi(argv[4]) : 200000;
     const int threads = argc > 5 ? std::atoi(argv[5]) : 8;
 
-    TalIconLibHandle handle = InitialIconLibDll(argv[1], argv[2], 1, "http://127.0.0.1:9/SoftwareReleaseS.xml", 0);
+    // The library takes an application folder only by its absolute path.
+    const std::string appDir = std::filesystem::absolute(argv[1]).string() + "/";
+    TalIconLibHandle handle =
+            InitialIconLibDll(appDir.c_str(), argv[2], 1, "http://127.0.0.1:9/SoftwareReleaseS.xml", 0);
 
     const int renders = 200;
     char path[4096];
@@ -71,6 +75,11 @@ int main(int argc, char **argv)
 
     GetImagePath(handle, model, 64, 64, path);
     const std::string answer = path;
+    // A default answer is drawn again at every request: timing it would time misses, not hits.
+    if (std::filesystem::path(answer).filename().string().rfind("default_nas", 0) == 0) {
+        std::fprintf(stderr, "%s gets the default picture (%s): no hit to time\n", model, path);
+        return 1;
+    }
     const std::vector<std::pair<const char *, std::function<void()>>> candidates = {
             {"GetImagePath hit",
              [&] {
