@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 
 #ifdef ICONLIB_BENCH_RSVG
 #  include <cairo.h>
@@ -31,10 +32,16 @@
 #include <thread>
 #include <vector>
 
+#include <time.h>
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
-const int kThroughputRounds = 4;
+// A batch of misses is every icon this many times: long enough that one costly icon at the end does
+// not leave the other threads idle.
+const int kBatchRounds = 4;
+// One thread and several take turns this often, so that both see the same state of a shared machine.
+const int kScalingTurns = 5;
 
 struct Options
 {
@@ -122,6 +129,14 @@ void qtPipeline(const QByteArray &svg, int size, const QString &path)
     image.save(path);
 }
 
+// A new file put in place complete, as the library writes a picture: a temporary file renamed.
+void writeNewFile(const QString &path, const QByteArray &bytes)
+{
+    QTemporaryFile file(path + QStringLiteral(".XXXXXX"));
+    if (file.open() && file.write(bytes) == bytes.size() && file.rename(path))
+        file.setAutoRemove(false);
+}
+
 #ifdef ICONLIB_BENCH_RSVG
 void rsvgPipeline(const QByteArray &svg, int size, const QString &path)
 {
@@ -171,6 +186,82 @@ double medianRatio(const std::vector<std::vector<double>> &perIcon, const std::v
     for (size_t i = 0; i < perIcon.size(); ++i)
         ratios.push_back(median(perIcon[i]) / median(baseline[i]));
     return median(ratios);
+}
+
+double threadCpuMicroseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e6 + now.tv_nsec / 1e3;
+}
+
+struct Batch
+{
+    double perSecond = 0;
+    double cpuPerItem = 0;  // microseconds of the threads' CPU time
+};
+
+// work(0) to work(count - 1), shared by threads threads.
+Batch runBatch(size_t count, int threads, const std::function<void(size_t)> &work)
+{
+    std::atomic<size_t> next{0};
+    std::vector<double> cpu(size_t(threads), 0);
+    std::vector<std::thread> pool;
+    const auto start = Clock::now();
+    for (int t = 0; t < threads; ++t) {
+        pool.emplace_back([&, t] {
+            const double before = threadCpuMicroseconds();
+            for (size_t w = next++; w < count; w = next++)
+                work(w);
+            cpu[size_t(t)] = threadCpuMicroseconds() - before;
+        });
+    }
+    for (std::thread &thread : pool)
+        thread.join();
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    double cpuTotal = 0;
+    for (double micros : cpu)
+        cpuTotal += micros;
+    return {count / seconds, cpuTotal / count};
+}
+
+// The scaling of one pipeline: batches on one thread and on several in turns; work(batch, item).
+struct Scaling
+{
+    std::vector<double> ratios;
+    std::vector<double> parallelPerSecond;
+    std::vector<double> cpuGrowth;  // CPU time per item on several threads over that on one
+    std::vector<double> busy;       // share of the threads' time on a CPU, on several threads
+};
+
+Scaling measureScaling(size_t count, int threads, const std::function<void(int, size_t)> &work)
+{
+    Scaling scaling;
+    int batch = 0;
+    for (int turn = 0; turn < kScalingTurns; ++turn) {
+        const int single = batch++;
+        const Batch one = runBatch(count, 1, [&](size_t w) { work(single, w); });
+        const int parallel = batch++;
+        const Batch many = runBatch(count, threads, [&](size_t w) { work(parallel, w); });
+        scaling.ratios.push_back(many.perSecond / one.perSecond);
+        scaling.parallelPerSecond.push_back(many.perSecond);
+        scaling.cpuGrowth.push_back(many.cpuPerItem / one.cpuPerItem);
+        scaling.busy.push_back(many.cpuPerItem * many.perSecond / threads / 1e6);
+    }
+    return scaling;
+}
+
+void printScaling(const char *name, const Scaling &scaling, int threads)
+{
+    const auto range = [](const std::vector<double> &values) {
+        return std::make_pair(*std::min_element(values.begin(), values.end()),
+                              *std::max_element(values.begin(), values.end()));
+    };
+    const auto ratios = range(scaling.ratios);
+    std::printf(
+            "  %-9s %.2fx (%.2f-%.2f)  %6.0f per second on %d threads  CPU per item %.2fx  threads on a CPU %.0f%%\n",
+            name, median(scaling.ratios), ratios.first, ratios.second, median(scaling.parallelPerSecond), threads,
+            median(scaling.cpuGrowth), 100 * median(scaling.busy));
 }
 
 bool parseOptions(int argc, char **argv, Options *options)
@@ -234,7 +325,8 @@ int main(int argc, char **argv)
     const QString outDir = scratch.filePath(QStringLiteral("out")) + QLatin1Char('/');
     QDir().mkpath(outDir);
     if (!makeAppFolder(options.appDir, appDir)
-        || !writeDatabase(appDir + IconDbNames::kShippedDbFile, icons, options.rounds + 2 * kThroughputRounds))
+        || !writeDatabase(appDir + IconDbNames::kShippedDbFile, icons,
+                          options.rounds + 2 * kScalingTurns * kBatchRounds))
         return 1;
 
     const QByteArray appDirBytes = QFile::encodeName(appDir);
@@ -276,29 +368,32 @@ int main(int argc, char **argv)
             }
         }
     }
-    // Misses of different models: every icon kThroughputRounds times, on one thread, then shared by
-    // several, so that one costly icon does not leave the other threads idle at the end.
+    // Misses of different models, and for comparison the plain pipelines and bare file writes into one
+    // folder (what every miss does last), each on one thread and on several.
     const int size = options.sizes.front();
-    const auto missesPerSecond = [&](int firstRound, int threads) {
-        const size_t work = icons.size() * kThroughputRounds;
-        std::vector<std::thread> pool;
-        std::atomic<size_t> next{0};
-        const auto start = Clock::now();
-        for (int t = 0; t < threads; ++t) {
-            pool.emplace_back([&] {
-                char out[8192];
-                for (size_t w = next++; w < work; w = next++) {
-                    const QString model = modelName(w % icons.size(), firstRound + int(w / icons.size()));
-                    GetImagePath(handle, model.toUtf8().constData(), size, size, out);
-                }
-            });
-        }
-        for (std::thread &thread : pool)
-            thread.join();
-        return work / std::chrono::duration<double>(Clock::now() - start).count();
+    const size_t batchSize = icons.size() * kBatchRounds;
+    const auto icon = [&](size_t w) { return w % icons.size(); };
+    std::vector<std::pair<const char *, Scaling>> scalings;
+    scalings.emplace_back("library", measureScaling(batchSize, options.threads, [&](int batch, size_t w) {
+                              char out[8192];
+                              const int round = options.rounds + batch * kBatchRounds + int(w / icons.size());
+                              GetImagePath(handle, modelName(icon(w), round).toUtf8().constData(), size, size, out);
+                          }));
+    const auto outPath = [&](const char *prefix, int batch, size_t w) {
+        return outDir + QStringLiteral("%1_b%2_%3.png").arg(QLatin1String(prefix)).arg(batch).arg(w);
     };
-    const double single = missesPerSecond(options.rounds, 1);
-    const double parallel = missesPerSecond(options.rounds + kThroughputRounds, options.threads);
+    scalings.emplace_back("qt", measureScaling(batchSize, options.threads, [&](int batch, size_t w) {
+                              qtPipeline(icons[icon(w)].svg, size, outPath("qt", batch, w));
+                          }));
+#ifdef ICONLIB_BENCH_RSVG
+    scalings.emplace_back("librsvg", measureScaling(batchSize, options.threads, [&](int batch, size_t w) {
+                              rsvgPipeline(icons[icon(w)].svg, size, outPath("rsvg", batch, w));
+                          }));
+#endif
+    const QByteArray filePicture(1024, 'p');
+    scalings.emplace_back("files", measureScaling(batchSize, options.threads, [&](int batch, size_t w) {
+                              writeNewFile(outPath("file", batch, w), filePicture);
+                          }));
     UninitialIconLibDll(handle);
 
     std::printf("%zu icons from %s, %d rounds, median us per icon; ratios are medians of per-icon ratios\n",
@@ -312,7 +407,8 @@ int main(int argc, char **argv)
             std::printf("  library/librsvg %.2f", medianRatio(samples[size]["library"], samples[size]["librsvg"]));
         std::printf("\n");
     }
-    std::printf("library misses at %d px: %.0f per second on 1 thread, %.0f on %d threads (%.2fx)\n", size, single,
-                parallel, options.threads, parallel / single);
+    std::printf("%d threads against 1 at %d px, median (range) of %d turns:\n", options.threads, size, kScalingTurns);
+    for (const auto &scaling : scalings)
+        printScaling(scaling.first, scaling.second, options.threads);
     return 0;
 }

@@ -37,6 +37,37 @@ QString IconCacheName::fileName(const QString &model, int width, int height)
     return name;
 }
 
+namespace {
+
+// The index just before a decimal number (with an optional minus sign) that ends at end, or -1.
+int beforeNumber(const QString &text, int end)
+{
+    int i = end - 1;
+    while (i >= 0 && text.at(i).unicode() >= '0' && text.at(i).unicode() <= '9')
+        --i;
+    if (i == end - 1)
+        return -1;
+    if (i >= 0 && text.at(i) == QLatin1Char('-'))
+        --i;
+    return i;
+}
+
+}
+
+// Compared by hand rather than by a regular expression: those keep per-thread state, and this runs
+// on the host's threads.
+bool IconCacheName::isPictureName(const QString &name)
+{
+    const QLatin1String suffix(".png");
+    if (!name.endsWith(suffix))
+        return false;
+    const int beforeHeight = beforeNumber(name, name.size() - suffix.size());
+    if (beforeHeight < 0 || name.at(beforeHeight) != QLatin1Char('x'))
+        return false;
+    const int beforeWidth = beforeNumber(name, beforeHeight);
+    return beforeWidth >= 0 && name.at(beforeWidth) == QLatin1Char('_');
+}
+
 QString IconCacheName::defaultFileName(int width, int height)
 {
     return fileName(QLatin1String(CacheNames::kDefaultPictureStem), width, height);

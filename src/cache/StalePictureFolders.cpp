@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "StalePictureFolders.h"
 
+#include "IconCacheName.h"
+#include "LeftoverTempFiles.h"
 #include "PictureKey.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <vector>
@@ -26,12 +27,11 @@ QDateTime lastUsed(const QString &folder)
     return marker.exists() ? marker.lastModified() : QFileInfo(folder).lastModified();
 }
 
-// A picture ("NAME_WIDTHxHEIGHT.png") or the temporary file a write leaves beside it (six more characters).
+// The marker, a picture, or the temporary file an unfinished write of a picture leaves beside it.
 bool isLibraryFile(const QString &name)
 {
-    static const QRegularExpression picture(QStringLiteral("^.*_-?[0-9]+x-?[0-9]+\\.png(\\.[A-Za-z0-9]{6})?$"),
-                                            QRegularExpression::DotMatchesEverythingOption);
-    return name == StalePictureFolders::markerName() || picture.match(name).hasMatch();
+    return name == StalePictureFolders::markerName() || IconCacheName::isPictureName(name)
+            || IconCacheName::isPictureName(LeftoverTempFiles::targetOf(name));
 }
 
 void empty(const QString &folder)
@@ -51,10 +51,15 @@ QString StalePictureFolders::markerName()
     return QStringLiteral("last-used");
 }
 
+// Opened without truncating, and never through a link: a marker that is a link to another file would
+// otherwise empty that file or change its time.
 void StalePictureFolders::markUsed(const QString &folder)
 {
-    QFile marker(folder + QDir::separator() + markerName());
-    if (marker.open(QIODevice::WriteOnly))
+    const QString path = folder + QDir::separator() + markerName();
+    if (QFileInfo(path).isSymLink())
+        return;
+    QFile marker(path);
+    if (marker.open(QIODevice::ReadWrite))
         marker.setFileTime(QDateTime::currentDateTimeUtc(), QFileDevice::FileModificationTime);
 }
 

@@ -28,10 +28,9 @@ bool isFilledPlaceholder(const QStringRef &text)
 // per-thread state Qt would keep on the host's thread for the rest of the process.
 bool isTemporaryOf(const QString &fileName, const QString &targetName)
 {
-    const int targetLength = fileName.size() - kPlaceholder.size();
-    if (targetLength <= 0 || !isFilledPlaceholder(fileName.midRef(targetLength)))
+    const QString target = LeftoverTempFiles::targetOf(fileName);
+    if (target.isNull())
         return false;
-    const QStringRef target = fileName.leftRef(targetLength);
     if (targetName.startsWith(QLatin1Char('*')))
         return target.endsWith(targetName.midRef(1));
     return target == targetName;
@@ -41,6 +40,14 @@ bool isTemporaryOf(const QString &fileName, const QString &targetName)
 QString LeftoverTempFiles::templateFor(const QString &path)
 {
     return path + kPlaceholder;
+}
+
+QString LeftoverTempFiles::targetOf(const QString &fileName)
+{
+    const int targetLength = fileName.size() - kPlaceholder.size();
+    if (targetLength <= 0 || !isFilledPlaceholder(fileName.midRef(targetLength)))
+        return QString();
+    return fileName.left(targetLength);
 }
 
 int LeftoverTempFiles::removeIn(const QString &folder, const QString &targetName)

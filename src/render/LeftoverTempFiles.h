@@ -15,6 +15,8 @@ public:
 
     // The template of path's temporary file.
     static QString templateFor(const QString &path);
+    // The name of the target whose temporary file fileName is; a null string for any other name.
+    static QString targetOf(const QString &fileName);
     // Removes the regular files of folder named as temporary files of targetName (a file name, or
     // "*" and the end of one, such as "*.png"; letter case counts: the library names them itself)
     // that have not been written for kAgeSeconds; every other file stays. Returns how many were

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -66,6 +67,9 @@ private slots:
     void onlyTheLibrarysNamesAreFolderNames();
     void defaultPictureIsNamedForItsSize();
     void sweepKeepsWhatIsUsedAndRemovesOnlyLibraryFiles();
+    void sweepTakesOnlyPicturesAndTheirTemporaryFiles_data();
+    void sweepTakesOnlyPicturesAndTheirTemporaryFiles();
+    void markingTouchesOnlyTheLibrarysOwnMarker();
     void instanceKeepsEveryFolderItUsed();
 };
 
@@ -158,6 +162,75 @@ void PictureFoldersTest::sweepKeepsWhatIsUsedAndRemovesOnlyLibraryFiles()
     QCOMPARE(QDir(cache.filePath(folderName('4', "dark"))).entryList(QDir::Files), QStringList{"notes.txt"});
     QCOMPARE(QDir(cache.filePath(QStringLiteral("mine"))).entryList(QDir::Files).size(), all.size());
     QVERIFY(cache.exists(QStringLiteral("AB-12_64x48.png")));
+}
+
+void PictureFoldersTest::sweepTakesOnlyPicturesAndTheirTemporaryFiles_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("picture") << "AB-12_64x48.png" << true;
+    QTest::newRow("sizes a host passed negative") << "AB_-1x-5.png" << true;
+    QTest::newRow("model with underscores") << "a_b_x_1x2.png" << true;
+    QTest::newRow("default picture") << "default_nas_16x16.png" << true;
+    QTest::newRow("unfinished write") << "AB-12_64x48.png.a1B2c3" << true;
+    QTest::newRow("no height") << "AB-12_64.png" << false;
+    QTest::newRow("no digits") << "AB_x.png" << false;
+    QTest::newRow("no underscore") << "AB-12-64x48.png" << false;
+    QTest::newRow("other suffix") << "AB-12_64x48.png.bak" << false;
+    QTest::newRow("seven characters after the dot") << "AB-12_64x48.png.a1B2c3d" << false;
+    QTest::newRow("host file") << "notes.txt" << false;
+    QTest::newRow("unfinished write of a host file") << "notes.txt.a1B2c3" << false;
+}
+
+void PictureFoldersTest::sweepTakesOnlyPicturesAndTheirTemporaryFiles()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, taken);
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const QDir cache(root.path());
+    QVERIFY(makeFolder(cache, folderName('1'), 1, {}));      // the most recently used one, kept
+    QVERIFY(makeFolder(cache, folderName('2'), 5, {name}));  // stale
+
+    StalePictureFolders::sweep(QDir::toNativeSeparators(cache.path()), [](const QString &) { return false; });
+
+    QCOMPARE(QFile::exists(cache.filePath(folderName('2') + QLatin1Char('/') + name)), !taken);
+    QCOMPARE(cache.exists(folderName('2')), !taken);
+}
+
+// A marker that is a link to another file would otherwise have that file emptied or its time changed.
+void PictureFoldersTest::markingTouchesOnlyTheLibrarysOwnMarker()
+{
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const QDir dir(root.path());
+    const QDateTime longAgo = QDateTime::currentDateTimeUtc().addDays(-3);
+    QVERIFY(makeFolder(dir, folderName('1'), 3, {}));
+    StalePictureFolders::markUsed(QDir::toNativeSeparators(dir.filePath(folderName('1'))));
+    QVERIFY(QFileInfo(dir.filePath(folderName('1') + QLatin1Char('/') + StalePictureFolders::markerName()))
+                    .lastModified()
+            > longAgo.addDays(1));
+
+#ifndef Q_OS_UNIX
+    QSKIP("a symbolic link needs privileges on Windows");
+#endif
+    const QString hostFile = dir.filePath(QStringLiteral("host.txt"));
+    QVERIFY(writeFile(hostFile, "the host's own text"));
+    {
+        QFile file(hostFile);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(longAgo, QFileDevice::FileModificationTime));
+    }
+    QVERIFY(dir.mkpath(folderName('2')));
+    QVERIFY(QFile::link(hostFile,
+                        dir.filePath(folderName('2') + QLatin1Char('/') + StalePictureFolders::markerName())));
+
+    StalePictureFolders::markUsed(QDir::toNativeSeparators(dir.filePath(folderName('2'))));
+
+    QFile file(hostFile);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("the host's own text"));
+    QCOMPARE(QFileInfo(hostFile).lastModified().toUTC(), longAgo);
 }
 
 void PictureFoldersTest::instanceKeepsEveryFolderItUsed()
