@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Times a cache miss (a picture drawn and written) through the C interface against the plain Qt
 // pipeline and, when built with librsvg, librsvg + cairo, interleaved in one process over a folder
-// of SVG files, and prints the medians and their ratios.
+// of SVG files, and prints the medians and their ratios; then how each of them, and bare file writes into
+// one folder, scale from one thread to several.
 #include "IconDbNames.h"
 #include "IconDbWriter.h"
 #include "TalServerIconLib.h"
