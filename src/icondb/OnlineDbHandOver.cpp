@@ -163,6 +163,14 @@ void OnlineDbHandOver::settleInstalled()
     if (!QFileInfo::exists(m_nextPath))
         return;
     QString reason;
+    // The library writes that name only with a complete, checked copy: any other file there is not
+    // its own, so it neither replaces the downloaded database nor is removed or written over.
+    if (!IconDbValidator::isIconDatabase(m_nextPath, &reason)) {
+        m_nextIsForeign = true;
+        qCWarning(lcIconLib).noquote() << "not an icon database, left alone and not used:"
+                                       << m_nextPath + QStringLiteral(":") << reason;
+        return;
+    }
     const bool mainIsNewer = QFileInfo::exists(m_mainPath)
             && !IconDbVersions::readFile(m_nextPath).isNewerThan(IconDbVersions::readFile(m_mainPath));
     if (mainIsNewer || OnlineDbInstaller::install(m_nextPath, m_mainPath, &reason))
@@ -176,12 +184,14 @@ bool OnlineDbHandOver::install()
     QString mainReason;
     if (OnlineDbInstaller::install(stagedPath(), m_mainPath, &mainReason)) {
         // Left by an earlier start; it may still be held open, then a later start removes it.
-        QFile::remove(m_nextPath);
+        if (!m_nextIsForeign)
+            QFile::remove(m_nextPath);
         m_installedPath = m_mainPath;
         return true;
     }
     QString nextReason;
-    if (QFileInfo::exists(m_mainPath) && OnlineDbInstaller::install(stagedPath(), m_nextPath, &nextReason)) {
+    if (!m_nextIsForeign && QFileInfo::exists(m_mainPath)
+        && OnlineDbInstaller::install(stagedPath(), m_nextPath, &nextReason)) {
         m_installedPath = m_nextPath;
         return true;
     }

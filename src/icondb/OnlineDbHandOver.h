@@ -64,7 +64,8 @@ public:
     void rememberSettledCheck();
     // Copies the staged file over deviceicon_dl.db, or when that cannot be replaced (another process
     // holds it open, on Windows) to deviceicon_dl.next.db, which becomes installedPath(); on failure
-    // warns, and the old file stays.
+    // warns, and the old file stays. A file under the next name that is no icon database is never
+    // used, replaced or removed.
     bool install();
     // Removes the staged download and its claim, and the staging folder if it was made for it.
     void clearStaging();
@@ -80,6 +81,7 @@ private:
     QString m_mainPath;
     QString m_nextPath;
     bool m_updateEnabled = false;
+    bool m_nextIsForeign = false;  // deviceicon_dl.next.db holds a file that is no icon database
     StagingFolder m_staging;
     const UpdateIconDb *m_worker = nullptr;
     QString m_stagedPath;

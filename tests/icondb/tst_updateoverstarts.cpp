@@ -25,6 +25,7 @@
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <cstdio>
@@ -42,6 +43,23 @@ const QString kQuietFeedPath = QStringLiteral("/quiet.xml");
 QByteArray databaseOf(const IconDbVersions &versions)
 {
     return FixtureDb::databaseBytes(FixtureDb::standard(versions.version, versions.styleVersion));
+}
+
+// A valid SQLite file, as another program might keep, without the icon tables.
+QByteArray sqliteWithoutIconTables()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("other.db"));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+        db.setDatabaseName(path);
+        QSqlQuery query(db);
+        if (!db.open() || !query.exec(QStringLiteral("CREATE TABLE notes (line TEXT)")))
+            return QByteArray();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("other"));
+    return TestFiles::readFile(path);
 }
 
 // The child: keeps the database open through SQLite, as another host process does, until its
@@ -77,6 +95,8 @@ private slots:
     void hostFilesInTheStagingFolder();
     void twoInstancesShareADownloadFolder();
     void downloadedDatabaseHeldByAnotherProcess();
+    void foreignFileUnderTheNextName_data();
+    void foreignFileUnderTheNextName();
     void conditionalRequests_data();
     void conditionalRequests();
 
@@ -351,6 +371,51 @@ void UpdateOverStartsTest::downloadedDatabaseHeldByAnotherProcess()
     QVERIFY(!QFile::exists(next));
     QCOMPARE(transfers(), 1);
     QCOMPARE(log.warnings(), QStringList());
+}
+
+void UpdateOverStartsTest::foreignFileUnderTheNextName_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("downloaded");  // a downloaded version 6 beside it
+
+    const QByteArray text("the host's own notes\n");
+    QTest::newRow("text, no downloaded database") << text << false;
+    QTest::newRow("text, beside a downloaded database") << text << true;
+    QTest::newRow("SQLite without icon tables") << sqliteWithoutIconTables() << true;
+    // Its header still says version 8, which is newer than the downloaded database's.
+    const QByteArray newer = databaseOf({8, 2});
+    QTest::newRow("a newer database cut short") << newer.left(newer.size() / 2) << true;
+}
+
+// A file under the next name that is no icon database is not the library's: it must not replace the
+// downloaded database, be used, be written over or be removed, also once a later download is installed.
+void UpdateOverStartsTest::foreignFileUnderTheNextName()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, downloaded);
+    AppFolder folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(FixtureDb::write(folder.shippedDbPath(), FixtureDb::standard(5, 2)));
+    if (downloaded)
+        QVERIFY(FixtureDb::write(folder.downloadedDbPath(), FixtureDb::standard(6, 2)));
+    const QByteArray downloadedBytes = TestFiles::readFile(folder.downloadedDbPath());
+    const QString next = folder.downloadDir() + QLatin1Char('/') + IconDbNames::kNextDownloadedDbFile;
+    QVERIFY(TestFiles::writeFile(next, content));
+
+    LogCapture log(LogCapture::AllThreads);
+    QCOMPARE(inUse(folder).describe(),
+             downloaded ? QStringLiteral("version 6 style 2") : QStringLiteral("version 5 style 2"));
+    QCOMPARE(TestFiles::readFile(folder.downloadedDbPath()), downloadedBytes);
+    QVERIFY(log.hasWarning(QStringLiteral("not an icon database, left alone and not used: %1:").arg(next)));
+
+    const QByteArray offered = databaseOf({7, 2});
+    m_host.setRoute(kDbPath, TestUpdateHost::Answer::bytes(offered));
+    m_host.setRoute(kFeedPath, TestUpdateHost::Answer::bytes(feedText(7, 2, m_host.url(kDbPath))));
+    start(folder);
+    QCOMPARE(TestFiles::readFile(folder.downloadedDbPath()), offered);
+    QCOMPARE(inUse(folder).describe(), QStringLiteral("version 7 style 2"));
+    QCOMPARE(TestFiles::readFile(next), content);
+    QCOMPARE(transfers(), 1);
 }
 
 void UpdateOverStartsTest::conditionalRequests_data()
