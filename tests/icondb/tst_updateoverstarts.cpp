@@ -28,6 +28,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <cstdio>
 
 #include <memory>
@@ -406,7 +407,13 @@ void UpdateOverStartsTest::foreignFileUnderTheNextName()
     QCOMPARE(inUse(folder).describe(),
              downloaded ? QStringLiteral("version 6 style 2") : QStringLiteral("version 5 style 2"));
     QCOMPARE(TestFiles::readFile(folder.downloadedDbPath()), downloadedBytes);
-    QVERIFY(log.hasWarning(QStringLiteral("not an icon database, left alone and not used: %1:").arg(next)));
+    // The folder as the host gave it, joined with the platform's separator.
+    const QString told = QStringLiteral("not an icon database, left alone and not used: ");
+    const QString file = QLatin1String(IconDbNames::kNextDownloadedDbFile) + QLatin1Char(':');
+    const QStringList warnings = log.warnings();
+    QVERIFY2(std::any_of(warnings.cbegin(), warnings.cend(),
+                         [&](const QString &warning) { return warning.contains(told) && warning.contains(file); }),
+             qPrintable(warnings.join(QLatin1Char('\n'))));
 
     const QByteArray offered = databaseOf({7, 2});
     m_host.setRoute(kDbPath, TestUpdateHost::Answer::bytes(offered));
