@@ -163,10 +163,7 @@ void OnlineDbHandOver::settleInstalled()
     if (!QFileInfo::exists(m_nextPath))
         return;
     QString reason;
-    // The library writes that name only with a complete, checked copy: any other file there is not
-    // its own, so it neither replaces the downloaded database nor is removed or written over.
-    if (!IconDbValidator::isIconDatabase(m_nextPath, &reason)) {
-        m_nextIsForeign = true;
+    if (nextIsForeign(&reason)) {
         qCWarning(lcIconLib).noquote() << "not an icon database, left alone and not used:"
                                        << m_nextPath + QStringLiteral(":") << reason;
         return;
@@ -179,18 +176,28 @@ void OnlineDbHandOver::settleInstalled()
         m_installedPath = m_nextPath;
 }
 
+// The library writes that name only with a complete, checked copy: any other file there is not its
+// own, so it neither replaces the downloaded database nor is removed or written over. Asked where it
+// matters, since the host may put such a file there while an instance lives.
+bool OnlineDbHandOver::nextIsForeign(QString *reason) const
+{
+    return QFileInfo::exists(m_nextPath) && !IconDbValidator::isIconDatabase(m_nextPath, reason);
+}
+
 bool OnlineDbHandOver::install()
 {
+    QString foreignReason;
+    const bool nextIsOwn = !nextIsForeign(&foreignReason);
     QString mainReason;
     if (OnlineDbInstaller::install(stagedPath(), m_mainPath, &mainReason)) {
         // Left by an earlier start; it may still be held open, then a later start removes it.
-        if (!m_nextIsForeign)
+        if (nextIsOwn)
             QFile::remove(m_nextPath);
         m_installedPath = m_mainPath;
         return true;
     }
     QString nextReason;
-    if (!m_nextIsForeign && QFileInfo::exists(m_mainPath)
+    if (nextIsOwn && QFileInfo::exists(m_mainPath)
         && OnlineDbInstaller::install(stagedPath(), m_nextPath, &nextReason)) {
         m_installedPath = m_nextPath;
         return true;

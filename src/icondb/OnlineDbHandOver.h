@@ -73,6 +73,8 @@ public:
 private:
     QByteArray stagedSha256() const;
     void settleInstalled();
+    // Whether deviceicon_dl.next.db holds a file that is no icon database (and why).
+    bool nextIsForeign(QString *reason) const;
     UpdateRecord workerRecord() const;
     void saveRecord(const UpdateRecord &record) const;
 
@@ -81,7 +83,6 @@ private:
     QString m_mainPath;
     QString m_nextPath;
     bool m_updateEnabled = false;
-    bool m_nextIsForeign = false;  // deviceicon_dl.next.db holds a file that is no icon database
     StagingFolder m_staging;
     const UpdateIconDb *m_worker = nullptr;
     QString m_stagedPath;

@@ -98,6 +98,7 @@ private slots:
     void downloadedDatabaseHeldByAnotherProcess();
     void foreignFileUnderTheNextName_data();
     void foreignFileUnderTheNextName();
+    void foreignFileUnderTheNextNameWhileAnInstanceRuns();
     void conditionalRequests_data();
     void conditionalRequests();
 
@@ -423,6 +424,30 @@ void UpdateOverStartsTest::foreignFileUnderTheNextName()
     QCOMPARE(inUse(folder).describe(), QStringLiteral("version 7 style 2"));
     QCOMPARE(TestFiles::readFile(next), content);
     QCOMPARE(transfers(), 1);
+}
+
+// A host's file put under the next name after the instance started stays when the instance installs
+// its download at teardown.
+void UpdateOverStartsTest::foreignFileUnderTheNextNameWhileAnInstanceRuns()
+{
+    AppFolder folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(FixtureDb::write(folder.shippedDbPath(), FixtureDb::standard(5, 2)));
+    QVERIFY(FixtureDb::write(folder.downloadedDbPath(), FixtureDb::standard(6, 2)));
+    const QByteArray offered = databaseOf({7, 2});
+    m_host.setRoute(kDbPath, TestUpdateHost::Answer::bytes(offered));
+    m_host.setRoute(kFeedPath, TestUpdateHost::Answer::bytes(feedText(7, 2, m_host.url(kDbPath))));
+    const QString next = folder.downloadDir() + QLatin1Char('/') + IconDbNames::kNextDownloadedDbFile;
+    const QByteArray content("the host's own notes\n");
+    {
+        TalCServerIconDB db(folder.appDir(), folder.downloadDir(), IconStyle::Light, m_host.url(kFeedPath), 0);
+        TalCServerIconDBProbe probe(db);
+        QVERIFY(probe.worker());
+        QVERIFY(waitWithoutEvents([&] { return probe.worker()->isCheckDone(); }));
+        QVERIFY(TestFiles::writeFile(next, content));
+    }
+    QCOMPARE(TestFiles::readFile(folder.downloadedDbPath()), offered);
+    QCOMPARE(TestFiles::readFile(next), content);
 }
 
 void UpdateOverStartsTest::conditionalRequests_data()
