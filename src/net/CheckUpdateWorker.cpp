@@ -4,6 +4,7 @@
 #include "EventWait.h"
 #include "HttpRequestOptions.h"
 #include "ReplyAbort.h"
+#include "ReplyFailure.h"
 #include "SafeRedirects.h"
 
 #include <QBuffer>
@@ -142,6 +143,7 @@ int CheckUpdateWorker::waitForReply(EventWait *wait, QNetworkReply *reply, int t
         m_httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         m_responseData += reply->readAll();
         m_errorString = reply->errorString();
+        reportShortBody(*reply);
         m_replyUrl = reply->url().toString();
         m_etag = reply->rawHeader("ETag");
         m_lastModified = reply->rawHeader("Last-Modified");
@@ -157,6 +159,19 @@ int CheckUpdateWorker::waitForReply(EventWait *wait, QNetworkReply *reply, int t
     reply->disconnect(this);
     reply->deleteLater();
     return m_errorCode;
+}
+
+// A body cut short is no answer, also when the network layer reports no error for it.
+void CheckUpdateWorker::reportShortBody(const QNetworkReply &reply)
+{
+    const QString cause = ReplyFailure::shortBody(reply, m_responseData.size());
+    if (cause.isEmpty())
+        return;
+    m_responseData.clear();
+    if (m_errorCode != QNetworkReply::NoError)
+        return;
+    m_errorCode = QNetworkReply::RemoteHostClosedError;
+    m_errorString = cause;
 }
 
 void CheckUpdateWorker::checkResponseSize()

@@ -52,6 +52,7 @@ public:
 private:
     int waitForReply(EventWait *wait, QNetworkReply *reply, int timeoutMs);
     void checkResponseSize();
+    void reportShortBody(const QNetworkReply &reply);
     void readResponse();
     void resetResults();
     QNetworkReply *issueRequest(const HttpRequestOptions &options, const QByteArray &body);

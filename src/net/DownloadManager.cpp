@@ -209,12 +209,16 @@ void DownloadManager::downloadError(QNetworkReply::NetworkError error)
 void DownloadManager::downloadFinished()
 {
     qCDebug(lcIconLib) << "DownloadManager::downloadFinished";
+    if (m_reply->bytesAvailable() > 0)
+        downloadReadyRead();
     QNetworkReply *reply = m_reply;
     m_reply = nullptr;
     m_file.close();
     m_notModified = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 304;
     m_etag = reply->rawHeader("ETag");
     m_lastModified = reply->rawHeader("Last-Modified");
+    if (reply->error() == QNetworkReply::NoError && m_failure.isEmpty())
+        m_failure = ReplyFailure::shortBody(*reply, m_received);
     if (reply->error() == QNetworkReply::NoError && m_failure.isEmpty() && !m_notModified)
         m_savedFile = m_file.fileName();
     else

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ReplyFailure.h"
 
+#include <QNetworkRequest>
 #include <QStringList>
 
 namespace {
@@ -16,6 +17,13 @@ QString redirectCause(QNetworkReply::NetworkError error)
     default:
         return QString();
     }
+}
+
+// Answers to HEAD, 204 and 304 announce a length but carry no body.
+bool carriesBody(const QNetworkReply &reply)
+{
+    const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    return reply.operation() != QNetworkAccessManager::HeadOperation && status != 204 && status != 304;
 }
 }
 
@@ -33,4 +41,15 @@ QString ReplyFailure::describe(QNetworkReply::NetworkError error, const QString 
     if (!certificates.isEmpty())
         parts << QStringLiteral("certificate errors: ") + certificates.join(QStringLiteral("; "));
     return parts.join(QStringLiteral(": "));
+}
+
+QString ReplyFailure::shortBody(const QNetworkReply &reply, qint64 received)
+{
+    // Qt drops the announced length when it decompresses the body itself.
+    const QVariant announced = reply.header(QNetworkRequest::ContentLengthHeader);
+    if (!announced.isValid() || !carriesBody(reply) || received >= announced.toLongLong())
+        return QString();
+    return QStringLiteral("the answer ended after %1 of the %2 bytes it announced")
+            .arg(received)
+            .arg(announced.toLongLong());
 }

@@ -13,4 +13,7 @@ class ReplyFailure
 public:
     static QString describe(QNetworkReply::NetworkError error, const QString &errorString,
                             const QList<QSslError> &sslErrors);
+    // Why a finished reply's body of received bytes is not whole, or empty when it is. Qt can finish
+    // a reply without an error when the server closes the connection before the length it announced.
+    static QString shortBody(const QNetworkReply &reply, qint64 received);
 };

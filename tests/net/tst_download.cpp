@@ -5,6 +5,7 @@
 #include "EventWait.h"
 #include "LogCapture.h"
 #include "NetTestMain.h"
+#include "ReplyFailure.h"
 #include "TestFiles.h"
 #include "TestUpdateHost.h"
 
@@ -34,6 +35,25 @@ bool noFurtherFinished(DownloadManager *manager, int quietMs = 150)
     quiet.watch(manager, &DownloadManager::finished);
     return quiet.wait(quietMs) == EventWait::DeadlineReached;
 }
+
+// A finished reply as the network layer hands it over, with the headers given and no body left.
+class CannedReply : public QNetworkReply
+{
+public:
+    CannedReply(QNetworkAccessManager::Operation operation, int status, const QByteArray &contentLength)
+    {
+        setOperation(operation);
+        setAttribute(QNetworkRequest::HttpStatusCodeAttribute, status);
+        if (!contentLength.isNull())
+            setRawHeader("Content-Length", contentLength);
+        setFinished(true);
+        open(QIODevice::ReadOnly);
+    }
+    void abort() override { }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+};
 }
 
 class DownloadTest : public QObject
@@ -45,6 +65,8 @@ private slots:
     void init();
     void transfers_data();
     void transfers();
+    void shortBodies_data();
+    void shortBodies();
     void existingFileIsOverwritten();
     void failedWriteFailsTheTransfer();
     void stalledTransferEndedByTheCaller_data();
@@ -90,9 +112,10 @@ void DownloadTest::transfers_data()
     QTest::newRow("301 with a body is stored") << "/moved.db" << 301 << true << 0 << -1 << "moved.db" << true << none;
     QTest::newRow("404 leaves no file") << "/missing.db" << 404 << true << 0 << -1 << "missing.db" << false
                                         << "DownloadManager::downloadError error: QNetworkReply::ContentNotFoundError";
+    // The network layer reports the cut as an error or, at some timings, not at all; either way the
+    // file is not kept.
     QTest::newRow("cut in the middle leaves no file")
-            << "/cut.db" << 200 << true << 0 << 20000 << "cut.db" << false
-            << "DownloadManager::downloadError error: QNetworkReply::RemoteHostClosedError";
+            << "/cut.db" << 200 << true << 0 << 20000 << "cut.db" << false << none;
 }
 
 void DownloadTest::transfers()
@@ -146,6 +169,47 @@ void DownloadTest::transfers()
         QCOMPARE(progress.last(), line.arg(body.size()).arg(body.size()));
     if (!sendContentLength)
         QCOMPARE(progress.first(), line.arg(progress.first().section(QLatin1Char(' '), 2, 2)).arg(-1));
+}
+
+void DownloadTest::shortBodies_data()
+{
+    QTest::addColumn<int>("operation");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("contentLength");
+    QTest::addColumn<qint64>("received");
+    QTest::addColumn<bool>("isShort");
+
+    const int get = QNetworkAccessManager::GetOperation;
+    QTest::newRow("cut short") << get << 200 << QByteArray("50000") << qint64(20000) << true;
+    QTest::newRow("nothing of it") << get << 200 << QByteArray("1") << qint64(0) << true;
+    QTest::newRow("cut short after a POST")
+            << int(QNetworkAccessManager::PostOperation) << 200 << QByteArray("10") << qint64(9) << true;
+    QTest::newRow("whole") << get << 200 << QByteArray("50000") << qint64(50000) << false;
+    QTest::newRow("no length announced") << get << 200 << QByteArray() << qint64(20000) << false;
+    QTest::newRow("unreadable length") << get << 200 << QByteArray("many") << qint64(0) << false;
+    QTest::newRow("HEAD") << int(QNetworkAccessManager::HeadOperation) << 200 << QByteArray("50000") << qint64(0)
+                          << false;
+    QTest::newRow("304") << get << 304 << QByteArray("50000") << qint64(0) << false;
+    QTest::newRow("204") << get << 204 << QByteArray("10") << qint64(0) << false;
+}
+
+// Qt may finish a reply without an error although the server closed before the announced length.
+void DownloadTest::shortBodies()
+{
+    QFETCH(int, operation);
+    QFETCH(int, status);
+    QFETCH(QByteArray, contentLength);
+    QFETCH(qint64, received);
+    QFETCH(bool, isShort);
+
+    const CannedReply reply(QNetworkAccessManager::Operation(operation), status, contentLength);
+    const QString cause = ReplyFailure::shortBody(reply, received);
+    QCOMPARE(!cause.isEmpty(), isShort);
+    if (isShort)
+        QCOMPARE(cause,
+                 QStringLiteral("the answer ended after %1 of the %2 bytes it announced")
+                         .arg(received)
+                         .arg(QString::fromLatin1(contentLength)));
 }
 
 void DownloadTest::existingFileIsOverwritten()

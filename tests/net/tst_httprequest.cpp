@@ -100,6 +100,9 @@ void HttpRequestTest::initTestCase()
     TestUpdateHost::Answer late = TestUpdateHost::Answer::bytes("late");
     late.delayMs = 3000;
     m_host.setRoute(QStringLiteral("/late"), late);
+    TestUpdateHost::Answer cut = TestUpdateHost::Answer::bytes(QByteArray(50000, 'x'));
+    cut.cutAfterBytes = 20000;
+    m_host.setRoute(QStringLiteral("/cut"), cut);
 }
 
 void HttpRequestTest::init()
@@ -328,6 +331,8 @@ void HttpRequestTest::outcomes_data()
                                          << true;
     QTest::newRow("answer after the limit")
             << int(PlainHost) << "/late" << 300 << int(QNetworkReply::TimeoutError) << 408 << QByteArray() << false;
+    QTest::newRow("body cut short") << int(PlainHost) << "/cut" << 10000 << int(QNetworkReply::RemoteHostClosedError)
+                                    << 200 << QByteArray() << true;
     QTest::newRow("connection refused") << int(NobodyListens) << "/echo" << 10000
                                         << int(QNetworkReply::ConnectionRefusedError) << 0 << QByteArray() << true;
     QTest::newRow("trusted TLS") << int(TrustedTlsHost) << "/echo" << 10000 << 0 << 200 << QByteArray("hello") << true;
