@@ -47,7 +47,9 @@ QString ReplyFailure::shortBody(const QNetworkReply &reply, qint64 received)
 {
     // Qt drops the announced length when it decompresses the body itself.
     const QVariant announced = reply.header(QNetworkRequest::ContentLengthHeader);
-    if (!announced.isValid() || !carriesBody(reply) || received >= announced.toLongLong())
+    // A transfer coding, when there is one, marks the body's end instead of the length.
+    if (!announced.isValid() || reply.hasRawHeader("Transfer-Encoding") || !carriesBody(reply)
+        || received >= announced.toLongLong())
         return QString();
     return QStringLiteral("the answer ended after %1 of the %2 bytes it announced")
             .arg(received)

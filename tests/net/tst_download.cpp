@@ -40,12 +40,15 @@ bool noFurtherFinished(DownloadManager *manager, int quietMs = 150)
 class CannedReply : public QNetworkReply
 {
 public:
-    CannedReply(QNetworkAccessManager::Operation operation, int status, const QByteArray &contentLength)
+    CannedReply(QNetworkAccessManager::Operation operation, int status, const QByteArray &contentLength,
+                const QByteArray &transferEncoding)
     {
         setOperation(operation);
         setAttribute(QNetworkRequest::HttpStatusCodeAttribute, status);
         if (!contentLength.isNull())
             setRawHeader("Content-Length", contentLength);
+        if (!transferEncoding.isNull())
+            setRawHeader("Transfer-Encoding", transferEncoding);
         setFinished(true);
         open(QIODevice::ReadOnly);
     }
@@ -176,21 +179,24 @@ void DownloadTest::shortBodies_data()
     QTest::addColumn<int>("operation");
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("contentLength");
+    QTest::addColumn<QByteArray>("transferEncoding");
     QTest::addColumn<qint64>("received");
     QTest::addColumn<bool>("isShort");
 
     const int get = QNetworkAccessManager::GetOperation;
-    QTest::newRow("cut short") << get << 200 << QByteArray("50000") << qint64(20000) << true;
-    QTest::newRow("nothing of it") << get << 200 << QByteArray("1") << qint64(0) << true;
-    QTest::newRow("cut short after a POST")
-            << int(QNetworkAccessManager::PostOperation) << 200 << QByteArray("10") << qint64(9) << true;
-    QTest::newRow("whole") << get << 200 << QByteArray("50000") << qint64(50000) << false;
-    QTest::newRow("no length announced") << get << 200 << QByteArray() << qint64(20000) << false;
-    QTest::newRow("unreadable length") << get << 200 << QByteArray("many") << qint64(0) << false;
-    QTest::newRow("HEAD") << int(QNetworkAccessManager::HeadOperation) << 200 << QByteArray("50000") << qint64(0)
-                          << false;
-    QTest::newRow("304") << get << 304 << QByteArray("50000") << qint64(0) << false;
-    QTest::newRow("204") << get << 204 << QByteArray("10") << qint64(0) << false;
+    QTest::newRow("cut short") << get << 200 << QByteArray("50000") << QByteArray() << qint64(20000) << true;
+    QTest::newRow("nothing of it") << get << 200 << QByteArray("1") << QByteArray() << qint64(0) << true;
+    QTest::newRow("cut short after a POST") << int(QNetworkAccessManager::PostOperation) << 200 << QByteArray("10")
+                                            << QByteArray() << qint64(9) << true;
+    QTest::newRow("whole") << get << 200 << QByteArray("50000") << QByteArray() << qint64(50000) << false;
+    QTest::newRow("no length announced") << get << 200 << QByteArray() << QByteArray() << qint64(20000) << false;
+    QTest::newRow("unreadable length") << get << 200 << QByteArray("many") << QByteArray() << qint64(0) << false;
+    QTest::newRow("HEAD") << int(QNetworkAccessManager::HeadOperation) << 200 << QByteArray("50000") << QByteArray()
+                          << qint64(0) << false;
+    QTest::newRow("304") << get << 304 << QByteArray("50000") << QByteArray() << qint64(0) << false;
+    QTest::newRow("chunked, with a length beside it")
+            << get << 200 << QByteArray("50000") << QByteArray("chunked") << qint64(20000) << false;
+    QTest::newRow("204") << get << 204 << QByteArray("10") << QByteArray() << qint64(0) << false;
 }
 
 // Qt may finish a reply without an error although the server closed before the announced length.
@@ -199,10 +205,11 @@ void DownloadTest::shortBodies()
     QFETCH(int, operation);
     QFETCH(int, status);
     QFETCH(QByteArray, contentLength);
+    QFETCH(QByteArray, transferEncoding);
     QFETCH(qint64, received);
     QFETCH(bool, isShort);
 
-    const CannedReply reply(QNetworkAccessManager::Operation(operation), status, contentLength);
+    const CannedReply reply(QNetworkAccessManager::Operation(operation), status, contentLength, transferEncoding);
     const QString cause = ReplyFailure::shortBody(reply, received);
     QCOMPARE(!cause.isEmpty(), isShort);
     if (isShort)
