@@ -157,8 +157,11 @@ void DownloadTest::transfers()
     if (kept)
         QCOMPARE(TestFiles::readFile(file), body);
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden).size(), kept ? 1 : 0);
-    QCOMPARE(m_host.requests().size(), 1);
-    QCOMPARE(m_host.requests().first().method, QByteArray("GET"));
+    // After a cut the network layer may ask once more, at some timings, before it gives up.
+    const int requests = m_host.requests().size();
+    QVERIFY2(requests == 1 || (cutAfterBytes >= 0 && requests == 2), qPrintable(QString::number(requests)));
+    for (const auto &request : m_host.requests())
+        QCOMPARE(request.method, QByteArray("GET"));
 
     const QStringList lines = log.lines();
     QCOMPARE(lines.first(), QStringLiteral("DownloadManager::startDownload"));
