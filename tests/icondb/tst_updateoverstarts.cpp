@@ -7,7 +7,6 @@
 #include "FeedText.h"
 #include "FixtureDb.h"
 #include "FixtureNames.h"
-#include "IconDbNames.h"
 #include "IconDbVersions.h"
 #include "IconStyle.h"
 #include "LogCapture.h"
@@ -106,6 +105,8 @@ private:
     // One start of the host: the instance lives until its update check is over.
     void start(const AppFolder &folder);
     int transfers() const;
+    // The feed offers a database of these numbers, announced as they are; returns its bytes.
+    QByteArray offer(const IconDbVersions &versions);
     // The numbers of the database an instance opens now.
     IconDbVersions inUse(const AppFolder &folder);
 
@@ -141,6 +142,16 @@ int UpdateOverStartsTest::transfers() const
     for (const auto &request : m_host.requests())
         count += request.target == kDbPath.toUtf8();
     return count;
+}
+
+QByteArray UpdateOverStartsTest::offer(const IconDbVersions &versions)
+{
+    const QByteArray offered = databaseOf(versions);
+    m_host.setRoute(kDbPath, TestUpdateHost::Answer::bytes(offered));
+    m_host.setRoute(
+            kFeedPath,
+            TestUpdateHost::Answer::bytes(feedText(versions.version, versions.styleVersion, m_host.url(kDbPath))));
+    return offered;
 }
 
 // Asked with a feed that offers nothing, so that this start neither downloads nor warns.
@@ -312,9 +323,7 @@ void UpdateOverStartsTest::twoInstancesShareADownloadFolder()
     AppFolder folder;
     QVERIFY(folder.isValid());
     QVERIFY(FixtureDb::write(folder.shippedDbPath(), FixtureDb::standard(5, 2)));
-    const QByteArray offered = databaseOf({7, 2});
-    m_host.setRoute(kDbPath, TestUpdateHost::Answer::bytes(offered));
-    m_host.setRoute(kFeedPath, TestUpdateHost::Answer::bytes(feedText(7, 2, m_host.url(kDbPath))));
+    const QByteArray offered = offer({7, 2});
 
     LogCapture log(LogCapture::AllThreads);
     std::unique_ptr<TalCServerIconDB> instances[2];
@@ -346,9 +355,7 @@ void UpdateOverStartsTest::downloadedDatabaseHeldByAnotherProcess()
     QVERIFY(folder.isValid());
     QVERIFY(FixtureDb::write(folder.shippedDbPath(), FixtureDb::standard(5, 2)));
     QVERIFY(FixtureDb::write(folder.downloadedDbPath(), FixtureDb::standard(6, 2)));
-    const QByteArray offered = databaseOf({7, 2});
-    m_host.setRoute(kDbPath, TestUpdateHost::Answer::bytes(offered));
-    m_host.setRoute(kFeedPath, TestUpdateHost::Answer::bytes(feedText(7, 2, m_host.url(kDbPath))));
+    const QByteArray offered = offer({7, 2});
 
     QProcess holder;
     holder.start(QCoreApplication::applicationFilePath(),
@@ -359,7 +366,7 @@ void UpdateOverStartsTest::downloadedDatabaseHeldByAnotherProcess()
 
     LogCapture log(LogCapture::AllThreads);
     start(folder);
-    const QString next = folder.downloadDir() + QLatin1Char('/') + IconDbNames::kNextDownloadedDbFile;
+    const QString next = folder.nextDownloadedDbPath();
     // Where the file system refuses to replace an open file (Windows), under the next name.
     qInfo("installed under the next name: %s", QFileInfo::exists(next) ? "yes" : "no");
     QCOMPARE(inUse(folder).describe(), QStringLiteral("version 7 style 2"));
@@ -401,7 +408,7 @@ void UpdateOverStartsTest::foreignFileUnderTheNextName()
     if (downloaded)
         QVERIFY(FixtureDb::write(folder.downloadedDbPath(), FixtureDb::standard(6, 2)));
     const QByteArray downloadedBytes = TestFiles::readFile(folder.downloadedDbPath());
-    const QString next = folder.downloadDir() + QLatin1Char('/') + IconDbNames::kNextDownloadedDbFile;
+    const QString next = folder.nextDownloadedDbPath();
     QVERIFY(TestFiles::writeFile(next, content));
 
     LogCapture log(LogCapture::AllThreads);
@@ -410,15 +417,13 @@ void UpdateOverStartsTest::foreignFileUnderTheNextName()
     QCOMPARE(TestFiles::readFile(folder.downloadedDbPath()), downloadedBytes);
     // The folder as the host gave it, joined with the platform's separator.
     const QString told = QStringLiteral("not an icon database, left alone and not used: ");
-    const QString file = QLatin1String(IconDbNames::kNextDownloadedDbFile) + QLatin1Char(':');
+    const QString file = FixtureNames::nextDownloadedDb() + QLatin1Char(':');
     const QStringList warnings = log.warnings();
     QVERIFY2(std::any_of(warnings.cbegin(), warnings.cend(),
                          [&](const QString &warning) { return warning.contains(told) && warning.contains(file); }),
              qPrintable(warnings.join(QLatin1Char('\n'))));
 
-    const QByteArray offered = databaseOf({7, 2});
-    m_host.setRoute(kDbPath, TestUpdateHost::Answer::bytes(offered));
-    m_host.setRoute(kFeedPath, TestUpdateHost::Answer::bytes(feedText(7, 2, m_host.url(kDbPath))));
+    const QByteArray offered = offer({7, 2});
     start(folder);
     QCOMPARE(TestFiles::readFile(folder.downloadedDbPath()), offered);
     QCOMPARE(inUse(folder).describe(), QStringLiteral("version 7 style 2"));
@@ -434,10 +439,8 @@ void UpdateOverStartsTest::foreignFileUnderTheNextNameWhileAnInstanceRuns()
     QVERIFY(folder.isValid());
     QVERIFY(FixtureDb::write(folder.shippedDbPath(), FixtureDb::standard(5, 2)));
     QVERIFY(FixtureDb::write(folder.downloadedDbPath(), FixtureDb::standard(6, 2)));
-    const QByteArray offered = databaseOf({7, 2});
-    m_host.setRoute(kDbPath, TestUpdateHost::Answer::bytes(offered));
-    m_host.setRoute(kFeedPath, TestUpdateHost::Answer::bytes(feedText(7, 2, m_host.url(kDbPath))));
-    const QString next = folder.downloadDir() + QLatin1Char('/') + IconDbNames::kNextDownloadedDbFile;
+    const QByteArray offered = offer({7, 2});
+    const QString next = folder.nextDownloadedDbPath();
     const QByteArray content("the host's own notes\n");
     {
         TalCServerIconDB db(folder.appDir(), folder.downloadDir(), IconStyle::Light, m_host.url(kFeedPath), 0);
