@@ -140,11 +140,16 @@ void DownloadFolderTest::unusableFolderDisablesTheUpdate()
     PlantedFiles planted;
     QVERIFY(planted.plant(hostFilesFor(given)));
     // Where the relative folder would hold a downloaded database, an older one that a stale-file
-    // clean-up would delete.
+    // clean-up would delete, and under the next name a newer one that would be moved over it and
+    // removed.
     const QString relativeDb =
             QDir::current().filePath(kRelativeFolder + QLatin1Char('/') + FixtureNames::downloadedDb());
+    const QString relativeNext =
+            QDir::current().filePath(kRelativeFolder + QLatin1Char('/') + FixtureNames::nextDownloadedDb());
     const QByteArray olderDb = FixtureDb::databaseBytes(FixtureDb::standard(1, 1));
-    QVERIFY(QDir::current().mkpath(kRelativeFolder) && TestFiles::writeFile(relativeDb, olderDb));
+    const QByteArray newerDb = FixtureDb::databaseBytes(FixtureDb::standard(2, 1));
+    QVERIFY(QDir::current().mkpath(kRelativeFolder) && TestFiles::writeFile(relativeDb, olderDb)
+            && TestFiles::writeFile(relativeNext, newerDb));
     m_host.clearRequests();
 
     QStringList warnings;
@@ -153,6 +158,7 @@ void DownloadFolderTest::unusableFolderDisablesTheUpdate()
 
     QCOMPARE(planted.damaged(), QStringList());
     QCOMPARE(TestFiles::readFile(relativeDb), olderDb);
+    QCOMPARE(TestFiles::readFile(relativeNext), newerDb);
     QCOMPARE(m_host.requests().size(), 0);
     QVERIFY2(countDisabled(warnings) == 1, qPrintable(warnings.join(QLatin1Char('\n'))));
     // The shipped database still serves.
