@@ -217,14 +217,14 @@ void DownloadManager::downloadFinished()
     m_notModified = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 304;
     m_etag = reply->rawHeader("ETag");
     m_lastModified = reply->rawHeader("Last-Modified");
-    if (reply->error() == QNetworkReply::NoError && m_failure.isEmpty())
-        m_failure = ReplyFailure::shortBody(*reply, m_received);
-    if (reply->error() == QNetworkReply::NoError && m_failure.isEmpty() && !m_notModified)
+    const bool noError = reply->error() == QNetworkReply::NoError;
+    if (m_failure.isEmpty())
+        m_failure = noError ? ReplyFailure::shortBody(*reply, m_received)
+                            : ReplyFailure::describe(reply->error(), reply->errorString(), m_sslErrors);
+    if (noError && m_failure.isEmpty() && !m_notModified)
         m_savedFile = m_file.fileName();
     else
         QFile::remove(m_file.fileName());
-    if (reply->error() != QNetworkReply::NoError && m_failure.isEmpty())
-        m_failure = ReplyFailure::describe(reply->error(), reply->errorString(), m_sslErrors);
     reply->deleteLater();
     emit finished();
 }
