@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: MIT
+#include "ProcessClaim.h"
+
+#include <QLockFile>
+
+namespace {
+std::unique_ptr<QLockFile> makeLock(const QString &path)
+{
+    auto lock = std::make_unique<QLockFile>(path);
+    // 0: never stale by age, only when its process is gone.
+    lock->setStaleLockTime(0);
+    return lock;
+}
+}
+
+ProcessClaim::ProcessClaim(const QString &lockPath) : m_path(lockPath), m_lock(makeLock(lockPath)) { }
+
+ProcessClaim::~ProcessClaim()
+{
+    release();
+}
+
+bool ProcessClaim::tryClaim(int timeoutMs)
+{
+    if (!m_held)
+        m_held = m_lock->tryLock(timeoutMs);
+    return m_held;
+}
+
+void ProcessClaim::release()
+{
+    if (!m_held)
+        return;
+    m_lock->unlock();
+    m_held = false;
+}
+
+bool ProcessClaim::isClaimed(const QString &lockPath)
+{
+    const std::unique_ptr<QLockFile> probe = makeLock(lockPath);
+    if (!probe->tryLock(0))
+        return true;
+    probe->unlock();
+    return false;
+}

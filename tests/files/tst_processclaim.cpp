@@ -1,0 +1,117 @@
+// SPDX-License-Identifier: MIT
+// Claims between processes: a living holder's claim excludes every other claim, one of a holder
+// that died does not, and a claim of this process excludes the other claims of this process too.
+#include "ProcessClaim.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+// The test program run as a holder: claims argv[2], says so, then either waits for its standard
+// input to close and releases ("hold"), or ends at once without releasing ("crash").
+int runHolder(const char *mode, const char *path)
+{
+    ProcessClaim claim(QString::fromLocal8Bit(path));
+    if (!claim.tryClaim())
+        return 2;
+    std::puts("held");
+    std::fflush(stdout);
+    if (qstrcmp(mode, "crash") == 0)
+        std::_Exit(3);
+    while (std::getchar() != EOF) {
+    }
+    return 0;
+}
+}
+
+class ProcessClaimTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void livingHolderExcludesOthers();
+    void deadHoldersClaimIsStale();
+    void claimsOfOneProcessExcludeEachOther();
+
+private:
+    bool startHolder(QProcess *holder, const char *mode, const QString &path);
+    QTemporaryDir m_dir;
+};
+
+bool ProcessClaimTest::startHolder(QProcess *holder, const char *mode, const QString &path)
+{
+    holder->start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(mode), path});
+    if (!holder->waitForStarted(30000))
+        return false;
+    while (!holder->canReadLine()) {
+        if (!holder->waitForReadyRead(30000))
+            return false;
+    }
+    return holder->readLine().trimmed() == "held";
+}
+
+void ProcessClaimTest::livingHolderExcludesOthers()
+{
+    const QString path = m_dir.filePath(QStringLiteral("living.lock"));
+    QProcess holder;
+    QVERIFY(startHolder(&holder, "hold", path));
+    QVERIFY(ProcessClaim::isClaimed(path));
+    ProcessClaim mine(path);
+    QVERIFY(!mine.tryClaim());
+    QVERIFY(QFileInfo::exists(path));
+
+    holder.closeWriteChannel();
+    QVERIFY(holder.waitForFinished(30000));
+    QCOMPARE(holder.exitCode(), 0);
+    QVERIFY(!QFileInfo::exists(path));
+    QVERIFY(!ProcessClaim::isClaimed(path));
+    QVERIFY(mine.tryClaim());
+}
+
+void ProcessClaimTest::deadHoldersClaimIsStale()
+{
+    const QString path = m_dir.filePath(QStringLiteral("dead.lock"));
+    QProcess holder;
+    QVERIFY(startHolder(&holder, "crash", path));
+    QVERIFY(holder.waitForFinished(30000));
+    QCOMPARE(holder.exitCode(), 3);
+    // The crash left its file; it claims nothing.
+    QVERIFY(QFileInfo::exists(path));
+    QVERIFY(!ProcessClaim::isClaimed(path));
+    ProcessClaim mine(path);
+    QVERIFY(mine.tryClaim());
+    QVERIFY(ProcessClaim::isClaimed(path));
+}
+
+void ProcessClaimTest::claimsOfOneProcessExcludeEachOther()
+{
+    const QString path = m_dir.filePath(QStringLiteral("own.lock"));
+    {
+        ProcessClaim first(path);
+        QVERIFY(first.tryClaim());
+        ProcessClaim second(path);
+        QVERIFY(!second.tryClaim());
+        QVERIFY(ProcessClaim::isClaimed(path));
+        // Probing does not take it away from its holder.
+        QVERIFY(first.isHeld());
+        QVERIFY(QFileInfo::exists(path));
+    }
+    QVERIFY(!QFileInfo::exists(path));
+}
+
+int main(int argc, char *argv[])
+{
+    if (argc == 3 && (qstrcmp(argv[1], "hold") == 0 || qstrcmp(argv[1], "crash") == 0))
+        return runHolder(argv[1], argv[2]);
+    QCoreApplication app(argc, argv);
+    ProcessClaimTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_processclaim.moc"
