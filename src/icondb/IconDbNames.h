@@ -23,6 +23,11 @@ constexpr QLatin1String kNextDownloadedDbFile = latin1("deviceicon_dl.next.db");
 constexpr QLatin1String kStagingFolder = latin1("tmp");
 // What the update remembers between starts (validators, the offer taken), beside the downloaded database.
 constexpr QLatin1String kUpdateRecordFile = latin1("deviceicon_dl.update");
+// Claims in the download folder that the host processes sharing it honour: one for reading, changing
+// and writing the record and for installing, one held by the instance that transfers an offer until
+// its file is judged.
+constexpr QLatin1String kDownloadFolderClaim = latin1("deviceicon_dl.lock");
+constexpr QLatin1String kTransferClaim = latin1("deviceicon_dl.transfer.lock");
 constexpr QLatin1String kModelIconTable = latin1("ModelIconTable");
 constexpr QLatin1String kIconImageTable = latin1("IconImageTable");
 constexpr QLatin1String kIconStyleTable = latin1("IconStyleTable");

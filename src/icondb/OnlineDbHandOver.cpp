@@ -6,6 +6,7 @@
 #include "IconDbNames.h"
 #include "IconDbValidator.h"
 #include "IconLibLog.h"
+#include "LeftoverTempFiles.h"
 #include "NativePath.h"
 #include "OnlineDbInstaller.h"
 #include "UpdateIconDb.h"
@@ -15,6 +16,9 @@
 #include <QFileInfo>
 
 namespace {
+// How long a record write or an installation waits for another process's.
+const int kFolderClaimWaitMs = 5000;
+
 QString downloadFolderProblem(const QString &downloadDir)
 {
     if (downloadDir.isEmpty())
@@ -52,12 +56,17 @@ OnlineDbHandOver::OnlineDbHandOver(const QString &downloadDir) : m_downloadFolde
         return;
     }
     m_updateEnabled = true;
+    m_folderClaimPath = folderFilePath(downloadDir, IconDbNames::kDownloadFolderClaim);
+    m_transfer = std::make_unique<ProcessClaim>(folderFilePath(downloadDir, IconDbNames::kTransferClaim));
     m_mainPath = folderFilePath(downloadDir, IconDbNames::kDownloadedDbFile);
     m_nextPath = folderFilePath(downloadDir, IconDbNames::kNextDownloadedDbFile);
     settleInstalled();
+    m_installedSignature = installedSignature();
     m_staging = StagingFolder(folderFilePath(downloadDir, IconDbNames::kStagingFolder) + QDir::separator());
     m_recordPath = folderFilePath(downloadDir, IconDbNames::kUpdateRecordFile);
 }
+
+OnlineDbHandOver::~OnlineDbHandOver() = default;
 
 bool OnlineDbHandOver::prepareStaging()
 {
@@ -75,6 +84,9 @@ void OnlineDbHandOver::release()
     m_stagedPath = m_worker->downloadedFilePath();
     m_stagedSha256 = m_worker->offeredSha256();
     m_record = m_worker->record();
+    m_offer = m_worker->offer();
+    m_feedUrl = m_worker->feedUrl();
+    m_retryAfter = m_worker->retryAfter();
     m_feedSettled = m_worker->isFeedSettled();
     m_offerNotModified = m_worker->isOfferNotModified();
     m_worker = nullptr;
@@ -105,7 +117,7 @@ OnlineDbHandOver::Verdict OnlineDbHandOver::judge(const IconDbVersions &inUse) c
         return Verdict::Broken;
     }
     const IconDbVersions holds = IconDbVersions::readFile(staged);
-    const IconDbVersions announced = workerRecord().offer.announced;
+    const IconDbVersions announced = workerOffer().announced;
     if (announced != holds)
         warnAnnouncedDiffers(announced, holds, inUse);
     else if (inUse.isNewerThan(holds))
@@ -118,22 +130,45 @@ UpdateRecord OnlineDbHandOver::workerRecord() const
     return m_worker ? m_worker->record() : m_record;
 }
 
-UpdateRecord OnlineDbHandOver::loadRecord(bool downloadedDbExists) const
+UpdateRecord::Offer OnlineDbHandOver::workerOffer() const
+{
+    return m_worker ? m_worker->offer() : m_offer;
+}
+
+QString OnlineDbHandOver::workerFeedUrl() const
+{
+    return m_worker ? m_worker->feedUrl() : m_feedUrl;
+}
+
+UpdateRecord OnlineDbHandOver::readRecord() const
 {
     QFile file(m_recordPath);
-    UpdateRecord record;
-    if (m_updateEnabled && file.open(QIODevice::ReadOnly))
-        record = UpdateRecord::fromJson(file.read(64 * 1024));
-    if (record.offer.installed && !downloadedDbExists)
-        record.offer = UpdateRecord::Offer();
+    if (!m_updateEnabled || !file.open(QIODevice::ReadOnly))
+        return UpdateRecord();
+    return UpdateRecord::fromJson(file.read(64 * 1024));
+}
+
+UpdateRecord OnlineDbHandOver::loadRecord(bool downloadedDbExists) const
+{
+    UpdateRecord record = readRecord();
+    if (!downloadedDbExists)
+        record.dropInstalled();
     return record;
 }
 
-void OnlineDbHandOver::rememberOffer(bool installed)
+void OnlineDbHandOver::rememberOffer(UpdateRecord::Verdict verdict)
 {
-    UpdateRecord record = workerRecord();
-    record.offer.installed = installed;
-    saveRecord(record);
+    UpdateRecord::Offer offer = workerOffer();
+    if (offer.isEmpty())
+        return;
+    offer.verdict = verdict;
+    const QString feedUrl = workerFeedUrl();
+    const UpdateRecord worker = workerRecord();
+    updateRecord([&](UpdateRecord &record) {
+        if (const UpdateRecord::Feed *feed = worker.feed(feedUrl))
+            record.setFeedValidators(feedUrl, feed->validators);
+        record.putOffer(offer);
+    });
 }
 
 void OnlineDbHandOver::rememberSettledCheck()
@@ -141,17 +176,57 @@ void OnlineDbHandOver::rememberSettledCheck()
     const bool worker = m_worker != nullptr;
     const bool settled = worker ? m_worker->isFeedSettled() : m_feedSettled;
     const bool notModified = worker ? m_worker->isOfferNotModified() : m_offerNotModified;
-    if (notModified)
-        rememberOffer(true);
-    else if (settled)
-        saveRecord(workerRecord());
+    const QDateTime retryAfter = worker ? m_worker->retryAfter() : m_retryAfter;
+    const QString feedUrl = workerFeedUrl();
+    if (notModified) {
+        rememberOffer(UpdateRecord::Verdict::Installed);
+    } else if (settled) {
+        const UpdateRecord checked = workerRecord();
+        if (const UpdateRecord::Feed *feed = checked.feed(feedUrl))
+            updateRecord([&](UpdateRecord &record) { record.setFeedValidators(feedUrl, feed->validators); });
+    }
+    if (retryAfter.isValid())
+        updateRecord([&](UpdateRecord &record) { record.setRetryAfter(feedUrl, retryAfter); });
 }
 
-// Losing the record costs one more transfer at the next start, so a failed write is no warning.
-void OnlineDbHandOver::saveRecord(const UpdateRecord &record) const
+// Losing the record costs one more transfer at the next check, so a failed write is no warning.
+void OnlineDbHandOver::updateRecord(const std::function<void(UpdateRecord &)> &change) const
 {
+    ProcessClaim folder(m_folderClaimPath);
+    if (!folder.tryClaim(kFolderClaimWaitMs)) {
+        qCDebug(lcIconLib).noquote() << "update record not written: another process holds" << m_folderClaimPath;
+        return;
+    }
+    UpdateRecord record = readRecord();
+    change(record);
     QString error;
     CheckedSaveFile::write(m_recordPath, record.toJson(), &error);
+}
+
+// Only writes made under the folder's claim leave such files, so none of them is being written now.
+void OnlineDbHandOver::removeLeftovers()
+{
+    if (!m_updateEnabled)
+        return;
+    ProcessClaim folder(m_folderClaimPath);
+    if (!folder.tryClaim(kFolderClaimWaitMs))
+        return;
+    for (const QLatin1String &written :
+         {IconDbNames::kDownloadedDbFile, IconDbNames::kNextDownloadedDbFile, IconDbNames::kUpdateRecordFile})
+        LeftoverTempFiles::removeIn(m_downloadFolder, written);
+}
+
+bool OnlineDbHandOver::claimTransfer()
+{
+    const std::lock_guard<std::mutex> lock(m_transferLock);
+    return m_transfer && m_transfer->tryClaim();
+}
+
+void OnlineDbHandOver::releaseTransfer()
+{
+    const std::lock_guard<std::mutex> lock(m_transferLock);
+    if (m_transfer)
+        m_transfer->release();
 }
 
 // A database installed under the next name while the main one was held open goes into place as soon
@@ -161,6 +236,9 @@ void OnlineDbHandOver::settleInstalled()
 {
     m_installedPath = m_mainPath;
     if (!QFileInfo::exists(m_nextPath))
+        return;
+    ProcessClaim folder(m_folderClaimPath);
+    if (!folder.tryClaim(kFolderClaimWaitMs))
         return;
     QString reason;
     if (nextIsForeign(&reason)) {
@@ -176,6 +254,36 @@ void OnlineDbHandOver::settleInstalled()
         m_installedPath = m_nextPath;
 }
 
+QString OnlineDbHandOver::installedSignature() const
+{
+    QString signature;
+    for (const QString &path : {m_mainPath, m_nextPath}) {
+        const QFileInfo file(path);
+        signature += file.exists()
+                ? QStringLiteral("%1@%2;").arg(file.size()).arg(file.lastModified().toMSecsSinceEpoch())
+                : QStringLiteral("-;");
+    }
+    return signature;
+}
+
+// Files are not moved here: an instance that has the main file open may be the reason another
+// process installed under the next name.
+bool OnlineDbHandOver::installedChanged()
+{
+    if (!m_updateEnabled)
+        return false;
+    const QString signature = installedSignature();
+    if (signature == m_installedSignature)
+        return false;
+    m_installedSignature = signature;
+    QString reason;
+    const bool useNext = QFileInfo::exists(m_nextPath) && !nextIsForeign(&reason)
+            && (!QFileInfo::exists(m_mainPath)
+                || IconDbVersions::readFile(m_nextPath).isNewerThan(IconDbVersions::readFile(m_mainPath)));
+    m_installedPath = useNext ? m_nextPath : m_mainPath;
+    return true;
+}
+
 // The library writes that name only with a complete, checked copy: any other file there is not its
 // own, so it neither replaces the downloaded database nor is removed or written over. Asked where it
 // matters, since the host may put such a file there while an instance lives.
@@ -186,6 +294,12 @@ bool OnlineDbHandOver::nextIsForeign(QString *reason) const
 
 bool OnlineDbHandOver::install()
 {
+    ProcessClaim folder(m_folderClaimPath);
+    if (!folder.tryClaim(kFolderClaimWaitMs)) {
+        qCWarning(lcIconLib).noquote() << "downloaded icon database not installed: another process holds"
+                                       << m_folderClaimPath << "for longer than" << kFolderClaimWaitMs << "ms";
+        return false;
+    }
     QString foreignReason;
     const bool nextIsOwn = !nextIsForeign(&foreignReason);
     QString mainReason;
@@ -194,12 +308,14 @@ bool OnlineDbHandOver::install()
         if (nextIsOwn)
             QFile::remove(m_nextPath);
         m_installedPath = m_mainPath;
+        m_installedSignature = installedSignature();
         return true;
     }
     QString nextReason;
     if (nextIsOwn && QFileInfo::exists(m_mainPath)
         && OnlineDbInstaller::install(stagedPath(), m_nextPath, &nextReason)) {
         m_installedPath = m_nextPath;
+        m_installedSignature = installedSignature();
         return true;
     }
     qCWarning(lcIconLib).noquote() << "downloaded icon database not installed:" << m_mainPath + QStringLiteral(":")
@@ -210,4 +326,5 @@ bool OnlineDbHandOver::install()
 void OnlineDbHandOver::clearStaging()
 {
     m_staging.clear();
+    releaseTransfer();
 }

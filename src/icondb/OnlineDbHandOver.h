@@ -2,17 +2,28 @@
 #pragma once
 
 #include "IconDbVersions.h"
+#include "ProcessClaim.h"
 #include "StagingFolder.h"
+#include "TransferGate.h"
 #include "UpdateRecord.h"
 
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+#include <memory>
+#include <mutex>
+
 class UpdateIconDb;
 
 // Where the update's download lands and is installed inside the host's download folder, whether a
 // staged file may replace the downloaded database, its installation and the clean-up afterwards.
-class OnlineDbHandOver
+//
+// Host processes that share the download folder share the record and the installed files: the
+// record is read, changed and written, and files are installed, only under the folder's claim; and
+// one instance at a time transfers into the folder (TransferGate), holding the transfer claim until
+// its file is judged, so that no offer is transferred twice.
+class OnlineDbHandOver : public TransferGate
 {
 public:
     OnlineDbHandOver() = default;
@@ -20,6 +31,8 @@ public:
     // current drive) or missing disables the update (with a warning): no staging folder, no download,
     // no downloaded file read or removed.
     explicit OnlineDbHandOver(const QString &downloadDir);
+    ~OnlineDbHandOver() override;
+    OnlineDbHandOver(OnlineDbHandOver &&) = delete;
 
     bool updateEnabled() const { return m_updateEnabled; }
     // The folder as the host gave it, the downloaded database and the staging folder (with a
@@ -57,8 +70,8 @@ public:
     // What earlier starts remembered (see UpdateRecord), for the next worker; an installed offer
     // counts only while the downloaded database is there.
     UpdateRecord loadRecord(bool downloadedDbExists) const;
-    // Remembers the worker's offer as judged (installed or refused as older), with the feed's validators.
-    void rememberOffer(bool installed);
+    // Remembers the worker's offer as judged, with the feed's validators.
+    void rememberOffer(UpdateRecord::Verdict verdict);
     // Remembers the feed's validators when the check ended with nothing to download, and the offer
     // when its download was answered "304 Not Modified" (the installed file is the offer's).
     void rememberSettledCheck();
@@ -69,14 +82,28 @@ public:
     bool install();
     // Removes the staged download and its claim, and the staging folder if it was made for it.
     void clearStaging();
+    // True when the downloaded database on disk changed since the last call (another instance or
+    // process installed one); installedPath() then names the file to use now. Two file look-ups.
+    bool installedChanged();
+    // Removes what writes of the library cut short by a crash left in the download folder.
+    void removeLeftovers();
+
+    bool claimTransfer() override;
+    void releaseTransfer() override;
 
 private:
     QByteArray stagedSha256() const;
     void settleInstalled();
     // Whether deviceicon_dl.next.db holds a file that is no icon database (and why).
     bool nextIsForeign(QString *reason) const;
+    QString installedSignature() const;
     UpdateRecord workerRecord() const;
-    void saveRecord(const UpdateRecord &record) const;
+    UpdateRecord::Offer workerOffer() const;
+    QString workerFeedUrl() const;
+    // Reads the record again under the folder's claim, changes it and writes it, so that what other
+    // processes wrote meanwhile stays.
+    void updateRecord(const std::function<void(UpdateRecord &)> &change) const;
+    UpdateRecord readRecord() const;
 
     QString m_downloadFolder;
     QString m_installedPath;
@@ -89,6 +116,14 @@ private:
     QByteArray m_stagedSha256;
     QString m_recordPath;
     UpdateRecord m_record;
+    UpdateRecord::Offer m_offer;
+    QString m_feedUrl;
+    QDateTime m_retryAfter;
     bool m_feedSettled = false;
     bool m_offerNotModified = false;
+    QString m_folderClaimPath;
+    QString m_installedSignature;
+    // The transfer claim is taken on the worker's thread and given up on the instance's.
+    std::mutex m_transferLock;
+    std::unique_ptr<ProcessClaim> m_transfer;
 };

@@ -5,8 +5,8 @@
 #include "IconDbNames.h"
 #include "IconDbType.h"
 #include "IconLibLog.h"
-#include "LeftoverTempFiles.h"
 #include "NativePath.h"
+#include "UpdateIntervals.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>
@@ -46,7 +46,8 @@ TalCServerIconDB::TalCServerIconDB(const QString &appDir, const QString &downloa
     : m_iconStyle(iconStyle),
       m_updateUrl(updateUrl),
       m_updateHostType(updateHostType),
-      m_handOver(downloadDir)
+      m_handOver(downloadDir),
+      m_recheckMs(UpdateIntervals::recheckMs())
 {
     const HostAppFolder appFolder(appDir);
     if (!appFolder.isUsable()) {
@@ -55,11 +56,7 @@ TalCServerIconDB::TalCServerIconDB(const QString &appDir, const QString &downloa
     }
     m_localDbPath = appFolder.shippedDbPath();
     logPaths();
-    if (m_handOver.updateEnabled()) {
-        for (const QLatin1String &written :
-             {IconDbNames::kDownloadedDbFile, IconDbNames::kNextDownloadedDbFile, IconDbNames::kUpdateRecordFile})
-            LeftoverTempFiles::removeIn(m_handOver.downloadFolder(), written);
-    }
+    m_handOver.removeLeftovers();
 
     m_onlineDbExists = QFile::exists(m_handOver.installedPath());
     m_localDbExists = QFile::exists(m_localDbPath);

@@ -8,6 +8,7 @@
 #include "OnlineDbHandOver.h"
 #include "PictureJob.h"
 
+#include <QElapsedTimer>
 #include <QMutex>
 #include <QObject>
 #include <QSqlDatabase>
@@ -107,8 +108,10 @@ private:
     void disconnectWorker();
     void checkDefaultIconUpdate();
     void takeOverFinishedDownload();
+    void takeOverOthersInstall();
+    void recheckIfDue();
     void requestNewerDb();
-    void replaceOnlineDb();
+    bool replaceOnlineDb();
     bool installStagedDb();
     void deleteWorker();
     void deletePendingWorker();
@@ -147,6 +150,9 @@ private:
     InstancePictureFolder m_pictureFolder;
     // How long a request may wait for a download it started itself; tests shorten it.
     int m_requestDownloadLimitMs = kRequestDownloadLimitMs;
+    // When the last feed check started, and how long until the next may.
+    QElapsedTimer m_lastCheck;
+    const int m_recheckMs;
     // Serialises every use of the worker from request threads with its destruction on the
     // instance's thread; never held by the worker thread. A standard mutex, whose ordering
     // ThreadSanitizer sees.

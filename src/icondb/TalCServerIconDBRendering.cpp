@@ -36,8 +36,7 @@ PictureJob TalCServerIconDB::planIconPng(const QString &model, int width, int he
     // A model without an icon of its own gets the default picture in every download state, never a
     // copy of it under its own name: that copy would stay once a database that knows the model is in
     // use. The update step may take another database into use; record and iconDir are of the old one.
-    if (!m_downloadRequested)
-        checkDefaultIconUpdate();
+    checkDefaultIconUpdate();
     const QString defaultPicture = nativePathJoin(iconDir, IconCacheName::defaultFileName(width, height));
     if (CachedPicture::isUsable(defaultPicture))
         return PictureJob::answered(false);

@@ -37,11 +37,13 @@ void TalCServerIconDB::checkNewDbUpdate()
     m_updateThread = new QThread;
     m_updateIconDb = new UpdateIconDb(m_handOver.stagingPath(), m_updateUrl, m_updateHostType);
     m_updateIconDb->setTargetFile(m_handOver.stagingFile());
+    m_updateIconDb->setTransferGate(&m_handOver);
     m_updateIconDb->setInstalledVersions(inUseVersions());
     m_updateIconDb->setRecord(m_handOver.loadRecord(m_onlineDbExists));
     m_updateIconDb->moveToThread(m_updateThread);
     m_handOver.follow(m_updateIconDb);
     connectWorker();
+    m_lastCheck.start();
     m_updateThread->start(QThread::InheritPriority);
 }
 
@@ -76,15 +78,21 @@ void TalCServerIconDB::checkDefaultIconUpdate()
     const TalCServerIconDB *const previousHolder = t_workerLockHolder;
     t_workerLockHolder = this;
     deletePendingWorker();
+    // A download that finished is taken into use also while a downloaded database is in use, and
+    // one that another instance or process installed meanwhile too.
+    takeOverFinishedDownload();
+    takeOverOthersInstall();
+    recheckIfDue();
     const IconDbVersions inUse = inUseVersions();
-    if (!m_onlineDbExists)
-        takeOverFinishedDownload();
     if (m_onlineDbVersion == 0 && m_updateIconDb)
         m_updateIconDb->getOnlineDbVersion(&m_onlineDbVersion, &m_onlineDbStyleVersion);
     const IconDbVersions announced{m_onlineDbVersion, m_onlineDbStyleVersion};
     if (m_onlineDbVersion == 0)
         m_defaultIconPending = true;
-    else if (announced.isNewerThan(inUse) && m_updateIconDb)
+    // Only an offer the check accepted and has not settled is asked for: a settled or refused one
+    // would only fail to start, at every request.
+    else if (!m_downloadRequested && announced.isNewerThan(inUse) && m_updateIconDb
+             && m_updateIconDb->hasPendingOffer())
         requestNewerDb();
     deletePendingWorker();
     t_workerLockHolder = previousHolder;
@@ -92,13 +100,48 @@ void TalCServerIconDB::checkDefaultIconUpdate()
 
 void TalCServerIconDB::takeOverFinishedDownload()
 {
-    replaceOnlineDb();
+    if (!replaceOnlineDb())
+        return;
     m_onlineDbExists = QFile::exists(m_handOver.installedPath());
     if (m_onlineDbExists && readOnlineDbVersionsAndDropStale())
+        chooseDb(IconDbType::Local);
+    else if (!m_onlineDbExists && !m_db.isOpen())
         chooseDb(IconDbType::Local);
     // A downloaded database was taken into use: its pictures go to a folder of their own.
     if (m_onlineDbExists)
         publishPictureFolder();
+}
+
+void TalCServerIconDB::takeOverOthersInstall()
+{
+    if (!m_handOver.installedChanged() || !QFile::exists(m_handOver.installedPath()))
+        return;
+    if (!IconDbVersions::readFile(m_handOver.installedPath()).isNewerThan(inUseVersions()))
+        return;
+    m_onlineDbExists = true;
+    if (readOnlineDbVersionsAndDropStale())
+        chooseDb(IconDbType::Local);
+    publishPictureFolder();
+}
+
+// A host that stays open for days asks the feed again once the interval has passed, with a worker
+// of its own for each check; a download waiting to be taken over, or a check still running, waits.
+void TalCServerIconDB::recheckIfDue()
+{
+    if (!m_lastCheck.isValid() || m_lastCheck.elapsed() < m_recheckMs || !m_handOver.updateEnabled())
+        return;
+    if ((m_updateIconDb && !m_updateIconDb->isCheckDone()) || m_handOver.hasStagedFile())
+        return;
+    qCDebug(lcIconLib) << "TalCServerIconDB::checkDefaultIconUpdate"
+                       << "checking the feed again";
+    deleteWorker();
+    m_handOver.clearStaging();
+    m_downloadRequested = false;
+    m_defaultIconPending = false;
+    m_onlineDbVersion = 0;
+    m_onlineDbStyleVersion = 0;
+    m_handOver.removeLeftovers();
+    checkNewDbUpdate();
 }
 
 // Runs the download on the calling thread, bounded: a stalled transfer must not hold the request
@@ -111,14 +154,22 @@ void TalCServerIconDB::requestNewerDb()
     m_updateIconDb->downloadOnlineDb(m_requestDownloadLimitMs);
 }
 
-void TalCServerIconDB::replaceOnlineDb()
+// The staged file is the hand-over's once the download has ended, whether the worker still exists
+// or not (a host thread that runs Qt events destroys it as soon as its thread ends). True when a
+// staged file was judged.
+bool TalCServerIconDB::replaceOnlineDb()
 {
-    if (!m_updateIconDb || m_updateIconDb->downloadState() != DownloadState::Finished)
-        return;
-    deleteWorker();
-    if (m_handOver.hasStagedFile() && !installStagedDb() && !m_db.isOpen())
+    if (m_updateIconDb && m_updateIconDb->downloadState() != DownloadState::Finished)
+        return false;
+    // A failed download leaves the worker, so that a request may fetch the offer once more.
+    if (!m_handOver.hasStagedFile())
+        return false;
+    if (m_updateIconDb)
+        deleteWorker();
+    if (!installStagedDb() && !m_db.isOpen())
         chooseDb(IconDbType::Local);
     m_handOver.clearStaging();
+    return true;
 }
 
 // Installs the staged file over the downloaded database when the hand-over accepts it, and then
@@ -128,13 +179,16 @@ bool TalCServerIconDB::installStagedDb()
 {
     const OnlineDbHandOver::Verdict verdict = m_handOver.judge(inUseVersions());
     if (verdict == OnlineDbHandOver::Verdict::Older)
-        m_handOver.rememberOffer(false);
+        m_handOver.rememberOffer(UpdateRecord::Verdict::Older);
+    // Remembered so that no check transfers the same file again; it was told about once, now.
+    if (verdict == OnlineDbHandOver::Verdict::Broken)
+        m_handOver.rememberOffer(UpdateRecord::Verdict::Refused);
     if (verdict != OnlineDbHandOver::Verdict::Accepted)
         return false;
     m_db.close();
     if (!m_handOver.install())
         return false;
-    m_handOver.rememberOffer(true);
+    m_handOver.rememberOffer(UpdateRecord::Verdict::Installed);
     return true;
 }
 
@@ -171,6 +225,7 @@ void TalCServerIconDB::deleteWorker()
     if (m_updateIconDb) {
         m_updateIconDb->getOnlineDbVersion(&m_onlineDbVersion, &m_onlineDbStyleVersion);
         m_handOver.release();
+        m_handOver.rememberSettledCheck();
         delete m_updateIconDb;
         m_updateIconDb = nullptr;
     }
@@ -188,8 +243,6 @@ TalCServerIconDB::~TalCServerIconDB()
     const bool downloadEnded = !m_updateIconDb || m_updateIconDb->downloadState() == DownloadState::Finished;
     if (m_handOver.stagingPrepared() && downloadEnded && m_handOver.hasStagedFile())
         installStagedDb();
-    if (m_handOver.stagingPrepared())
-        m_handOver.rememberSettledCheck();
     // The worker first: an abandoned download removes its partial file only as it ends, and the
     // staging folder can go only once it is empty.
     deleteWorker();

@@ -71,6 +71,7 @@ void CheckUpdateWorker::resetResults()
     m_replyUrl.clear();
     m_etag.clear();
     m_lastModified.clear();
+    m_retryAfter.clear();
     m_tooLarge = false;
 }
 
@@ -147,6 +148,7 @@ int CheckUpdateWorker::waitForReply(EventWait *wait, QNetworkReply *reply, int t
         m_replyUrl = reply->url().toString();
         m_etag = reply->rawHeader("ETag");
         m_lastModified = reply->rawHeader("Last-Modified");
+        m_retryAfter = reply->rawHeader("Retry-After");
     } else {
         // Not finished: either the limit passed or the wait was ended from outside (the thread was
         // told to quit); an unfinished reply is never reported as a complete one.

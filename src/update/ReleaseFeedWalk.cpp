@@ -6,6 +6,9 @@
 const QLatin1String ReleaseFeedWalk::kApplicationName("com.torvik.deviceicon");
 
 namespace {
+// Enough to show a misspelt name; a hostile feed may hold thousands.
+const int kMaxOtherElements = 8;
+
 bool isNamed(const QXmlStreamReader *reader, const char *name)
 {
     return reader->name().toString() == QLatin1String(name);
@@ -70,10 +73,13 @@ bool ReleaseFeedWalk::readSoftware()
     QString url;
     bool hasUrl = false;
     QString sha256;
+    bool hasVersion = false;
+    QStringList otherElements;
     while (m_reader->readNextStartElement()) {
         if (isNamed(m_reader, "sha256")) {
             sha256 = readText(m_reader).trimmed();
         } else if (isNamed(m_reader, "version")) {
+            hasVersion = true;
             m_handlers.version(readText(m_reader));
         } else if (isNamed(m_reader, "styleVersion")) {
             m_handlers.styleVersion(readText(m_reader));
@@ -82,6 +88,8 @@ bool ReleaseFeedWalk::readSoftware()
             hasUrl = true;
             m_handlers.downloadUrl(url);
         } else {
+            if (otherElements.size() < kMaxOtherElements)
+                otherElements << m_reader->name().toString();
             m_reader->skipCurrentElement();
         }
     }
@@ -92,5 +100,7 @@ bool ReleaseFeedWalk::readSoftware()
     m_result.hasOffer = true;
     m_result.url = url;
     m_result.sha256 = sha256;
+    m_result.hasVersion = hasVersion;
+    m_result.otherElements = otherElements;
     return true;
 }

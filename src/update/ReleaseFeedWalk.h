@@ -38,6 +38,10 @@ public:
         bool hasOffer = false;
         QString url;
         QString sha256;
+        // Whether that entry has a <version> element, and the names of its elements that the walk
+        // does not read (a misspelt one among them), in order.
+        bool hasVersion = false;
+        QStringList otherElements;
     };
 
     static Result walk(QXmlStreamReader *reader, const Handlers &handlers);

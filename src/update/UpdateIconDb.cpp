@@ -13,10 +13,11 @@
 UpdateIconDb::UpdateIconDb(const QString &targetDir, const QString &updateUrl, int updateHostType)
     : QObject(nullptr),
       m_downloadDir(targetDir),
+      m_feedUrl(FeedAddress::choose(updateUrl, updateHostType).url),
       m_updateUrl(updateUrl),
       m_updateHostType(updateHostType),
       m_downloadUrl(QLatin1String("")),
-      m_feedScheme(QUrl(FeedAddress::choose(updateUrl, updateHostType).url).scheme()),
+      m_feedScheme(QUrl(m_feedUrl).scheme()),
       m_downloadLimitBytes(kDownloadLimitBytes)
 {
 }
@@ -39,6 +40,34 @@ UpdateRecord UpdateIconDb::record() const
 {
     const std::lock_guard<std::mutex> lock(m_downloadUrlMutex);
     return m_record;
+}
+
+void UpdateIconDb::setTransferGate(TransferGate *gate)
+{
+    m_gate = gate;
+}
+
+QString UpdateIconDb::feedUrl() const
+{
+    return m_feedUrl;
+}
+
+UpdateRecord::Offer UpdateIconDb::offer() const
+{
+    const std::lock_guard<std::mutex> lock(m_downloadUrlMutex);
+    return m_offer;
+}
+
+bool UpdateIconDb::hasPendingOffer() const
+{
+    const std::lock_guard<std::mutex> lock(m_downloadUrlMutex);
+    return !m_feedSettled && !m_offer.isEmpty();
+}
+
+QDateTime UpdateIconDb::retryAfter() const
+{
+    const std::lock_guard<std::mutex> lock(m_downloadUrlMutex);
+    return m_retryAfter;
 }
 
 bool UpdateIconDb::isFeedSettled() const

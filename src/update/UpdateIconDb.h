@@ -3,8 +3,10 @@
 
 #include "DownloadState.h"
 #include "IconDbVersions.h"
+#include "ReleaseFeedWalk.h"
 #include "UpdateRecord.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -14,6 +16,7 @@
 
 class DownloadManager;
 class EventWait;
+class TransferGate;
 class QXmlStreamReader;
 
 // The background worker of the online update. Moved to a thread of its own, it reads the release
@@ -44,15 +47,28 @@ public:
     // target folder. Set before the thread starts.
     void setTargetFile(const QString &path);
 
+    // Asked before each transfer, so that one transfer at a time runs into the download folder; set
+    // before the thread starts. Without one, every transfer runs.
+    void setTransferGate(TransferGate *gate);
+
     // The numbers of the database in use; set before the thread starts. Only a newer offer is downloaded.
     void setInstalledVersions(const IconDbVersions &versions);
-    // What earlier starts remembered; set before the thread starts. The feed is asked for
-    // conditionally with its validators, an offer equal to the record's is not fetched again, and
-    // the download of the installed offer's address is asked for with that file's validators.
+    // What earlier checks remembered; set before the thread starts. The feed is asked for
+    // conditionally with its validators (and not before a time its server asked for), an offer
+    // judged before is not fetched again, and the download of the installed offer's address is asked
+    // for with that file's validators.
     void setRecord(const UpdateRecord &record);
-    // The record as this check leaves it: the feed's new validators and, once the check named an
-    // offer, that offer (with its file's validators once downloaded).
+    // The record as this check leaves it: the feed's new validators, and its retry time.
     UpdateRecord record() const;
+    // The feed address this worker asks.
+    QString feedUrl() const;
+    // The offer this check accepted for download (with its file's validators once downloaded);
+    // empty while there is none.
+    UpdateRecord::Offer offer() const;
+    // True while the check has accepted an offer that is not settled: a download of it may run.
+    bool hasPendingOffer() const;
+    // When the feed's server asked not to be asked again before a time: that time (UTC), else null.
+    QDateTime retryAfter() const;
     // True once the check ended with nothing to download: the feed was not modified, offered
     // nothing newer or an offer already taken.
     bool isFeedSettled() const;
@@ -103,10 +119,14 @@ protected:
 
 private:
     static void warnNoEntry(const QStringList &otherNames);
+    static void warnNoVersion(const ReleaseFeedWalk::Result &result);
     void storeVersion(const QString &text, std::atomic<int> *member, const char *label);
     void startAnnouncedDownload(const QString &url, const QString &sha256);
-    bool isOfferAlreadyTaken(const UpdateRecord::Offer &offer) const;
-    void keepFeedValidators(const QString &url, const UpdateRecord::Validators &validators);
+    bool isOfferAlreadyJudged(const UpdateRecord::Offer &offer) const;
+    void keepFeedValidators(const UpdateRecord::Validators &validators);
+    bool isAskedToWait() const;
+    void keepRetryAfter(const QByteArray &header);
+    bool passGate();
     void settleFeed();
     bool isNewerThanInstalled() const;
     bool isAcceptedAddress(const QString &url) const;
@@ -125,6 +145,10 @@ private:
     // The record given at start and, as the check goes on, its updated copy; guarded by m_downloadUrlMutex.
     UpdateRecord m_givenRecord;
     UpdateRecord m_record;
+    UpdateRecord::Offer m_offer;
+    QDateTime m_retryAfter;
+    TransferGate *m_gate = nullptr;
+    const QString m_feedUrl;
     bool m_feedSettled = false;
     bool m_offerNotModified = false;
     QString m_updateUrl;

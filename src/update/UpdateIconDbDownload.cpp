@@ -4,6 +4,7 @@
 #include "DownloadManager.h"
 #include "EventWait.h"
 #include "IconLibLog.h"
+#include "TransferGate.h"
 #include "UpdateRequestRules.h"
 
 #include <QDebug>
@@ -29,12 +30,11 @@ void UpdateIconDb::downloadOnlineDb(int timeoutMs)
     m_downloadManager = new DownloadManager(nullptr, downloadUrl(), m_downloadDir);
     DownloadManager *manager = m_downloadManager;
     manager->setTargetFile(m_targetFile);
-    const UpdateRecord::Offer installed = m_givenRecord.offer;
-    if (installed.installed && installed.url == downloadUrl()) {
-        if (!installed.validators.etag.isEmpty())
-            manager->setRawHeader("If-None-Match", installed.validators.etag);
-        if (!installed.validators.lastModified.isEmpty())
-            manager->setRawHeader("If-Modified-Since", installed.validators.lastModified);
+    if (const UpdateRecord::Offer *installed = m_givenRecord.installedAt(downloadUrl())) {
+        if (!installed->validators.etag.isEmpty())
+            manager->setRawHeader("If-None-Match", installed->validators.etag);
+        if (!installed->validators.lastModified.isEmpty())
+            manager->setRawHeader("If-Modified-Since", installed->validators.lastModified);
     }
     manager->setUserAgent(QString::fromLatin1(kUpdateUserAgent));
     manager->setMaxRedirects(kUpdateMaxRedirects);
@@ -58,8 +58,12 @@ void UpdateIconDb::downloadOnlineDb(int timeoutMs)
 void UpdateIconDb::runDownload(EventWait *wait, int timeoutMs)
 {
     DownloadManager *manager = m_downloadManager;
+    if (!passGate())
+        return;
     if (!manager->startDownload()) {
         qCWarning(lcIconLib).noquote() << "database download could not start:" << manager->failure();
+        if (m_gate)
+            m_gate->releaseTransfer();
         return;
     }
     const EventWait::Outcome outcome = wait->wait(timeoutMs);
@@ -67,21 +71,39 @@ void UpdateIconDb::runDownload(EventWait *wait, int timeoutMs)
         qCDebug(lcIconLib) << "UpdateIconDb::downloadOnlineDb"
                            << "time limit reached";
         manager->abort();
-        qCWarning(lcIconLib).noquote() << "database download failed: not complete within" << timeoutMs << "ms";
+        qCWarning(lcIconLib).noquote() << "database download from" << downloadUrl() << "failed: not complete within"
+                                       << timeoutMs << "ms";
     } else if (outcome == EventWait::Signalled && !manager->failure().isEmpty()) {
-        qCWarning(lcIconLib).noquote() << "database download failed:" << manager->failure();
+        qCWarning(lcIconLib).noquote() << "database download from" << downloadUrl() + QStringLiteral(" failed:")
+                                       << manager->failure();
     }
+}
+
+// Another instance or host process transferring into the same download folder does it for all.
+bool UpdateIconDb::passGate()
+{
+    if (!m_gate || m_gate->claimTransfer())
+        return true;
+    qCDebug(lcIconLib).noquote() << "UpdateIconDb::downloadOnlineDb another transfer into" << m_downloadDir
+                                 << "runs; left to it:" << downloadUrl();
+    return false;
 }
 
 void UpdateIconDb::keepDownloadResult(const DownloadManager *manager)
 {
-    const std::lock_guard<std::mutex> lock(m_downloadUrlMutex);
-    m_downloadedFilePath = manager->savedFile();
-    m_offerNotModified = manager->notModified();
-    if (manager->notModified())
-        m_record.offer.validators = m_givenRecord.offer.validators;
-    else
-        m_record.offer.validators = {manager->etag(), manager->lastModified()};
+    {
+        const std::lock_guard<std::mutex> lock(m_downloadUrlMutex);
+        m_downloadedFilePath = manager->savedFile();
+        m_offerNotModified = manager->notModified();
+        // A 304 may carry no validators: the installed file's stay the offer's.
+        const UpdateRecord::Offer *installed = m_givenRecord.installedAt(m_offer.url);
+        if (manager->notModified() && installed)
+            m_offer.validators = installed->validators;
+        else
+            m_offer.validators = {manager->etag(), manager->lastModified()};
+    }
+    if (m_gate && manager->savedFile().isEmpty())
+        m_gate->releaseTransfer();
 }
 
 EventWait *UpdateIconDb::claimDownloadWait()

@@ -8,6 +8,7 @@
 #include "IconLibLog.h"
 #include "ReleaseFeedWalk.h"
 #include "ReplyFailure.h"
+#include "RetryAfter.h"
 #include "UpdateRequestRules.h"
 
 #include <QDebug>
@@ -36,6 +37,8 @@ bool isWellFormed(const QByteArray &body)
 
 void UpdateIconDb::checkUpdate()
 {
+    if (isAskedToWait())
+        return;
     QXmlStreamReader reader;
     int httpStatus = 0;
     const int result = fetchOnlineDbInfo(&reader, &httpStatus);
@@ -72,11 +75,13 @@ int UpdateIconDb::fetchOnlineDbInfo(QXmlStreamReader *reader, int *httpStatus)
     options.maxRedirects = kUpdateMaxRedirects;
     options.maxResponseBytes = kFeedLimitBytes;
     const UpdateRecord given = record();
-    if (given.feedUrl == address.url) {
-        if (!given.feed.etag.isEmpty())
-            options.headers.insert(QStringLiteral("If-None-Match"), QString::fromLatin1(given.feed.etag));
-        if (!given.feed.lastModified.isEmpty())
-            options.headers.insert(QStringLiteral("If-Modified-Since"), QString::fromLatin1(given.feed.lastModified));
+    // Validators belong to the address they were answered for.
+    if (const UpdateRecord::Feed *known = given.feed(address.url)) {
+        if (!known->validators.etag.isEmpty())
+            options.headers.insert(QStringLiteral("If-None-Match"), QString::fromLatin1(known->validators.etag));
+        if (!known->validators.lastModified.isEmpty())
+            options.headers.insert(QStringLiteral("If-Modified-Since"),
+                                   QString::fromLatin1(known->validators.lastModified));
     }
 
     auto *worker = new CheckUpdateWorker(nullptr);
@@ -84,7 +89,7 @@ int UpdateIconDb::fetchOnlineDbInfo(QXmlStreamReader *reader, int *httpStatus)
     *httpStatus = worker->m_httpStatus;
     if (result == 0 && *httpStatus != 304) {
         m_feedScheme = QUrl(worker->m_replyUrl).scheme();
-        keepFeedValidators(address.url, {worker->m_etag, worker->m_lastModified});
+        keepFeedValidators({worker->m_etag, worker->m_lastModified});
         if (isWellFormed(worker->m_responseData))
             reader->addData(worker->m_responseData);
     } else if (result != 0 && result != QNetworkReply::OperationCanceledError) {
@@ -92,16 +97,41 @@ int UpdateIconDb::fetchOnlineDbInfo(QXmlStreamReader *reader, int *httpStatus)
         qCWarning(lcIconLib).noquote() << "release feed could not be fetched from" << address.url + QLatin1Char(':')
                                        << ReplyFailure::describe(static_cast<QNetworkReply::NetworkError>(result),
                                                                  worker->m_errorString, worker->m_sslErrors);
+        if (*httpStatus == 429 || *httpStatus == 503)
+            keepRetryAfter(worker->m_retryAfter);
     }
     worker->deleteLater();
     return result;
 }
 
-void UpdateIconDb::keepFeedValidators(const QString &url, const UpdateRecord::Validators &validators)
+void UpdateIconDb::keepFeedValidators(const UpdateRecord::Validators &validators)
 {
     const std::lock_guard<std::mutex> lock(m_downloadUrlMutex);
-    m_record.feedUrl = url;
-    m_record.feed = validators;
+    m_record.setFeedValidators(m_feedUrl, validators);
+}
+
+// A server that is busy or rate-limits names a time; until then no check asks it, in any process
+// that shares the record.
+bool UpdateIconDb::isAskedToWait() const
+{
+    const UpdateRecord::Feed *known = m_givenRecord.feed(m_feedUrl);
+    if (!known || !RetryAfter::holds(known->retryAfter, QDateTime::currentDateTimeUtc()))
+        return false;
+    qCDebug(lcIconLib).noquote() << "UpdateIconDb::checkUpdate not asking" << m_feedUrl << "before"
+                                 << known->retryAfter.toString(Qt::ISODate);
+    return true;
+}
+
+void UpdateIconDb::keepRetryAfter(const QByteArray &header)
+{
+    const QDateTime until = RetryAfter::until(header, QDateTime::currentDateTimeUtc());
+    if (!until.isValid())
+        return;
+    qCWarning(lcIconLib).noquote() << "the update server asks not to be asked again before"
+                                   << until.toString(Qt::ISODate) << "(" + m_feedUrl + ")";
+    const std::lock_guard<std::mutex> lock(m_downloadUrlMutex);
+    m_retryAfter = until;
+    m_record.setRetryAfter(m_feedUrl, until);
 }
 
 void UpdateIconDb::parseOnlineDbInfo(QXmlStreamReader *reader)
@@ -116,6 +146,8 @@ void UpdateIconDb::parseOnlineDbInfo(QXmlStreamReader *reader)
                            << "downloadUrl:" << url;
     };
     const ReleaseFeedWalk::Result result = ReleaseFeedWalk::walk(reader, handlers);
+    if (result.hasOffer && !result.hasVersion)
+        warnNoVersion(result);
     if (result.hasOffer)
         startAnnouncedDownload(result.url, result.sha256);
     else if (!result.found && !reader->hasError())
@@ -133,6 +165,17 @@ void UpdateIconDb::warnNoEntry(const QStringList &otherNames)
                                               .arg(ReleaseFeedWalk::kApplicationName, named);
 }
 
+// Without a version the offer can never be newer: the update would silently never happen.
+void UpdateIconDb::warnNoVersion(const ReleaseFeedWalk::Result &result)
+{
+    const QString others = result.otherElements.isEmpty()
+            ? QStringLiteral("no other element")
+            : QStringLiteral("<%1>").arg(result.otherElements.join(QStringLiteral(">, <")));
+    qCWarning(lcIconLib).noquote() << QStringLiteral("the release feed's entry for %1 has no <version> element (it has "
+                                                     "%2); nothing is downloaded")
+                                              .arg(result.url, others);
+}
+
 void UpdateIconDb::storeVersion(const QString &text, std::atomic<int> *member, const char *label)
 {
     if (text.isEmpty())
@@ -148,7 +191,7 @@ void UpdateIconDb::startAnnouncedDownload(const QString &url, const QString &sha
     offer.url = url;
     offer.announced = {m_onlineDbVersion.load(), m_onlineDbStyleVersion.load()};
     offer.sha256 = sha256.toLatin1().toLower();
-    if (!isNewerThanInstalled() || isOfferAlreadyTaken(offer)) {
+    if (!isNewerThanInstalled() || isOfferAlreadyJudged(offer)) {
         settleFeed();
         return;
     }
@@ -162,18 +205,19 @@ void UpdateIconDb::startAnnouncedDownload(const QString &url, const QString &sha
         const std::lock_guard<std::mutex> lock(m_downloadUrlMutex);
         m_downloadUrl = url;
         m_offeredSha256 = offer.sha256;
-        m_record.offer = offer;
+        m_offer = offer;
     }
     m_downloadState.store(DownloadState::Downloading);
     downloadOnlineDb();
 }
 
-// The file of an offer judged at an earlier start is not fetched again, whatever the server says.
-bool UpdateIconDb::isOfferAlreadyTaken(const UpdateRecord::Offer &offer) const
+// The file of an offer judged at an earlier check, taken or refused, is not fetched again, whatever
+// the server says; a refused one was told about then.
+bool UpdateIconDb::isOfferAlreadyJudged(const UpdateRecord::Offer &offer) const
 {
-    if (!record().offer.sameOfferAs(offer))
+    if (!record().judged(offer))
         return false;
-    qCDebug(lcIconLib).noquote() << "UpdateIconDb::parseOnlineDbInfo offer already taken:" << offer.url;
+    qCDebug(lcIconLib).noquote() << "UpdateIconDb::parseOnlineDbInfo offer already judged:" << offer.url;
     return true;
 }
 

@@ -61,7 +61,8 @@ void ReentryTest::requestFromAnEventHandlerDuringADownload()
     QVERIFY(FixtureDb::write(folder.shippedDbPath(), FixtureDb::standard(5, 2)));
     QVERIFY(FixtureDb::write(folder.downloadedDbPath(), FixtureDb::standard(6, 2)));
     const QByteArray newer = FixtureDb::databaseBytes(FixtureDb::standard(7, 2));
-    host.setRoute(QStringLiteral("/db/") + FixtureNames::downloadedDb(), TestUpdateHost::Answer::bytes(newer));
+    // The worker's own download fails, so the offer stays to be fetched by a request.
+    host.setRoute(QStringLiteral("/db/") + FixtureNames::downloadedDb(), TestUpdateHost::Answer::bytes({}, 404));
     // The feed answers late, so that the library thread is held (below) before the worker ends.
     TestUpdateHost::Answer feed = TestUpdateHost::Answer::bytes(
             feedText(7, 2, host.url(QStringLiteral("/db/") + FixtureNames::downloadedDb())));
@@ -79,7 +80,8 @@ void ReentryTest::requestFromAnEventHandlerDuringADownload()
         return probe.worker()->downloadState() == DownloadState::Finished && !probe.worker()->isDownloadWaiting();
     }));
 
-    // The feed announced 7 over the 6 in play: the next default-picture request downloads again,
+    // The feed announced 7 over the 6 in play and the worker's download failed: the next
+    // default-picture request downloads again,
     // on this thread, slowly enough for a timer to fire inside its event loop.
     TestUpdateHost::Answer trickle = TestUpdateHost::Answer::bytes(newer);
     trickle.chunkBytes = 1024;

@@ -220,10 +220,9 @@ void UpdateCoordinationTest::defaultIconRequest_data()
             << QStringList{"TalCServerIconDB::deleteUpdatIconDb"};
     QTest::newRow("announced equal, no address")
             << Offer::NoAddress << 5 << int(DownloadState::Idle) << "local" << false << false << QStringList{};
+    // Nothing to fetch: no request starts a download that can only fail to start, at every request.
     QTest::newRow("announced newer, no address")
-            << Offer::NoAddress << 7 << int(DownloadState::Downloading) << "local" << true << false
-            << QStringList{"TalCServerIconDB::getIconPngPath updateIconDb->downloadOnlineDb()",
-                           "UpdateIconDb::downloadOnlineDb"};
+            << Offer::NoAddress << 7 << int(DownloadState::Downloading) << "local" << false << false << QStringList{};
 }
 
 void UpdateCoordinationTest::defaultIconRequest()
@@ -275,6 +274,8 @@ void UpdateCoordinationTest::defaultIconRequest()
     }
 }
 
+// A host thread that runs Qt events destroys the worker as soon as its download ends; the staged
+// file is still taken into use at the next default-picture request, not only at the next start.
 void UpdateCoordinationTest::requestAfterWorkerWasDestroyed()
 {
     Scene scene;
@@ -284,16 +285,14 @@ void UpdateCoordinationTest::requestAfterWorkerWasDestroyed()
     // The instance's thread processes events: the finished thread's queued slot destroys the worker.
     QTRY_VERIFY_WITH_TIMEOUT(!probe.worker(), 10000);
     QCOMPARE(probe.onlineDbVersion(), 7);
-
-    LogCapture log;
-    probe.checkDefaultIconUpdate();
-    QVERIFY(log.lines().isEmpty());
-    QVERIFY(!probe.downloadRequested());
     QVERIFY(QFile::exists(probe.stagedFile()));
-    QCOMPARE(probe.openFile(), probe.localDbPath());
 
-    db.reset();
+    probe.checkDefaultIconUpdate();
+    QVERIFY(!probe.downloadRequested());
+    QCOMPARE(probe.openFile(), probe.onlineDbPath());
+    QCOMPARE(probe.queryDbVersion(), 7);
     QCOMPARE(fileVersion(scene.onlinePath()), 7);
+    QVERIFY(!QFile::exists(probe.stagedFile()));
 }
 
 void UpdateCoordinationTest::teardownInstallsCompleteStagedFile()
@@ -405,15 +404,14 @@ void UpdateCoordinationTest::requestDownloadIsBounded()
     Scene scene;
     QVERIFY(scene.shipped(5, 2));
     QVERIFY(scene.downloaded(6, 2));
-    QTemporaryDir source;
-    QVERIFY(FixtureDb::write(source.filePath(QStringLiteral("db")), FixtureDb::standard(7, 2)));
-    auto db = scene.start(offerOverHttp(host, TestUpdateHost::Answer::file(source.filePath(QStringLiteral("db")))));
+    // The worker's own download fails, so the offer stays to be fetched by a request.
+    auto db = scene.start(offerOverHttp(host, TestUpdateHost::Answer::bytes({}, 404)));
     TalCServerIconDBProbe probe(*db);
     QVERIFY(waitWithoutEvents([&] {
         return probe.worker()->downloadState() == DownloadState::Finished && !probe.worker()->isDownloadWaiting();
     }));
 
-    // The feed announced 7 over the 6 in play: the request downloads again, and this time it stalls.
+    // The feed announced 7 over the 6 in play: the request downloads again, and it stalls.
     TestUpdateHost::Answer stalled = TestUpdateHost::Answer::bytes(QByteArray(64 * 1024, 'x'));
     stalled.stallAfterBytes = 1024;
     host.setRoute(QStringLiteral("/db/") + FixtureNames::downloadedDb(), stalled);

@@ -307,11 +307,10 @@ void UpdateFromHostTest::update_data()
             << Case::FeedRedirectedToHttp << false << 0
             << "release feed could not be fetched from https://127.0.0.1:%1/SoftwareReleaseS.xml: redirect refused, it "
                "leads to a less safe address";
-    QTest::newRow("database redirected to http")
-            << Case::DatabaseRedirectedToHttp << false << 1
-            << "database download failed: redirect refused, it leads to a less safe address";
+    QTest::newRow("database redirected to http") << Case::DatabaseRedirectedToHttp << false << 1
+                                                 << "failed: redirect refused, it leads to a less safe address";
     QTest::newRow("database redirected to file:")
-            << Case::DatabaseRedirectedToFile << false << 1 << "database download failed: unsupported address";
+            << Case::DatabaseRedirectedToFile << false << 1 << "failed: unsupported address";
     QTest::newRow("feed redirect loop") << Case::FeedRedirectLoop << false << 0
                                         << "redirect refused, too many redirects in a row (or a redirect loop)";
     QTest::newRow("feed through 5 redirects") << Case::FiveFeedRedirects << true << 1 << QString();
@@ -331,8 +330,7 @@ void UpdateFromHostTest::update_data()
     QTest::newRow("feed larger than 1 MiB")
             << Case::FeedTooLarge << false << 0 << "the answer is larger than 1048576 bytes";
     QTest::newRow("feed 503") << Case::FeedUnavailable << false << 0 << "Service Unavailable";
-    QTest::newRow("database 404") << Case::DatabaseMissing << false << 1
-                                  << "database download failed: Error transferring";
+    QTest::newRow("database 404") << Case::DatabaseMissing << false << 1 << "failed: Error transferring";
     // The certificate cases check the errors named by their codes (certificateErrorsOf()).
     QTest::newRow("untrusted certificate") << Case::UntrustedCertificate << false << 0 << "certificate errors: ";
     QTest::newRow("expired certificate") << Case::ExpiredCertificate << false << 0 << "certificate errors: ";

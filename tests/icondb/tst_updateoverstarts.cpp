@@ -315,7 +315,7 @@ void UpdateOverStartsTest::hostFilesInTheStagingFolder()
     QVERIFY(QDir(staging).entryList({FixtureNames::stagedFilesFilter()}).isEmpty());
     QCOMPARE(TestFiles::readFile(folder.downloadedDbPath()), status == 200 ? offered : QByteArray());
     if (status != 200)
-        QVERIFY(log.hasWarning(QStringLiteral("database download failed:")));
+        QVERIFY(log.hasWarning(QStringLiteral(" failed:")));
 }
 
 void UpdateOverStartsTest::twoInstancesShareADownloadFolder()
@@ -334,12 +334,22 @@ void UpdateOverStartsTest::twoInstancesShareADownloadFolder()
     TalCServerIconDBProbe second(*instances[1]);
     QVERIFY(first.stagingFile() != second.stagingFile());
     QVERIFY(waitWithoutEvents([&] { return first.worker()->isCheckDone() && second.worker()->isCheckDone(); }));
-    QCOMPARE(TestFiles::readFile(first.stagedFile()), offered);
-    QCOMPARE(TestFiles::readFile(second.stagedFile()), offered);
+    // One of them transfers; the other leaves it to that one.
+    QCOMPARE(transfers(), 1);
+    TalCServerIconDBProbe &transferred = first.stagedFile().isEmpty() ? second : first;
+    TalCServerIconDBProbe &other = first.stagedFile().isEmpty() ? first : second;
+    QCOMPARE(TestFiles::readFile(transferred.stagedFile()), offered);
+    QVERIFY(other.stagedFile().isEmpty());
+    // Taken into use by the one that transferred, then by the other, without another transfer.
+    transferred.checkDefaultIconUpdate();
+    QCOMPARE(TestFiles::readFile(folder.downloadedDbPath()), offered);
+    other.checkDefaultIconUpdate();
+    QCOMPARE(other.openFile(), folder.downloadedDbPath());
+    QCOMPARE(other.queryDbVersion(), 7);
     instances[0].reset();
-    QCOMPARE(TestFiles::readFile(second.stagedFile()), offered);
     instances[1].reset();
     QCOMPARE(TestFiles::readFile(folder.downloadedDbPath()), offered);
+    QCOMPARE(transfers(), 1);
     QCOMPARE(log.warnings(), QStringList());
     // The second found the folder made, so it cannot tell it from a host's: the folder stays, empty.
     QCOMPARE(QDir(folder.downloadDir() + QLatin1Char('/') + FixtureNames::staging())

@@ -411,7 +411,7 @@ void UpdateWorkerTest::oversizedBodiesAreAbortedAtTheirBound()
     QTRY_VERIFY_WITH_TIMEOUT(run.processReturned(), kWaitMs);
     QVERIFY2(timer.elapsed() < 2000, qPrintable(QStringLiteral("ended after %1 ms").arg(timer.elapsed())));
 
-    const QString warning = database ? QStringLiteral("database download failed: the file is larger than 65536 bytes")
+    const QString warning = database ? QStringLiteral("failed: the file is larger than 65536 bytes")
                                      : QStringLiteral("the answer is larger than 1048576 bytes");
     QVERIFY2(log.hasWarning(warning), qPrintable(log.warnings().join(QLatin1Char('\n'))));
     QCOMPARE(int(run.worker().downloadState()), int(database ? DownloadState::Finished : DownloadState::Idle));
