@@ -26,7 +26,8 @@ class QNetworkReply;
 //    that moment, 299 (UnknownContentError), the HTTP status, empty body, the error text says so.
 // Certificate errors of a TLS exchange are kept in m_sslErrors, the address the answer finally came
 // from (after redirections) in m_replyUrl (empty when the exchange did not finish), its validators in
-// m_etag and m_lastModified, its Retry-After in m_retryAfter. A "304 Not Modified" answer is a success (0) with status 304.
+// m_etag and m_lastModified, its Retry-After in m_retryAfter. A "304 Not Modified" answer is a
+// success (0) with status 304.
 class CheckUpdateWorker : public QObject
 {
     Q_OBJECT
