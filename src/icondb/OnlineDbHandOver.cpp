@@ -198,9 +198,14 @@ void OnlineDbHandOver::updateRecord(const std::function<void(UpdateRecord &)> &c
         return;
     }
     UpdateRecord record = readRecord();
+    const QByteArray before = record.toJson();
     change(record);
+    const QByteArray after = record.toJson();
+    // A check that learnt nothing new writes nothing.
+    if (after == before && QFileInfo::exists(m_recordPath))
+        return;
     QString error;
-    CheckedSaveFile::write(m_recordPath, record.toJson(), &error);
+    CheckedSaveFile::write(m_recordPath, after, &error);
 }
 
 // Only writes made under the folder's claim leave such files, so none of them is being written now.

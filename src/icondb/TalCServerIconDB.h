@@ -104,6 +104,7 @@ private:
     // Takes m_workerLock unless another thread or a request on this one holds it.
     bool tryLockWorker();
     void checkNewDbUpdate();
+    void startWorker();
     void connectWorker();
     void disconnectWorker();
     void checkDefaultIconUpdate();

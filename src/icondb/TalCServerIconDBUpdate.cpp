@@ -34,6 +34,12 @@ void TalCServerIconDB::checkNewDbUpdate()
         return;
     QMutexLocker locker(&m_mutex);
     const std::lock_guard<std::mutex> workerLocker(m_workerLock);
+    startWorker();
+}
+
+// Runs with m_workerLock held.
+void TalCServerIconDB::startWorker()
+{
     m_updateThread = new QThread;
     m_updateIconDb = new UpdateIconDb(m_handOver.stagingPath(), m_updateUrl, m_updateHostType);
     m_updateIconDb->setTargetFile(m_handOver.stagingFile());
@@ -141,7 +147,10 @@ void TalCServerIconDB::recheckIfDue()
     m_onlineDbVersion = 0;
     m_onlineDbStyleVersion = 0;
     m_handOver.removeLeftovers();
-    checkNewDbUpdate();
+    if (!m_handOver.prepareStaging())
+        return;
+    QMutexLocker locker(&m_mutex);
+    startWorker();
 }
 
 // Runs the download on the calling thread, bounded: a stalled transfer must not hold the request

@@ -134,10 +134,15 @@ void UpdateRecord::putOffer(const Offer &offer)
     offers.resize(std::min(int(offers.size()), kMaxOffers));
 }
 
-void UpdateRecord::dropInstalled()
+bool UpdateRecord::dropInstalled()
 {
-    offers.erase(std::remove_if(offers.begin(), offers.end(), [](const Offer &o) { return o.installed(); }),
-                 offers.end());
+    const auto kept = std::remove_if(offers.begin(), offers.end(), [](const Offer &o) { return o.installed(); });
+    if (kept == offers.end())
+        return false;
+    offers.erase(kept, offers.end());
+    for (Feed &feed : feeds)
+        feed.validators = Validators();
+    return true;
 }
 
 QByteArray UpdateRecord::toJson() const

@@ -76,8 +76,9 @@ struct UpdateRecord
     const Offer *installedAt(const QString &url) const;
     // Remembers offer as judged, in place of an earlier verdict on the same offer.
     void putOffer(const Offer &offer);
-    // Forgets the installed offers (their file is gone).
-    void dropInstalled();
+    // Forgets the installed offers (their file is gone) and, when there were any, the feeds'
+    // validators too: a feed answered 304 would never name the offer again. True when any went.
+    bool dropInstalled();
 
     QByteArray toJson() const;
     static UpdateRecord fromJson(const QByteArray &json);

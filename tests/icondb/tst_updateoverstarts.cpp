@@ -19,6 +19,7 @@
 #include "WaitWithoutEvents.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -39,6 +40,23 @@ const IconDbVersions kNone{-1, -1};
 const QString kFeedPath = QStringLiteral("/SoftwareReleaseS.xml");
 const QString kDbPath = QStringLiteral("/db/") + FixtureNames::downloadedDb();
 const QString kQuietFeedPath = QStringLiteral("/quiet.xml");
+const char *const kStartArgument = "--start";
+
+QByteArray sha256Hex(const QByteArray &bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+}
+
+QByteArray withSha256(const QByteArray &feed, const QByteArray &digest)
+{
+    return QByteArray(feed).replace("</software>", "<sha256>" + digest + "</sha256></software>");
+}
+
+TestUpdateHost::Answer withEtag(TestUpdateHost::Answer answer, const QByteArray &tag)
+{
+    answer.etag = '"' + tag + '"';
+    return answer;
+}
 
 QByteArray databaseOf(const IconDbVersions &versions)
 {
@@ -100,6 +118,15 @@ private slots:
     void foreignFileUnderTheNextNameWhileAnInstanceRuns();
     void conditionalRequests_data();
     void conditionalRequests();
+    void refusedOffersAreNotFetchedAgain_data();
+    void refusedOffersAreNotFetchedAgain();
+    void recordRules_data();
+    void recordRules();
+    void retryAfter_data();
+    void retryAfter();
+    void settledOfferWritesNothing();
+    void twoProcessesStartTogether();
+    void longLivedInstanceGetsTheUpdate();
 
 private:
     // One start of the host: the instance lives until its update check is over.
@@ -109,6 +136,9 @@ private:
     QByteArray offer(const IconDbVersions &versions);
     // The numbers of the database an instance opens now.
     IconDbVersions inUse(const AppFolder &folder);
+    // The requests for path, and how many of them were conditional.
+    int requestsFor(const QString &path) const;
+    int conditionalRequestsFor(const QString &path) const;
 
     TestUpdateHost m_host;
 };
@@ -250,6 +280,8 @@ void UpdateOverStartsTest::feedMistakes_data()
                           "<downloadURL>%1</downloadURL><version>6</version><styleVersion>2</styleVersion>"
                           "</software></platform></releases>")
             << 1 << QString();
+    QTest::newRow("version misspelt") << QByteArray(feed).replace("<version>6</version>", "<verison>6</verison>") << 0
+                                      << "has no <version> element (it has <verison>); nothing is downloaded";
     QTest::newRow("element error after downloadURL")
             << QByteArray(feed).replace("<styleVersion>2</styleVersion><downloadURL>%1</downloadURL>",
                                         "<downloadURL>%1</downloadURL><styleVersion><b>2</b></styleVersion>")
@@ -514,11 +546,292 @@ void UpdateOverStartsTest::conditionalRequests()
     QCOMPARE(transfers(), 0);
 }
 
+int UpdateOverStartsTest::requestsFor(const QString &path) const
+{
+    int count = 0;
+    for (const auto &request : m_host.requests())
+        count += request.target == path.toUtf8();
+    return count;
+}
+
+int UpdateOverStartsTest::conditionalRequestsFor(const QString &path) const
+{
+    int count = 0;
+    for (const auto &request : m_host.requests())
+        count += request.target == path.toUtf8() && request.hasHeader("If-None-Match");
+    return count;
+}
+
+void UpdateOverStartsTest::refusedOffersAreNotFetchedAgain_data()
+{
+    QTest::addColumn<QString>("file");  // what the offered file is
+    QTest::addColumn<bool>("validators");
+    QTest::addColumn<QString>("warning");
+    for (const bool validators : {false, true}) {
+        const QString server =
+                validators ? QStringLiteral(", server with validators") : QStringLiteral(", server without validators");
+        QTest::newRow(qPrintable(QStringLiteral("digest mismatch") + server))
+                << QStringLiteral("digest") << validators << QStringLiteral("differs from the feed's");
+        QTest::newRow(qPrintable(QStringLiteral("not an icon database") + server))
+                << QStringLiteral("garbage") << validators << QStringLiteral("not an SQLite database");
+        QTest::newRow(qPrintable(QStringLiteral("older than announced and than in use") + server))
+                << QStringLiteral("older") << validators << QStringLiteral("the file holds version 4 style 2");
+    }
+}
+
+// A file refused for what it holds is remembered with what identifies its offer: later starts
+// transfer it no more and say nothing more about it.
+void UpdateOverStartsTest::refusedOffersAreNotFetchedAgain()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, validators);
+    QFETCH(QString, warning);
+    AppFolder folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(FixtureDb::write(folder.shippedDbPath(), FixtureDb::standard(5, 2)));
+    QByteArray served = file == QLatin1String("older") ? databaseOf({4, 2}) : databaseOf({7, 2});
+    if (file == QLatin1String("garbage"))
+        served = QByteArray("<html>not found</html>").repeated(50);
+    QByteArray feed = feedText(7, 2, m_host.url(kDbPath));
+    if (file == QLatin1String("digest"))
+        feed = withSha256(feedText(7, 2, m_host.url(kDbPath)), sha256Hex(databaseOf({7, 3})));
+    TestUpdateHost::Answer database = TestUpdateHost::Answer::bytes(served);
+    TestUpdateHost::Answer feedAnswer = TestUpdateHost::Answer::bytes(feed);
+    if (validators) {
+        database = withEtag(database, "db");
+        feedAnswer = withEtag(feedAnswer, "feed");
+    }
+    m_host.setRoute(kDbPath, database);
+    m_host.setRoute(kFeedPath, feedAnswer);
+
+    LogCapture log(LogCapture::AllThreads);
+    for (int i = 0; i < kStarts; ++i)
+        start(folder);
+    QCOMPARE(transfers(), 1);
+    QCOMPARE(log.warnings().size(), 1);
+    QVERIFY2(log.warnings().constFirst().contains(warning), qPrintable(log.warnings().constFirst()));
+    QCOMPARE(inUse(folder).version, 5);
+    // Republished at the same address with the same numbers, only the digest told apart: a new
+    // offer, fetched.
+    if (file == QLatin1String("digest")) {
+        const QByteArray fixed = served;
+        m_host.setRoute(
+                kFeedPath,
+                TestUpdateHost::Answer::bytes(withSha256(feedText(7, 2, m_host.url(kDbPath)), sha256Hex(fixed))));
+        start(folder);
+        QCOMPARE(transfers(), 2);
+        QCOMPARE(TestFiles::readFile(folder.downloadedDbPath()), fixed);
+    }
+}
+
+void UpdateOverStartsTest::recordRules_data()
+{
+    QTest::addColumn<QString>("rule");
+    QTest::newRow("an installed offer is forgotten once its file is gone") << QStringLiteral("gone");
+    QTest::newRow("validators belong to their feed address") << QStringLiteral("address");
+    QTest::newRow("a 304 without validators keeps the offer's") << QStringLiteral("304");
+}
+
+void UpdateOverStartsTest::recordRules()
+{
+    QFETCH(QString, rule);
+    AppFolder folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(FixtureDb::write(folder.shippedDbPath(), FixtureDb::standard(5, 2)));
+    const QByteArray first = databaseOf({7, 2});
+    const QByteArray feed = withSha256(feedText(7, 2, m_host.url(kDbPath)), sha256Hex(first));
+    m_host.setRoute(kDbPath, withEtag(TestUpdateHost::Answer::bytes(first), "db"));
+    m_host.setRoute(kFeedPath, withEtag(TestUpdateHost::Answer::bytes(feed), "feed"));
+    start(folder);
+    QCOMPARE(transfers(), 1);
+    QCOMPARE(TestFiles::readFile(folder.downloadedDbPath()), first);
+
+    if (rule == QLatin1String("gone")) {
+        QVERIFY(QFile::remove(folder.downloadedDbPath()));
+        // The unchanged feed is still asked for afresh: its 304 would leave the offer unfetched.
+        start(folder);
+        QCOMPARE(transfers(), 2);
+        QCOMPARE(TestFiles::readFile(folder.downloadedDbPath()), first);
+    } else if (rule == QLatin1String("address")) {
+        const QString otherFeed = QStringLiteral("/other.xml");
+        m_host.setRoute(otherFeed, withEtag(TestUpdateHost::Answer::bytes(feed), "feed"));
+        TalCServerIconDB db(folder.appDir(), folder.downloadDir(), IconStyle::Light, m_host.url(otherFeed), 0);
+        TalCServerIconDBProbe probe(db);
+        QVERIFY(waitWithoutEvents([&] { return probe.worker()->isCheckDone(); }));
+        QCOMPARE(requestsFor(otherFeed), 1);
+        QCOMPARE(conditionalRequestsFor(otherFeed), 0);
+    } else {
+        // The next offer at the same address is answered 304 without any validator.
+        m_host.setRoute(kDbPath, TestUpdateHost::Answer::bytes(QByteArray(), 304));
+        m_host.setRoute(kFeedPath, TestUpdateHost::Answer::bytes(feedText(8, 2, m_host.url(kDbPath))));
+        start(folder);
+        m_host.setRoute(kFeedPath, TestUpdateHost::Answer::bytes(feedText(9, 2, m_host.url(kDbPath))));
+        m_host.clearRequests();
+        start(folder);
+        QCOMPARE(conditionalRequestsFor(kDbPath), 1);
+    }
+}
+
+void UpdateOverStartsTest::retryAfter_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("header");
+    QTest::addColumn<bool>("askedAgain");  // at the next start
+    QTest::newRow("503, seconds") << 503 << QByteArray("3600") << false;
+    QTest::newRow("429, seconds") << 429 << QByteArray("120") << false;
+    QTest::newRow("503, a date to come")
+            << 503 << QDateTime::currentDateTimeUtc().addDays(1).toString(Qt::RFC2822Date).toLatin1() << false;
+    QTest::newRow("503, a date gone by")
+            << 503 << QDateTime::currentDateTimeUtc().addDays(-1).toString(Qt::RFC2822Date).toLatin1() << true;
+    QTest::newRow("503 without Retry-After") << 503 << QByteArray() << true;
+    QTest::newRow("404 with Retry-After") << 404 << QByteArray("3600") << true;
+}
+
+void UpdateOverStartsTest::retryAfter()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, header);
+    QFETCH(bool, askedAgain);
+    AppFolder folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(FixtureDb::write(folder.shippedDbPath(), FixtureDb::standard(5, 2)));
+    TestUpdateHost::Answer busy = TestUpdateHost::Answer::bytes("busy", status);
+    if (!header.isEmpty())
+        busy.headers.append({"Retry-After", header});
+    m_host.setRoute(kFeedPath, busy);
+
+    start(folder);
+    QCOMPARE(requestsFor(kFeedPath), 1);
+    offer({7, 2});
+    start(folder);
+    QCOMPARE(requestsFor(kFeedPath), askedAgain ? 2 : 1);
+    QCOMPARE(transfers(), askedAgain ? 1 : 0);
+}
+
+// Announced 3, the file holds 2: refused as older at the first start. Later starts transfer
+// nothing, warn nothing and leave the record as it is.
+void UpdateOverStartsTest::settledOfferWritesNothing()
+{
+    AppFolder folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(FixtureDb::write(folder.shippedDbPath(), FixtureDb::standard(2, 2)));
+    m_host.setRoute(kDbPath, TestUpdateHost::Answer::bytes(databaseOf({2, 2})));
+    m_host.setRoute(kFeedPath, TestUpdateHost::Answer::bytes(feedText(3, 2, m_host.url(kDbPath))));
+    start(folder);
+    QCOMPARE(transfers(), 1);
+    const QString recordPath = folder.downloadDir() + QStringLiteral("/deviceicon_dl.update");
+    const QByteArray record = TestFiles::readFile(recordPath);
+    const QDateTime written = QFileInfo(recordPath).lastModified();
+    QVERIFY(!record.isEmpty());
+
+    LogCapture log(LogCapture::AllThreads);
+    for (int i = 1; i < kStarts; ++i) {
+        auto db = std::make_unique<TalCServerIconDB>(folder.appDir(), folder.downloadDir(), IconStyle::Light,
+                                                     m_host.url(kFeedPath), 0);
+        TalCServerIconDBProbe probe(*db);
+        QVERIFY(waitWithoutEvents([&] { return probe.worker()->isCheckDone(); }));
+        // A request that gets the default picture starts nothing either.
+        probe.checkDefaultIconUpdate();
+        QVERIFY(!probe.downloadRequested());
+    }
+    QCOMPARE(transfers(), 1);
+    QCOMPARE(log.warnings(), QStringList());
+    QCOMPARE(TestFiles::readFile(recordPath), record);
+    QCOMPARE(QFileInfo(recordPath).lastModified(), written);
+}
+
+// Two host processes start at once on one download folder: one transfers the offer, the other
+// leaves it to that one.
+void UpdateOverStartsTest::twoProcessesStartTogether()
+{
+    AppFolder folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(FixtureDb::write(folder.shippedDbPath(), FixtureDb::standard(5, 2)));
+    const QByteArray offered = databaseOf({7, 2});
+    // Slow enough that both checks meet a transfer that runs.
+    TestUpdateHost::Answer slow = TestUpdateHost::Answer::bytes(offered);
+    slow.delayMs = 300;
+    m_host.setRoute(kDbPath, slow);
+    m_host.setRoute(kFeedPath, TestUpdateHost::Answer::bytes(feedText(7, 2, m_host.url(kDbPath))));
+
+    QProcess hosts[2];
+    for (QProcess &host : hosts) {
+        host.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        host.start(QCoreApplication::applicationFilePath(),
+                   {QString::fromLatin1(kStartArgument), folder.appDir(), folder.downloadDir(), m_host.url(kFeedPath)});
+        QVERIFY(host.waitForStarted(30000));
+    }
+    for (QProcess &host : hosts) {
+        while (!host.canReadLine())
+            QVERIFY(host.waitForReadyRead(30000));
+        QCOMPARE(host.readLine().trimmed(), QByteArray("ready"));
+    }
+    for (QProcess &host : hosts)
+        host.write("go\n");
+    for (QProcess &host : hosts) {
+        QVERIFY(host.waitForFinished(60000));
+        QCOMPARE(host.exitCode(), 0);
+    }
+    QCOMPARE(requestsFor(kFeedPath), 2);
+    QCOMPARE(transfers(), 1);
+    QCOMPARE(TestFiles::readFile(folder.downloadedDbPath()), offered);
+}
+
+// A host that stays open asks the feed again once the interval has passed, conditionally, and takes
+// the database it then downloads into use at its next request for a model it had no picture of.
+void UpdateOverStartsTest::longLivedInstanceGetsTheUpdate()
+{
+    AppFolder folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(FixtureDb::write(folder.shippedDbPath(), FixtureDb::standard(5, 2)));
+    m_host.setRoute(kFeedPath, withEtag(TestUpdateHost::Answer::bytes(feedText(5, 2, m_host.url(kDbPath))), "f1"));
+    qputenv("ICONLIB_RECHECK_MS", "200");
+    TalCServerIconDB db(folder.appDir(), folder.downloadDir(), IconStyle::Light, m_host.url(kFeedPath), 0);
+    qunsetenv("ICONLIB_RECHECK_MS");
+    TalCServerIconDBProbe probe(db);
+    QVERIFY(waitWithoutEvents([&] { return probe.worker()->isCheckDone(); }));
+
+    // Unchanged: the check after the interval is answered 304.
+    QTRY_VERIFY_WITH_TIMEOUT((probe.checkDefaultIconUpdate(), requestsFor(kFeedPath) >= 2), 10000);
+    QCOMPARE(conditionalRequestsFor(kFeedPath), 1);
+    QVERIFY(waitWithoutEvents([&] { return probe.worker()->isCheckDone(); }));
+
+    // A newer database is released while the host runs.
+    IconDbContent content = FixtureDb::standard(7, 2);
+    content.models << qMakePair(QStringLiteral("zz-1"), QStringLiteral("ic_new"));
+    content.icons << qMakePair(QStringLiteral("ic_new"), FixtureDb::svgIcon(QStringLiteral("new")));
+    const QByteArray released = FixtureDb::databaseBytes(content);
+    m_host.setRoute(kDbPath, TestUpdateHost::Answer::bytes(released));
+    m_host.setRoute(kFeedPath, withEtag(TestUpdateHost::Answer::bytes(feedText(7, 2, m_host.url(kDbPath))), "f2"));
+    QTRY_VERIFY_WITH_TIMEOUT((probe.checkDefaultIconUpdate(),
+                              probe.queryIcon(QStringLiteral("zz-1")).iconName == QLatin1String("ic_new")),
+                             10000);
+    QCOMPARE(transfers(), 1);
+    QCOMPARE(TestFiles::readFile(folder.downloadedDbPath()), released);
+}
+
+// The child: one start of a host process, begun when the test says "go" on standard input, ended
+// once its update check is over.
+int startOnce(const QString &appDir, const QString &downloadDir, const QString &feed)
+{
+    std::printf("ready\n");
+    std::fflush(stdout);
+    std::getchar();
+    TalCServerIconDB db(appDir, downloadDir, IconStyle::Light, feed, 0);
+    TalCServerIconDBProbe probe(db);
+    if (probe.worker() && !waitWithoutEvents([&] { return probe.worker()->isCheckDone(); }))
+        return 1;
+    return 0;
+}
+
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     if (argc == 3 && qstrcmp(argv[1], kHoldArgument) == 0)
         return holdDatabase(QString::fromLocal8Bit(argv[2]));
+    if (argc == 5 && qstrcmp(argv[1], kStartArgument) == 0)
+        return startOnce(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                         QString::fromLocal8Bit(argv[4]));
     UpdateOverStartsTest test;
     return QTest::qExec(&test, argc, argv);
 }
