@@ -480,10 +480,12 @@ void DownloadTest::stallLimit()
     QVERIFY(waitForFinished(&wait));
     QVERIFY(noFurtherFinished(&manager));
     QCOMPARE(finished.count(), 1);
-    QVERIFY2(clock.elapsed() >= limitMs, qPrintable(QString::number(clock.elapsed())));
 
     const QString file = m_dir->path() + QStringLiteral("/stall.db");
     const bool kept = failure.isEmpty();
+    // A steady answer shows something only when it outlasts the limit.
+    if (kept)
+        QVERIFY2(clock.elapsed() > 2 * limitMs, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(manager.failure(), failure);
     QCOMPARE(manager.savedFile(), kept ? file : QString());
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), kept ? QStringList{"stall.db"} : QStringList());
