@@ -6,6 +6,7 @@
 #include "ReplyAbort.h"
 #include "ReplyFailure.h"
 #include "SafeRedirects.h"
+#include "StallWatch.h"
 
 #include <QBuffer>
 #include <QNetworkAccessManager>
@@ -73,6 +74,7 @@ void CheckUpdateWorker::resetResults()
     m_lastModified.clear();
     m_retryAfter.clear();
     m_tooLarge = false;
+    m_stalled = false;
 }
 
 int CheckUpdateWorker::sendRequest(HttpRequestOptions &options)
@@ -95,11 +97,19 @@ int CheckUpdateWorker::sendRequest(HttpRequestOptions &options)
     // Made before the request is issued: on a host thread it creates the event dispatcher the
     // request's timers and sockets need.
     EventWait wait;
+    StallWatch stallWatch;
     m_reply = issueRequest(options, body);
     m_maxResponseBytes = options.maxResponseBytes;
+    m_stallTimeoutMs = options.stallTimeoutMs;
     connect(m_reply, &QNetworkReply::metaDataChanged, this, &CheckUpdateWorker::checkResponseSize);
     connect(m_reply, &QNetworkReply::readyRead, this, &CheckUpdateWorker::readResponse);
     connect(m_reply, &QNetworkReply::sslErrors, this, [this](const QList<QSslError> &errors) { m_sslErrors = errors; });
+    // Aborting ends the exchange at once; the reply's finished() ends the wait.
+    connect(&stallWatch, &StallWatch::stalled, this, [this] {
+        m_stalled = true;
+        abortReply(m_reply);
+    });
+    stallWatch.watch(m_reply, m_stallTimeoutMs);
     wait.watch(m_reply, SIGNAL(finished()));
     const int result = waitForReply(&wait, m_reply, options.timeoutMs);
     m_reply = nullptr;
@@ -139,6 +149,11 @@ int CheckUpdateWorker::waitForReply(EventWait *wait, QNetworkReply *reply, int t
         m_httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         m_responseData.clear();
         m_errorString = QStringLiteral("the answer is larger than %1 bytes").arg(m_maxResponseBytes);
+    } else if (m_stalled) {
+        m_errorCode = QNetworkReply::TimeoutError;
+        m_httpStatus = 408;
+        m_responseData.clear();
+        m_errorString = ReplyFailure::stalled(m_stallTimeoutMs);
     } else if (reply->isFinished()) {
         m_errorCode = reply->error();
         m_httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

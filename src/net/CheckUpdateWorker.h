@@ -20,6 +20,8 @@ class QNetworkReply;
 //  - finished with an error: the reply's QNetworkReply::NetworkError code, the HTTP status or 0 when
 //    none was received, whatever body the reply carried, the error text;
 //  - time limit passed first: 4 (TimeoutError), status 408, empty body and error text;
+//  - nothing received for the record's stallTimeoutMs: the exchange is aborted at that moment, 4
+//    (TimeoutError), status 408, empty body, the error text "no data received for N s" (or "N ms");
 //  - the waiting thread was told to quit (or no event loop can run) before the reply finished:
 //    5 (OperationCanceledError), status 0, empty body and error text; the reply is aborted;
 //  - the body passed the record's maxResponseBytes (announced or received): the exchange is aborted at
@@ -64,4 +66,6 @@ private:
     QNetworkReply *m_reply;
     qint64 m_maxResponseBytes = -1;
     bool m_tooLarge = false;
+    int m_stallTimeoutMs = 0;
+    bool m_stalled = false;
 };

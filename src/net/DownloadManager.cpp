@@ -32,12 +32,14 @@ DownloadManager::DownloadManager(QObject *parent, const QString &url, const QStr
       m_saveDir(saveDir),
       m_reply(nullptr)
 {
+    connect(&m_stallWatch, &StallWatch::stalled, this, [this] { fail(ReplyFailure::stalled(m_stallTimeoutMs)); });
 }
 
 DownloadManager::~DownloadManager()
 {
     if (m_reply == nullptr)
         return;
+    m_stallWatch.stop();
     m_reply->disconnect(this);
     abortReply(m_reply);
     m_file.close();
@@ -65,8 +67,9 @@ bool DownloadManager::startDownload()
     for (const auto &header : m_rawHeaders)
         request.setRawHeader(header.first, header.second);
     SafeRedirects::apply(&request, m_maxRedirects);
-    m_reply = m_manager.get(request);
+    m_reply = m_access->get(request);
     connectReply();
+    m_stallWatch.watch(m_reply, m_stallTimeoutMs);
     return true;
 }
 
@@ -83,6 +86,16 @@ void DownloadManager::setMaxRedirects(int maxRedirects)
 void DownloadManager::setMaxBytes(qint64 maxBytes)
 {
     m_maxBytes = maxBytes;
+}
+
+void DownloadManager::setStallTimeout(int milliseconds)
+{
+    m_stallTimeoutMs = milliseconds;
+}
+
+void DownloadManager::setAccessManager(QNetworkAccessManager *manager)
+{
+    m_access = manager;
 }
 
 QString DownloadManager::savedFile() const
@@ -209,6 +222,7 @@ void DownloadManager::downloadError(QNetworkReply::NetworkError error)
 void DownloadManager::downloadFinished()
 {
     qCDebug(lcIconLib) << "DownloadManager::downloadFinished";
+    m_stallWatch.stop();
     if (m_reply->bytesAvailable() > 0)
         downloadReadyRead();
     QNetworkReply *reply = m_reply;

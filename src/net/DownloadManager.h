@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "StallWatch.h"
+
 #include <QFile>
 #include <QList>
 #include <QNetworkAccessManager>
@@ -24,9 +26,10 @@ class QUrl;
 //
 // Success is judged by the network layer's error code alone, not by the HTTP status. Redirections
 // are followed only as setMaxRedirects() allows. A transfer also fails when its body passes the
-// setMaxBytes() bound (announced or received; the transfer is aborted at that moment) or when
-// writing the file fails. After finished() the caller tells success by savedFile() (or by whether
-// the file exists) and reads the cause of a failure from failure().
+// setMaxBytes() bound (announced or received; the transfer is aborted at that moment), when it
+// receives nothing for the setStallTimeout() limit, or when writing the file fails. After
+// finished() the caller tells success by savedFile() (or by whether the file exists) and reads the
+// cause of a failure from failure().
 //
 // Every request sends "Cache-Control: no-cache", so caches in between never answer with a stale file.
 class DownloadManager : public QObject
@@ -48,6 +51,13 @@ public:
     void setMaxBytes(qint64 maxBytes);
     // Extra request headers (the validators of a conditional request).
     void setRawHeader(const QByteArray &name, const QByteArray &value);
+    // A transfer that receives nothing (no header, no byte of the body) for this long, from the
+    // request on, is aborted and fails with "no data received for N s" (or "N ms"). 0 or less (the
+    // default): no limit.
+    void setStallTimeout(int milliseconds);
+    // The request goes through this access manager instead of the downloader's own; it must outlive
+    // the transfer. For tests that hand over replies of their own making.
+    void setAccessManager(QNetworkAccessManager *manager);
     // Writes to this file instead of the one the URL names, creating it exclusively: when anything
     // (a file, a link) is there already, startDownload() fails. Empty (the default): the URL's name.
     void setTargetFile(const QString &path);
@@ -65,7 +75,8 @@ public:
     QByteArray etag() const;
     QByteArray lastModified() const;
     // After finished(): why the transfer failed (network error, certificate errors, size bound,
-    // write error); empty after a success. After a startDownload() that returned false: why.
+    // stall, a body shorter than announced, write error); empty after a success. After a
+    // startDownload() that returned false: why.
     QString failure() const;
 
 signals:
@@ -89,6 +100,9 @@ private:
     QString m_saveDir;
     QFile m_file;
     QNetworkAccessManager m_manager;
+    QNetworkAccessManager *m_access = &m_manager;
+    StallWatch m_stallWatch;
+    int m_stallTimeoutMs = 0;
     QNetworkReply *m_reply;
     QString m_userAgent;
     int m_maxRedirects = 0;

@@ -38,6 +38,9 @@ public:
     QMap<QString, QString> headers;
     // Limit of the whole exchange in milliseconds; -1 waits without limit.
     int timeoutMs;
+    // An exchange that receives nothing (no header, no byte of the body) for this many milliseconds,
+    // from the request on, ends at that moment; 0 or less: no such limit. Independent of timeoutMs.
+    int stallTimeoutMs = 0;
     // Redirections followed as SafeRedirects allows, at most this many in a row; 0 follows none.
     int maxRedirects = 0;
     // A larger answer body ends the exchange as soon as it is announced or received; -1: no limit.

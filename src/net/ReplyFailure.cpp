@@ -55,3 +55,10 @@ QString ReplyFailure::shortBody(const QNetworkReply &reply, qint64 received)
             .arg(received)
             .arg(announced.toLongLong());
 }
+
+QString ReplyFailure::stalled(int limitMs)
+{
+    if (limitMs % 1000 == 0)
+        return QStringLiteral("no data received for %1 s").arg(limitMs / 1000);
+    return QStringLiteral("no data received for %1 ms").arg(limitMs);
+}

@@ -10,6 +10,7 @@
 #include "TestUpdateHost.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -18,6 +19,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <cstring>
 
 namespace {
 const int kTransferDeadlineMs = 10000;
@@ -57,6 +59,64 @@ public:
 protected:
     qint64 readData(char *, qint64) override { return -1; }
 };
+
+// A reply that delivers its body and then finishes without an error, whatever length it announced:
+// what the network layer does at some timings when a server closes before the end.
+class EarlyEndReply : public QNetworkReply
+{
+public:
+    EarlyEndReply(const QNetworkRequest &request, qint64 announced, const QByteArray &body, QObject *parent)
+        : QNetworkReply(parent),
+          m_body(body)
+    {
+        setRequest(request);
+        setUrl(request.url());
+        setOperation(QNetworkAccessManager::GetOperation);
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+        // After the downloader has connected to the reply, as the network layer's signals come.
+        QTimer::singleShot(0, this, [this, announced] {
+            setAttribute(QNetworkRequest::HttpStatusCodeAttribute, 200);
+            setRawHeader("Content-Length", QByteArray::number(announced));
+            emit metaDataChanged();
+            emit readyRead();
+            emit downloadProgress(m_body.size(), announced);
+            setFinished(true);
+            emit finished();
+        });
+    }
+    void abort() override { }
+    qint64 bytesAvailable() const override { return m_body.size() - m_read + QNetworkReply::bytesAvailable(); }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const qint64 count = std::min(maxSize, qint64(m_body.size()) - m_read);
+        std::memcpy(data, m_body.constData() + m_read, size_t(count));
+        m_read += count;
+        return count;
+    }
+
+private:
+    QByteArray m_body;
+    qint64 m_read = 0;
+};
+
+// Hands every request an EarlyEndReply; nothing goes out on the network.
+class EarlyEndAccess : public QNetworkAccessManager
+{
+public:
+    EarlyEndAccess(qint64 announced, const QByteArray &body) : m_announced(announced), m_body(body) { }
+
+protected:
+    QNetworkReply *createRequest(Operation, const QNetworkRequest &request, QIODevice *) override
+    {
+        return new EarlyEndReply(request, m_announced, m_body, this);
+    }
+
+private:
+    qint64 m_announced;
+    QByteArray m_body;
+};
 }
 
 class DownloadTest : public QObject
@@ -70,10 +130,16 @@ private slots:
     void transfers();
     void shortBodies_data();
     void shortBodies();
+    void bodyEndingBeforeItsLength_data();
+    void bodyEndingBeforeItsLength();
+    void sizeLimit_data();
+    void sizeLimit();
     void existingFileIsOverwritten();
     void failedWriteFailsTheTransfer();
     void stalledTransferEndedByTheCaller_data();
     void stalledTransferEndedByTheCaller();
+    void stallLimit_data();
+    void stallLimit();
     void threadQuitEndsTheCallersWaitAndTheManagerCleansUp();
     void downloadThatCannotStart_data();
     void downloadThatCannotStart();
@@ -222,6 +288,76 @@ void DownloadTest::shortBodies()
                          .arg(QString::fromLatin1(contentLength)));
 }
 
+void DownloadTest::bodyEndingBeforeItsLength_data()
+{
+    QTest::addColumn<qint64>("announced");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("ends before its length") << qint64(50000) << false;
+    QTest::newRow("ends at its length") << qint64(20000) << true;
+}
+
+// The reply finishes without an error; only the downloader's own check of the length tells.
+void DownloadTest::bodyEndingBeforeItsLength()
+{
+    QFETCH(qint64, announced);
+    QFETCH(bool, kept);
+    const QByteArray body = TestFiles::patternBytes(20000);
+    EarlyEndAccess access(announced, body);
+    DownloadManager manager(nullptr, QStringLiteral("http://127.0.0.1:1/early.db"), m_dir->path());
+    manager.setAccessManager(&access);
+    QSignalSpy finished(&manager, &DownloadManager::finished);
+    EventWait wait;
+    wait.watch(&manager, &DownloadManager::finished);
+    QVERIFY(manager.startDownload());
+    QVERIFY(waitForFinished(&wait));
+    QVERIFY(noFurtherFinished(&manager));
+    QCOMPARE(finished.count(), 1);
+
+    const QString file = m_dir->path() + QStringLiteral("/early.db");
+    QCOMPARE(manager.savedFile(), kept ? file : QString());
+    QCOMPARE(manager.failure(),
+             kept ? QString() : QStringLiteral("the answer ended after 20000 of the 50000 bytes it announced"));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), kept ? QStringList{"early.db"} : QStringList());
+    if (kept)
+        QCOMPARE(TestFiles::readFile(file), body);
+}
+
+void DownloadTest::sizeLimit_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("sendContentLength");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("exactly the limit, announced") << 40000 << true << true;
+    QTest::newRow("exactly the limit, not announced") << 40000 << false << true;
+    QTest::newRow("a byte over, announced") << 40001 << true << false;
+    QTest::newRow("a byte over, not announced") << 40001 << false << false;
+}
+
+void DownloadTest::sizeLimit()
+{
+    QFETCH(int, size);
+    QFETCH(bool, sendContentLength);
+    QFETCH(bool, kept);
+    const QByteArray body = TestFiles::patternBytes(size);
+    TestUpdateHost::Answer answer = TestUpdateHost::Answer::bytes(body);
+    answer.sendContentLength = sendContentLength;
+    m_host.setRoute(QStringLiteral("/sized.db"), answer);
+
+    DownloadManager manager(nullptr, m_host.url(QStringLiteral("/sized.db")), m_dir->path());
+    manager.setMaxBytes(40000);
+    EventWait wait;
+    wait.watch(&manager, &DownloadManager::finished);
+    QVERIFY(manager.startDownload());
+    QVERIFY(waitForFinished(&wait));
+
+    const QString file = m_dir->path() + QStringLiteral("/sized.db");
+    QCOMPARE(manager.savedFile(), kept ? file : QString());
+    QCOMPARE(manager.failure(), kept ? QString() : QStringLiteral("the file is larger than 40000 bytes"));
+    QCOMPARE(QFile::exists(file), kept);
+    if (kept)
+        QCOMPARE(TestFiles::readFile(file), body);
+}
+
 void DownloadTest::existingFileIsOverwritten()
 {
     const QString file = m_dir->path() + QStringLiteral("/icons.db");
@@ -297,6 +433,64 @@ void DownloadTest::stalledTransferEndedByTheCaller()
         QCOMPARE(finished.count(), 1);
     }
     QVERIFY(!QFile::exists(file));
+}
+
+void DownloadTest::stallLimit_data()
+{
+    QTest::addColumn<int>("stallAfterBytes");
+    QTest::addColumn<int>("delayMs");
+    QTest::addColumn<int>("chunkIntervalMs");
+    QTest::addColumn<int>("limitMs");
+    QTest::addColumn<QString>("failure");
+
+    QTest::newRow("headers and half the body, then nothing")
+            << 20000 << 0 << 0 << 1000 << QStringLiteral("no data received for 1 s");
+    QTest::newRow("headers, then nothing") << 0 << 0 << 0 << 500 << QStringLiteral("no data received for 500 ms");
+    QTest::newRow("nothing after the request")
+            << -1 << 600000 << 0 << 500 << QStringLiteral("no data received for 500 ms");
+    // Takes twice the limit and more, but never pauses for as long as the limit.
+    QTest::newRow("slow but steady is not ended") << -1 << 0 << 200 << 1000 << QString();
+}
+
+void DownloadTest::stallLimit()
+{
+    QFETCH(int, stallAfterBytes);
+    QFETCH(int, delayMs);
+    QFETCH(int, chunkIntervalMs);
+    QFETCH(int, limitMs);
+    QFETCH(QString, failure);
+    const QByteArray body = TestFiles::patternBytes(40000);
+    TestUpdateHost::Answer answer = TestUpdateHost::Answer::bytes(body);
+    answer.stallAfterBytes = stallAfterBytes;
+    answer.delayMs = delayMs;
+    if (chunkIntervalMs > 0) {
+        answer.chunkBytes = 3000;
+        answer.chunkIntervalMs = chunkIntervalMs;
+    }
+    m_host.setRoute(QStringLiteral("/stall.db"), answer);
+
+    DownloadManager manager(nullptr, m_host.url(QStringLiteral("/stall.db")), m_dir->path());
+    manager.setStallTimeout(limitMs);
+    QSignalSpy finished(&manager, &DownloadManager::finished);
+    EventWait wait;
+    wait.watch(&manager, &DownloadManager::finished);
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(manager.startDownload());
+    QVERIFY(waitForFinished(&wait));
+    QVERIFY(noFurtherFinished(&manager));
+    QCOMPARE(finished.count(), 1);
+
+    const QString file = m_dir->path() + QStringLiteral("/stall.db");
+    const bool kept = failure.isEmpty();
+    // A steady answer shows something only when it outlasts the limit.
+    if (kept)
+        QVERIFY2(clock.elapsed() > 2 * limitMs, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(manager.failure(), failure);
+    QCOMPARE(manager.savedFile(), kept ? file : QString());
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), kept ? QStringList{"stall.db"} : QStringList());
+    if (kept)
+        QCOMPARE(TestFiles::readFile(file), body);
 }
 
 void DownloadTest::threadQuitEndsTheCallersWaitAndTheManagerCleansUp()

@@ -75,6 +75,10 @@ private slots:
     void encodingsThatAreNotSentReturnAtOnce();
     void outcomes_data();
     void outcomes();
+    void stallLimit_data();
+    void stallLimit();
+    void responseSizeLimit_data();
+    void responseSizeLimit();
     void threadQuitEndsARequestAsCancelled_data();
     void threadQuitEndsARequestAsCancelled();
     void requestOnAHostThread();
@@ -103,6 +107,17 @@ void HttpRequestTest::initTestCase()
     TestUpdateHost::Answer cut = TestUpdateHost::Answer::bytes(QByteArray(50000, 'x'));
     cut.cutAfterBytes = 20000;
     m_host.setRoute(QStringLiteral("/cut"), cut);
+    TestUpdateHost::Answer stalled = TestUpdateHost::Answer::bytes(QByteArray(50000, 'x'));
+    stalled.stallAfterBytes = 25000;
+    m_host.setRoute(QStringLiteral("/stalled"), stalled);
+    TestUpdateHost::Answer silent = TestUpdateHost::Answer::bytes("never sent");
+    silent.delayMs = 600000;
+    m_host.setRoute(QStringLiteral("/silent"), silent);
+    // Takes more than twice the stall limits used here, but never pauses for as long as one.
+    TestUpdateHost::Answer steady = TestUpdateHost::Answer::bytes(QByteArray(28000, 's'));
+    steady.chunkBytes = 2000;
+    steady.chunkIntervalMs = 200;
+    m_host.setRoute(QStringLiteral("/steady"), steady);
 }
 
 void HttpRequestTest::init()
@@ -378,16 +393,97 @@ void HttpRequestTest::outcomes()
     QVERIFY2(clock.elapsed() < timeoutMs + 1000, qPrintable(QString::number(clock.elapsed())));
 }
 
+void HttpRequestTest::stallLimit_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("stallMs");
+    QTest::addColumn<int>("timeoutMs");
+    QTest::addColumn<int>("errorCode");
+    QTest::addColumn<int>("httpStatus");
+    QTest::addColumn<QString>("errorString");
+
+    const int timeout = QNetworkReply::TimeoutError;
+    QTest::newRow("headers and half the body, then nothing")
+            << "/stalled" << 1000 << 20000 << timeout << 408 << QStringLiteral("no data received for 1 s");
+    QTest::newRow("nothing after the request")
+            << "/silent" << 500 << 20000 << timeout << 408 << QStringLiteral("no data received for 500 ms");
+    QTest::newRow("nothing, without a limit of the whole exchange")
+            << "/silent" << 500 << -1 << timeout << 408 << QStringLiteral("no data received for 500 ms");
+    QTest::newRow("slow but steady is not ended") << "/steady" << 1000 << 20000 << 0 << 200 << QString();
+    // The limit of the whole exchange still holds; it says nothing of a stall.
+    QTest::newRow("steady, past the limit of the whole exchange")
+            << "/steady" << 1000 << 1500 << timeout << 408 << QString();
+}
+
+void HttpRequestTest::stallLimit()
+{
+    QFETCH(QString, path);
+    QFETCH(int, stallMs);
+    QFETCH(int, timeoutMs);
+    QFETCH(int, errorCode);
+    QFETCH(int, httpStatus);
+    QFETCH(QString, errorString);
+
+    HttpRequestOptions options(m_host.url(path));
+    options.setTimeout(timeoutMs);
+    options.stallTimeoutMs = stallMs;
+    CheckUpdateWorker worker(nullptr);
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(worker.sendRequest(options), errorCode);
+    // A steady answer shows something only when it outlasts the stall limit.
+    if (errorCode == 0)
+        QVERIFY2(clock.elapsed() > 2 * stallMs, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(worker.m_httpStatus, httpStatus);
+    QCOMPARE(worker.m_responseData, errorCode == 0 ? QByteArray(28000, 's') : QByteArray());
+    if (errorCode != 0)
+        QCOMPARE(worker.m_errorString, errorString);
+}
+
+void HttpRequestTest::responseSizeLimit_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("sendContentLength");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("exactly the limit, announced") << 30000 << true << true;
+    QTest::newRow("exactly the limit, not announced") << 30000 << false << true;
+    QTest::newRow("a byte over, announced") << 30001 << true << false;
+    QTest::newRow("a byte over, not announced") << 30001 << false << false;
+}
+
+void HttpRequestTest::responseSizeLimit()
+{
+    QFETCH(int, size);
+    QFETCH(bool, sendContentLength);
+    QFETCH(bool, accepted);
+    TestUpdateHost::Answer answer = TestUpdateHost::Answer::bytes(QByteArray(size, 'f'));
+    answer.sendContentLength = sendContentLength;
+    m_host.setRoute(QStringLiteral("/sized"), answer);
+
+    HttpRequestOptions options(m_host.url(QStringLiteral("/sized")));
+    options.setTimeout(10000);
+    options.maxResponseBytes = 30000;
+    CheckUpdateWorker worker(nullptr);
+    QCOMPARE(worker.sendRequest(options), accepted ? 0 : int(QNetworkReply::UnknownContentError));
+    QCOMPARE(worker.m_httpStatus, 200);
+    QCOMPARE(worker.m_responseData, accepted ? QByteArray(size, 'f') : QByteArray());
+    if (!accepted)
+        QCOMPARE(worker.m_errorString, QStringLiteral("the answer is larger than 30000 bytes"));
+}
+
 void HttpRequestTest::threadQuitEndsARequestAsCancelled_data()
 {
     QTest::addColumn<int>("timeoutMs");
-    QTest::newRow("without limit") << -1;
-    QTest::newRow("before the limit") << 20000;
+    QTest::addColumn<int>("stallMs");
+    QTest::newRow("without limit") << -1 << 0;
+    QTest::newRow("before the limit") << 20000 << 0;
+    QTest::newRow("before the stall limit") << -1 << 20000;
 }
 
 void HttpRequestTest::threadQuitEndsARequestAsCancelled()
 {
     QFETCH(int, timeoutMs);
+    QFETCH(int, stallMs);
     struct Result
     {
         std::atomic<int> code{-1};
@@ -399,6 +495,7 @@ void HttpRequestTest::threadQuitEndsARequestAsCancelled()
     connect(&thread, &QThread::started, [&] {
         HttpRequestOptions options(url);
         options.setTimeout(timeoutMs);
+        options.stallTimeoutMs = stallMs;
         CheckUpdateWorker worker(nullptr);
         result.code = worker.sendRequest(options);
         result.status = worker.m_httpStatus;
