@@ -11,9 +11,9 @@
 
 namespace {
 
-// Writes png to path; when the picture folder is gone (a host process of an earlier version removed
-// it as stale), makes it again and writes once more. Any other missing folder is a setup fault that
-// stays one.
+// Writes png to path; when the picture folder is gone (removed from outside, or by a host of an
+// earlier library version that does not honour claims), makes it again and writes once more. Any other
+// missing folder is a setup fault that stays one.
 bool write(const QString &path, const QByteArray &png, QString *error)
 {
     if (CheckedSaveFile::write(path, png, error, CheckedSaveFile::Durability::Unsynced))

@@ -43,6 +43,14 @@ bool writeFile(const QString &path, const QByteArray &bytes = "x")
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
+// Makes the folder's marker, or sets its time, daysAgo days back.
+bool setMarkerTime(const QString &folder, int daysAgo)
+{
+    QFile marker(folder + QLatin1Char('/') + StalePictureFolders::markerName());
+    return marker.open(QIODevice::ReadWrite)
+            && marker.setFileTime(QDateTime::currentDateTimeUtc().addDays(-daysAgo), QFileDevice::FileModificationTime);
+}
+
 // A picture folder used daysAgo days ago, with the given files in it.
 bool makeFolder(const QDir &cache, const QString &name, int daysAgo, const QStringList &files)
 {
@@ -53,9 +61,7 @@ bool makeFolder(const QDir &cache, const QString &name, int daysAgo, const QStri
         if (!writeFile(folder + QLatin1Char('/') + file))
             return false;
     }
-    QFile marker(folder + QLatin1Char('/') + StalePictureFolders::markerName());
-    return marker.open(QIODevice::WriteOnly)
-            && marker.setFileTime(QDateTime::currentDateTimeUtc().addDays(-daysAgo), QFileDevice::FileModificationTime);
+    return setMarkerTime(folder, daysAgo);
 }
 
 QString folderName(char digit, const char *style = "light")
@@ -68,13 +74,6 @@ PictureKey keyOfVersion(int dbVersion)
     PictureKey key = baseKey();
     key.dbVersion = dbVersion;
     return key;
-}
-
-bool setMarkerTime(const QString &folder, int daysAgo)
-{
-    QFile marker(folder + QLatin1Char('/') + StalePictureFolders::markerName());
-    return marker.open(QIODevice::ReadWrite)
-            && marker.setFileTime(QDateTime::currentDateTimeUtc().addDays(-daysAgo), QFileDevice::FileModificationTime);
 }
 
 QStringList claimsIn(const QString &folder)
@@ -474,8 +473,9 @@ void PictureFoldersTest::claimLastsWhileTheProcessUsesTheFolder()
     }
     QCOMPARE(claimsIn(folder), claims);
 
-    // The folder removed from outside: the write that makes it again claims it again.
-    QVERIFY(QDir(folder).removeRecursively());
+    // The folder removed from outside: the write that makes it again claims it again. (On Windows the
+    // claim, a file held open, keeps the folder and itself.)
+    QDir(folder).removeRecursively();
     QImage image(4, 4, QImage::Format_ARGB32);
     image.fill(Qt::red);
     QVERIFY(PngCacheFile::save(image, folder + QDir::separator() + QStringLiteral("AB-12_4x4.png")));
