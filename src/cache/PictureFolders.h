@@ -21,7 +21,7 @@ public:
     // Counts one user less; the last one marks the folder used now and gives up the claim. The folder
     // stays until a later sweep finds it stale.
     static void release(const QString &cacheFolder, const QString &name);
-    // Makes a picture folder that went missing (another process removed it) again and claims it once
+    // Makes a picture folder that went missing (removed from outside) again and claims it once
     // more when this process uses it; only a folder of the library's naming is made. False when it
     // cannot be made.
     static bool remake(const QString &folder);
