@@ -3,24 +3,23 @@
 
 #include "CheckedSaveFile.h"
 #include "IconLibLog.h"
-#include "PictureKey.h"
+#include "PictureFolders.h"
 #include "PngEncoder.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 
 namespace {
 
-// Writes png to path; when the picture folder is gone (a host process of another style or database
-// removed it as stale), makes it again and writes once more. Only a folder of the library's own
-// naming is made: any other missing folder is a setup fault that stays one.
+// Writes png to path; when the picture folder is gone (removed from outside, or by a host of an
+// earlier library version that does not honour claims), makes it again and writes once more. Any other
+// missing folder is a setup fault that stays one.
 bool write(const QString &path, const QByteArray &png, QString *error)
 {
     if (CheckedSaveFile::write(path, png, error, CheckedSaveFile::Durability::Unsynced))
         return true;
     const QFileInfo folder(QFileInfo(path).absolutePath());
-    return PictureKey::isFolderName(folder.fileName()) && !folder.exists() && QDir().mkpath(folder.filePath())
+    return !folder.exists() && PictureFolders::remake(folder.filePath())
             && CheckedSaveFile::write(path, png, error, CheckedSaveFile::Durability::Unsynced);
 }
 

@@ -3,7 +3,9 @@
 
 #include "IconCacheName.h"
 #include "LeftoverTempFiles.h"
+#include "PictureFolderClaim.h"
 #include "PictureKey.h"
+#include "ProcessClaim.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -34,11 +36,15 @@ bool isLibraryFile(const QString &name)
             || IconCacheName::isPictureName(LeftoverTempFiles::targetOf(name));
 }
 
+// A claim taken since the folder was found unclaimed stays, and so does its folder; probing one of a
+// dead holder removes it.
 void empty(const QString &folder)
 {
     QDir dir(folder);
     for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        if (isLibraryFile(name))
+        if (PictureFolderClaim::isClaimName(name))
+            ProcessClaim::isClaimed(dir.filePath(name));
+        else if (isLibraryFile(name))
             dir.remove(name);
     }
     QDir().rmdir(folder);
@@ -68,7 +74,7 @@ void StalePictureFolders::sweep(const QString &cacheFolder, const InUse &inUse)
     std::vector<Candidate> unused;
     for (const QString &name : QDir(cacheFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         const QString path = cacheFolder + QDir::separator() + name;
-        if (PictureKey::isFolderName(name) && !inUse(path))
+        if (PictureKey::isFolderName(name) && !inUse(path) && !PictureFolderClaim::isClaimed(path))
             unused.push_back({path, lastUsed(path)});
     }
     if (unused.empty())

@@ -14,9 +14,10 @@ public:
 
     // Records in the folder that it was used now (the modification time of a marker file).
     static void markUsed(const QString &folder);
-    // Of the picture folders in cacheFolder (PictureKey's names) that are not in use, keeps the most
-    // recently used one and empties the others of the library's files (pictures, the temporary files of
-    // unfinished writes, the marker), removing each folder once it is empty. Any other file or folder
+    // Of the picture folders in cacheFolder (PictureKey's names) that are neither in use here nor
+    // claimed by a living process (PictureFolderClaim), keeps the most recently used one and empties the
+    // others of the library's files (pictures, the temporary files of unfinished writes, the marker,
+    // the claims of dead holders), removing each folder once it is empty. Any other file or folder
     // stays, and so does the folder that holds it.
     static void sweep(const QString &cacheFolder, const InUse &inUse);
     // The marker's name inside a picture folder.

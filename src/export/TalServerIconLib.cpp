@@ -5,7 +5,6 @@
 #include "CachePathBuffer.h"
 #include "CachedPicture.h"
 #include "IconCacheName.h"
-#include "LeftoverTempFiles.h"
 #include "LibraryApplication.h"
 #include "LibraryUse.h"
 #include "NativePath.h"
@@ -115,7 +114,6 @@ try {
                 new TalCServerIconDB(fromUtf8OrEmpty(appDir), fromUtf8OrEmpty(downloadDir),
                                      static_cast<IconStyle>(iconStyle), fromUtf8OrEmpty(updateUrl), updateHostType));
         made->useCacheFolder(cacheFolder);
-        LeftoverTempFiles::removeIn(made->pictureFolder().path(), QStringLiteral("*.png"));
         instance = made.release();
     });
     use.keep();

@@ -35,6 +35,21 @@ bool isTemporaryOf(const QString &fileName, const QString &targetName)
         return target.endsWith(targetName.midRef(1));
     return target == targetName;
 }
+
+// Removes the temporary files of targetName in folder last written before written (any, when null).
+int removeWrittenBefore(const QString &folder, const QString &targetName, const QDateTime &written)
+{
+    int removed = 0;
+    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    for (const QFileInfo &file : files) {
+        if (isTemporaryOf(file.fileName(), targetName) && (written.isNull() || file.lastModified().toUTC() < written)
+            && QFile::remove(file.filePath()))
+            ++removed;
+    }
+    if (removed > 0)
+        qCDebug(lcIconLib).noquote() << "removed" << removed << "temporary files left behind in" << folder;
+    return removed;
+}
 }
 
 QString LeftoverTempFiles::templateFor(const QString &path)
@@ -52,15 +67,10 @@ QString LeftoverTempFiles::targetOf(const QString &fileName)
 
 int LeftoverTempFiles::removeIn(const QString &folder, const QString &targetName)
 {
-    const QDateTime written = QDateTime::currentDateTimeUtc().addSecs(-kAgeSeconds);
-    int removed = 0;
-    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
-    for (const QFileInfo &file : files) {
-        if (isTemporaryOf(file.fileName(), targetName) && file.lastModified().toUTC() < written
-            && QFile::remove(file.filePath()))
-            ++removed;
-    }
-    if (removed > 0)
-        qCDebug(lcIconLib).noquote() << "removed" << removed << "temporary files left behind in" << folder;
-    return removed;
+    return removeWrittenBefore(folder, targetName, QDateTime::currentDateTimeUtc().addSecs(-kAgeSeconds));
+}
+
+int LeftoverTempFiles::removeAllIn(const QString &folder, const QString &targetName)
+{
+    return removeWrittenBefore(folder, targetName, QDateTime());
 }

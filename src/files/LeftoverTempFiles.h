@@ -22,4 +22,6 @@ public:
     // that have not been written for kAgeSeconds; every other file stays. Returns how many were
     // removed.
     static int removeIn(const QString &folder, const QString &targetName);
+    // The same whatever their age: for a folder where nobody else can be writing.
+    static int removeAllIn(const QString &folder, const QString &targetName);
 };

@@ -1,17 +1,28 @@
 // SPDX-License-Identifier: MIT
 // The picture folders of the cache: their names for what determines a picture's pixels, the folder an
-// instance answers from, and which folders are removed, with what.
+// instance answers from, the claims that keep it while a process uses it, and which folders are
+// removed, with what. Another host process is this test program run as one.
 #include "IconCacheName.h"
 #include "InstancePictureFolder.h"
+#include "PictureFolderClaim.h"
 #include "PictureKey.h"
+#include "PngCacheFile.h"
+#include "ProcessClaim.h"
 #include "StalePictureFolders.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -32,6 +43,14 @@ bool writeFile(const QString &path, const QByteArray &bytes = "x")
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
+// Makes the folder's marker, or sets its time, daysAgo days back.
+bool setMarkerTime(const QString &folder, int daysAgo)
+{
+    QFile marker(folder + QLatin1Char('/') + StalePictureFolders::markerName());
+    return marker.open(QIODevice::ReadWrite)
+            && marker.setFileTime(QDateTime::currentDateTimeUtc().addDays(-daysAgo), QFileDevice::FileModificationTime);
+}
+
 // A picture folder used daysAgo days ago, with the given files in it.
 bool makeFolder(const QDir &cache, const QString &name, int daysAgo, const QStringList &files)
 {
@@ -42,9 +61,7 @@ bool makeFolder(const QDir &cache, const QString &name, int daysAgo, const QStri
         if (!writeFile(folder + QLatin1Char('/') + file))
             return false;
     }
-    QFile marker(folder + QLatin1Char('/') + StalePictureFolders::markerName());
-    return marker.open(QIODevice::WriteOnly)
-            && marker.setFileTime(QDateTime::currentDateTimeUtc().addDays(-daysAgo), QFileDevice::FileModificationTime);
+    return setMarkerTime(folder, daysAgo);
 }
 
 QString folderName(char digit, const char *style = "light")
@@ -52,7 +69,98 @@ QString folderName(char digit, const char *style = "light")
     return QStringLiteral("%1-%2").arg(QLatin1String(style), QString(16, QLatin1Char(digit)));
 }
 
+PictureKey keyOfVersion(int dbVersion)
+{
+    PictureKey key = baseKey();
+    key.dbVersion = dbVersion;
+    return key;
 }
+
+QStringList claimsIn(const QString &folder)
+{
+    QStringList claims;
+    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
+        if (PictureFolderClaim::isClaimName(name))
+            claims << name;
+    }
+    return claims;
+}
+
+// The test program run as another host process: answers from the picture folder of the key of that
+// database version in the cache folder, says so, then either waits for its standard input to close and
+// ends ("hold"), or ends at once without letting go, as a crash does ("crash").
+int runOtherHost(const char *mode, const char *cache, const char *dbVersion)
+{
+    InstancePictureFolder folder;
+    folder.use(QString::fromLocal8Bit(cache), keyOfVersion(std::atoi(dbVersion)));
+    std::puts("using");
+    std::fflush(stdout);
+    if (qstrcmp(mode, "crash") == 0)
+        std::_Exit(3);
+    while (std::getchar() != EOF) { }
+    return 0;
+}
+
+// Who else uses a picture folder.
+enum class OtherUser
+{
+    Nobody,
+    LivingProcess,
+    CrashedProcess,
+    InstanceHere,
+};
+
+// Another user of the folder of a key, for as long as the object lives.
+class OtherUse
+{
+public:
+    OtherUse(OtherUser user, const QString &cache, int dbVersion) : m_user(user), m_cache(cache), m_version(dbVersion)
+    {
+    }
+    ~OtherUse()
+    {
+        m_process.closeWriteChannel();
+        m_process.waitForFinished(30000);
+    }
+
+    // True once the other user uses the folder (or has ended, for a crash).
+    bool start()
+    {
+        switch (m_user) {
+        case OtherUser::Nobody:
+            return QDir().mkpath(m_cache + QDir::separator() + keyOfVersion(m_version).folderName());
+        case OtherUser::InstanceHere:
+            m_here.use(m_cache, keyOfVersion(m_version));
+            return true;
+        case OtherUser::LivingProcess:
+        case OtherUser::CrashedProcess:
+            break;
+        }
+        const bool crash = m_user == OtherUser::CrashedProcess;
+        m_process.start(QCoreApplication::applicationFilePath(),
+                        {QLatin1String(crash ? "crash" : "hold"), m_cache, QString::number(m_version)});
+        if (!m_process.waitForStarted(30000))
+            return false;
+        while (!m_process.canReadLine()) {
+            if (!m_process.waitForReadyRead(30000))
+                return false;
+        }
+        if (m_process.readLine().trimmed() != "using")
+            return false;
+        return !crash || (m_process.waitForFinished(30000) && m_process.exitCode() == 3);
+    }
+
+private:
+    OtherUser m_user;
+    QString m_cache;
+    int m_version;
+    QProcess m_process;
+    InstancePictureFolder m_here;
+};
+
+}
+
+Q_DECLARE_METATYPE(OtherUser)
 
 Q_DECLARE_METATYPE(PictureKey)
 
@@ -71,6 +179,11 @@ private slots:
     void sweepTakesOnlyPicturesAndTheirTemporaryFiles();
     void markingTouchesOnlyTheLibrarysOwnMarker();
     void instanceKeepsEveryFolderItUsed();
+    void sweepSparesWhatALivingProcessClaims_data();
+    void sweepSparesWhatALivingProcessClaims();
+    void unfinishedWritesGoOnlyWhereNobodyElseWrites_data();
+    void unfinishedWritesGoOnlyWhereNobodyElseWrites();
+    void claimLastsWhileTheProcessUsesTheFolder();
 };
 
 void PictureFoldersTest::eachPartOfTheKeyNamesAnotherFolder_data()
@@ -276,5 +389,114 @@ void PictureFoldersTest::instanceKeepsEveryFolderItUsed()
     QCOMPARE(QDir(cache).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 2);
 }
 
-QTEST_GUILESS_MAIN(PictureFoldersTest)
+void PictureFoldersTest::sweepSparesWhatALivingProcessClaims_data()
+{
+    QTest::addColumn<OtherUser>("other");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("living process") << OtherUser::LivingProcess << true;
+    QTest::newRow("crashed process") << OtherUser::CrashedProcess << false;
+}
+
+// The other process's folder is the least recently used one: only its claim can keep it.
+void PictureFoldersTest::sweepSparesWhatALivingProcessClaims()
+{
+    QFETCH(OtherUser, other);
+    QFETCH(bool, kept);
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const QString cache = QDir::toNativeSeparators(root.path());
+    const QString claimed = QDir(cache).filePath(keyOfVersion(10).folderName());
+    const QString picture = claimed + QStringLiteral("/AB-12_64x48.png");
+    OtherUse use(other, cache, 10);
+    QVERIFY(use.start());
+    QCOMPARE(claimsIn(claimed).size(), 1);
+    QVERIFY(writeFile(picture));
+    QVERIFY(setMarkerTime(claimed, 30));
+    QVERIFY(makeFolder(QDir(cache), folderName('1'), 1, {}));  // the most recently used one
+
+    InstancePictureFolder mine;
+    mine.use(cache, keyOfVersion(11));
+
+    QCOMPARE(QFileInfo::exists(picture), kept);
+    QCOMPARE(QFileInfo::exists(claimed), kept);
+    QVERIFY(QFileInfo::exists(QDir(cache).filePath(folderName('1'))));
+}
+
+void PictureFoldersTest::unfinishedWritesGoOnlyWhereNobodyElseWrites_data()
+{
+    QTest::addColumn<OtherUser>("other");
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("nobody") << OtherUser::Nobody << true;
+    QTest::newRow("living process") << OtherUser::LivingProcess << false;
+    QTest::newRow("crashed process") << OtherUser::CrashedProcess << true;
+    QTest::newRow("another instance here") << OtherUser::InstanceHere << false;
+}
+
+// A temporary file just written: whether it is a leftover, only the claims tell.
+void PictureFoldersTest::unfinishedWritesGoOnlyWhereNobodyElseWrites()
+{
+    QFETCH(OtherUser, other);
+    QFETCH(bool, removed);
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const QString cache = QDir::toNativeSeparators(root.path());
+    const QString folder = QDir(cache).filePath(keyOfVersion(20).folderName());
+    OtherUse use(other, cache, 20);
+    QVERIFY(use.start());
+    const QString unfinished = folder + QStringLiteral("/AB-12_64x48.png.AbCdEf");
+    const QString hostFile = folder + QStringLiteral("/notes.txt.AbCdEf");
+    QVERIFY(writeFile(unfinished));
+    QVERIFY(writeFile(hostFile));
+
+    InstancePictureFolder mine;
+    mine.use(cache, keyOfVersion(20));
+
+    QCOMPARE(QFileInfo::exists(unfinished), !removed);
+    QVERIFY(QFileInfo::exists(hostFile));
+}
+
+void PictureFoldersTest::claimLastsWhileTheProcessUsesTheFolder()
+{
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const QString cache = QDir::toNativeSeparators(root.path());
+    const QString folder = cache + QDir::separator() + keyOfVersion(30).folderName();
+    auto first = std::make_unique<InstancePictureFolder>();
+    first->use(cache, keyOfVersion(30));
+    const QStringList claims = claimsIn(folder);
+    QCOMPARE(claims.size(), 1);
+    QVERIFY(ProcessClaim::isClaimed(folder + QDir::separator() + claims.first()));
+    {
+        InstancePictureFolder second;
+        second.use(cache, keyOfVersion(30));
+        QCOMPARE(claimsIn(folder), claims);
+    }
+    QCOMPARE(claimsIn(folder), claims);
+
+    // The folder removed from outside: the write that makes it again claims it again. (On Windows the
+    // claim, a file held open, keeps the folder and itself.)
+    QDir(folder).removeRecursively();
+    QImage image(4, 4, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    QVERIFY(PngCacheFile::save(image, folder + QDir::separator() + QStringLiteral("AB-12_4x4.png")));
+    const QStringList again = claimsIn(folder);
+    QCOMPARE(again.size(), 1);
+    QVERIFY(ProcessClaim::isClaimed(folder + QDir::separator() + again.first()));
+
+    // The last user lets go, and marks the folder used as it does.
+    QVERIFY(setMarkerTime(folder, 30));
+    first.reset();
+    QVERIFY(claimsIn(folder).isEmpty());
+    QVERIFY(QFileInfo(folder + QLatin1Char('/') + StalePictureFolders::markerName()).lastModified()
+            > QDateTime::currentDateTimeUtc().addDays(-1));
+}
+
+int main(int argc, char *argv[])
+{
+    if (argc == 4 && (qstrcmp(argv[1], "hold") == 0 || qstrcmp(argv[1], "crash") == 0))
+        return runOtherHost(argv[1], argv[2], argv[3]);
+    QCoreApplication app(argc, argv);
+    PictureFoldersTest test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_picturefolders.moc"

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // At start the library removes the temporary files a crash left behind in its picture folder (of
-// pictures) and in the download folder (of the installed database and the update's record), once
-// nobody has written them for a while; every other file stays, also in a download folder the update does not use.
+// pictures, whatever their age: no other process claims the folder, so nobody is writing them) and in
+// the download folder (of the installed database and the update's record, once nobody has written them
+// for a while); every other file stays, also in a download folder the update does not use.
 #include "AppFolder.h"
 #include "FixtureDb.h"
 #include "FixtureNames.h"
@@ -17,8 +18,8 @@ class LeftoversTest : public QObject
 
 private slots:
     void initTestCase();
-    void onlyOldTemporaryFilesOfTheLibraryGo_data();
-    void onlyOldTemporaryFilesOfTheLibraryGo();
+    void onlyLeftoversOfTheLibraryGo_data();
+    void onlyLeftoversOfTheLibraryGo();
     void cleanupTestCase();
 
 private:
@@ -51,7 +52,7 @@ struct Planted
 const Planted kPlanted[] = {
         {"picture's, old", "cache", "ZN-100_64x48.png.AbCdEf", 60, false, true},
         {"default picture's, old", "cache", "default_nas.png.QwErTy", 6, false, true},
-        {"picture's, being written", "cache", "ZN-100_32x32.png.AbCdEf", 1, false, false},
+        {"picture's, just written", "cache", "ZN-100_32x32.png.AbCdEf", 0, false, true},
         {"a picture", "cache", "ZN-100_16x16.png", 60, false, false},
         {"not a picture's", "cache", "notes.txt.AbCdEf", 60, false, false},
         {"five letters", "cache", "ZN-100_8x8.png.AbCdE", 60, false, false},
@@ -134,7 +135,7 @@ void LeftoversTest::initTestCase()
     QVERIFY(m_handle);
 }
 
-void LeftoversTest::onlyOldTemporaryFilesOfTheLibraryGo_data()
+void LeftoversTest::onlyLeftoversOfTheLibraryGo_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<bool>("removed");
@@ -143,7 +144,7 @@ void LeftoversTest::onlyOldTemporaryFilesOfTheLibraryGo_data()
                                 << file.removed;
 }
 
-void LeftoversTest::onlyOldTemporaryFilesOfTheLibraryGo()
+void LeftoversTest::onlyLeftoversOfTheLibraryGo()
 {
     QFETCH(QString, path);
     QFETCH(bool, removed);

@@ -401,7 +401,8 @@ void QtHostTest::emptyPictureIsDrawnAgain()
     QVERIFY(PixelCensus::of(QImage(path), qRgb(255, 255, 255)).opaque > 0);
 }
 
-// Another host process may remove a folder it takes for stale; the next miss makes it again.
+// A picture folder removed from outside (by the user, or by a host of an earlier library version): the
+// next miss makes it again.
 void QtHostTest::removedPictureFolderIsMadeAgain()
 {
     AppFolder folder;
@@ -412,7 +413,9 @@ void QtHostTest::removedPictureFolderIsMadeAgain()
     m_getImagePath(handle, "AB-12", 24, 24, buffer);
     const QString first = QString::fromUtf8(buffer);
     QVERIFY2(QFileInfo(first).size() > 0, buffer);
-    QVERIFY(QDir(QFileInfo(first).absolutePath()).removeRecursively());
+    // On Windows the instance's claim, a file it holds open, keeps the folder: only its pictures go.
+    QDir(QFileInfo(first).absolutePath()).removeRecursively();
+    QVERIFY(!QFileInfo::exists(first));
 
     m_getImagePath(handle, "AB-12", 32, 32, buffer);
     m_uninitial(handle);
