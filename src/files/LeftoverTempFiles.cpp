@@ -3,7 +3,6 @@
 
 #include "IconLibLog.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -36,20 +35,6 @@ bool isTemporaryOf(const QString &fileName, const QString &targetName)
     return target == targetName;
 }
 
-// Removes the temporary files of targetName in folder last written before written (any, when null).
-int removeWrittenBefore(const QString &folder, const QString &targetName, const QDateTime &written)
-{
-    int removed = 0;
-    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
-    for (const QFileInfo &file : files) {
-        if (isTemporaryOf(file.fileName(), targetName) && (written.isNull() || file.lastModified().toUTC() < written)
-            && QFile::remove(file.filePath()))
-            ++removed;
-    }
-    if (removed > 0)
-        qCDebug(lcIconLib).noquote() << "removed" << removed << "temporary files left behind in" << folder;
-    return removed;
-}
 }
 
 QString LeftoverTempFiles::templateFor(const QString &path)
@@ -65,12 +50,15 @@ QString LeftoverTempFiles::targetOf(const QString &fileName)
     return fileName.left(targetLength);
 }
 
-int LeftoverTempFiles::removeIn(const QString &folder, const QString &targetName)
-{
-    return removeWrittenBefore(folder, targetName, QDateTime::currentDateTimeUtc().addSecs(-kAgeSeconds));
-}
-
 int LeftoverTempFiles::removeAllIn(const QString &folder, const QString &targetName)
 {
-    return removeWrittenBefore(folder, targetName, QDateTime());
+    int removed = 0;
+    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    for (const QFileInfo &file : files) {
+        if (isTemporaryOf(file.fileName(), targetName) && QFile::remove(file.filePath()))
+            ++removed;
+    }
+    if (removed > 0)
+        qCDebug(lcIconLib).noquote() << "removed" << removed << "temporary files left behind in" << folder;
+    return removed;
 }

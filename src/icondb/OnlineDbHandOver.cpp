@@ -89,6 +89,7 @@ void OnlineDbHandOver::release()
     m_retryAfter = m_worker->retryAfter();
     m_feedSettled = m_worker->isFeedSettled();
     m_offerNotModified = m_worker->isOfferNotModified();
+    m_offerTooLarge = m_worker->isOfferTooLarge();
     m_worker = nullptr;
 }
 
@@ -176,10 +177,14 @@ void OnlineDbHandOver::rememberSettledCheck()
     const bool worker = m_worker != nullptr;
     const bool settled = worker ? m_worker->isFeedSettled() : m_feedSettled;
     const bool notModified = worker ? m_worker->isOfferNotModified() : m_offerNotModified;
+    const bool tooLarge = worker ? m_worker->isOfferTooLarge() : m_offerTooLarge;
     const QDateTime retryAfter = worker ? m_worker->retryAfter() : m_retryAfter;
     const QString feedUrl = workerFeedUrl();
     if (notModified) {
         rememberOffer(UpdateRecord::Verdict::Installed);
+    } else if (tooLarge) {
+        // Told once, when it was refused; the same offer is not transferred again.
+        rememberOffer(UpdateRecord::Verdict::Refused);
     } else if (settled) {
         const UpdateRecord checked = workerRecord();
         if (const UpdateRecord::Feed *feed = checked.feed(feedUrl))
@@ -208,17 +213,20 @@ void OnlineDbHandOver::updateRecord(const std::function<void(UpdateRecord &)> &c
     CheckedSaveFile::write(m_recordPath, after, &error);
 }
 
-// Only writes made under the folder's claim leave such files, so none of them is being written now.
+// Only writes made under the folder's claim leave such files, so none of them is being written now,
+// whatever its age. (A host of an earlier version may write them without the claim: on Windows its
+// open file cannot be removed, and on Linux Qt writes them unnamed.)
 void OnlineDbHandOver::removeLeftovers()
 {
     if (!m_updateEnabled)
         return;
+    // Busy now: the next check removes them.
     ProcessClaim folder(m_folderClaimPath);
-    if (!folder.tryClaim(kFolderClaimWaitMs))
+    if (!folder.tryClaim())
         return;
     for (const QLatin1String &written :
          {IconDbNames::kDownloadedDbFile, IconDbNames::kNextDownloadedDbFile, IconDbNames::kUpdateRecordFile})
-        LeftoverTempFiles::removeIn(m_downloadFolder, written);
+        LeftoverTempFiles::removeAllIn(m_downloadFolder, written);
 }
 
 bool OnlineDbHandOver::claimTransfer()

@@ -121,6 +121,7 @@ private:
     QDateTime m_retryAfter;
     bool m_feedSettled = false;
     bool m_offerNotModified = false;
+    bool m_offerTooLarge = false;
     QString m_folderClaimPath;
     QString m_installedSignature;
     // The transfer claim is taken on the worker's thread and given up on the instance's.

@@ -113,6 +113,11 @@ void DownloadManager::setRawHeader(const QByteArray &name, const QByteArray &val
     m_rawHeaders.append({name, value});
 }
 
+bool DownloadManager::tooLarge() const
+{
+    return m_tooLarge;
+}
+
 bool DownloadManager::notModified() const
 {
     return m_notModified;
@@ -169,8 +174,10 @@ void DownloadManager::connectReply()
 void DownloadManager::checkSize()
 {
     const qint64 announced = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-    if (m_maxBytes >= 0 && std::max(announced, m_received) > m_maxBytes)
+    if (m_maxBytes >= 0 && std::max(announced, m_received) > m_maxBytes) {
+        m_tooLarge = true;
         fail(QStringLiteral("the file is larger than %1 bytes").arg(m_maxBytes));
+    }
 }
 
 void DownloadManager::fail(const QString &cause)

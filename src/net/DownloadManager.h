@@ -71,6 +71,8 @@ public:
     QString savedFile() const;
     // After finished(): true when the server answered "304 Not Modified" (no file is kept; no failure).
     bool notModified() const;
+    // After finished(): true when the transfer failed because the file passed setMaxBytes().
+    bool tooLarge() const;
     // After finished(): the answer's validators (ETag, Last-Modified); empty when it sent none.
     QByteArray etag() const;
     QByteArray lastModified() const;
@@ -110,6 +112,7 @@ private:
     QString m_targetFile;
     QList<QPair<QByteArray, QByteArray>> m_rawHeaders;
     bool m_notModified = false;
+    bool m_tooLarge = false;
     QByteArray m_etag;
     QByteArray m_lastModified;
     qint64 m_received = 0;

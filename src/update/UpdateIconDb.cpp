@@ -3,6 +3,7 @@
 
 #include "FeedAddress.h"
 #include "IconLibLog.h"
+#include "UpdateIntervals.h"
 #include "UpdateRequestRules.h"
 
 #include <QDebug>
@@ -14,6 +15,7 @@ UpdateIconDb::UpdateIconDb(const QString &targetDir, const QString &updateUrl, i
     : QObject(nullptr),
       m_downloadDir(targetDir),
       m_feedUrl(FeedAddress::choose(updateUrl, updateHostType).url),
+      m_stallMs(UpdateIntervals::stallMs()),
       m_updateUrl(updateUrl),
       m_updateHostType(updateHostType),
       m_downloadUrl(QLatin1String("")),
@@ -74,6 +76,12 @@ bool UpdateIconDb::isFeedSettled() const
 {
     const std::lock_guard<std::mutex> lock(m_downloadUrlMutex);
     return m_feedSettled;
+}
+
+bool UpdateIconDb::isOfferTooLarge() const
+{
+    const std::lock_guard<std::mutex> lock(m_downloadUrlMutex);
+    return m_offerTooLarge;
 }
 
 bool UpdateIconDb::isOfferNotModified() const

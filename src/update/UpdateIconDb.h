@@ -74,6 +74,9 @@ public:
     bool isFeedSettled() const;
     // True when the last download was answered "304 Not Modified": the installed file is the offer's.
     bool isOfferNotModified() const;
+    // True when the last download failed because the file is larger than the build allows: the
+    // offer is refused for its content, as a file that is no icon database is.
+    bool isOfferTooLarge() const;
 
     // Downloads the announced file into the target folder and returns when the download's wait has
     // ended: the downloader finished, the calling QThread was told to quit, or the download could not start (then
@@ -151,6 +154,9 @@ private:
     const QString m_feedUrl;
     bool m_feedSettled = false;
     bool m_offerNotModified = false;
+    bool m_offerTooLarge = false;
+    // A transfer that receives nothing for this long ends.
+    const int m_stallMs;
     QString m_updateUrl;
     int m_updateHostType;
     std::atomic<int> m_onlineDbVersion{0};

@@ -39,6 +39,7 @@ void UpdateIconDb::downloadOnlineDb(int timeoutMs)
     manager->setUserAgent(QString::fromLatin1(kUpdateUserAgent));
     manager->setMaxRedirects(kUpdateMaxRedirects);
     manager->setMaxBytes(m_downloadLimitBytes);
+    manager->setStallTimeout(m_stallMs);
     // Runs first and directly, so the file is known before the state says Finished.
     connect(manager, &DownloadManager::finished, [this, manager] { keepDownloadResult(manager); });
     connect(manager, SIGNAL(finished()), this, SLOT(downloadFinished()));
@@ -95,6 +96,7 @@ void UpdateIconDb::keepDownloadResult(const DownloadManager *manager)
         const std::lock_guard<std::mutex> lock(m_downloadUrlMutex);
         m_downloadedFilePath = manager->savedFile();
         m_offerNotModified = manager->notModified();
+        m_offerTooLarge = manager->tooLarge();
         // A 304 may carry no validators: the installed file's stay the offer's.
         const UpdateRecord::Offer *installed = m_givenRecord.installedAt(m_offer.url);
         if (manager->notModified() && installed)

@@ -72,6 +72,7 @@ int UpdateIconDb::fetchOnlineDbInfo(QXmlStreamReader *reader, int *httpStatus)
     HttpRequestOptions options(address.url, QStringLiteral("GET"), address.isHttps);
     options.setUserAgent(QString::fromLatin1(kUpdateUserAgent));
     options.setTimeout(m_feedTimeoutMs);
+    options.stallTimeoutMs = m_stallMs;
     options.maxRedirects = kUpdateMaxRedirects;
     options.maxResponseBytes = kFeedLimitBytes;
     const UpdateRecord given = record();

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // At start the library removes the temporary files a crash left behind in its picture folder (of
 // pictures, whatever their age: no other process claims the folder, so nobody is writing them) and in
-// the download folder (of the installed database and the update's record, once nobody has written them
-// for a while); every other file stays, also in a download folder the update does not use.
+// the download folder (of the installed database and the update's record, whatever their age: they are
+// written only under the folder's claim, which nobody holds); every other file stays, also in a
+// download folder the update does not use.
 #include "AppFolder.h"
 #include "FixtureDb.h"
 #include "FixtureNames.h"
@@ -60,7 +61,8 @@ const Planted kPlanted[] = {
         {"not letters", "cache", "ZN-100_8x8.png.Ab-dEf", 60, false, false},
         {"a folder", "cache", "ZN-100_9x9.png.AbCdEf", 60, true, false},
         {"database's, old", "download", "deviceicon_dl.db.AbCdEf", 60, false, true},
-        {"database's, being written", "download", "deviceicon_dl.db.XyZxYz", 1, false, false},
+        // Written only under the download folder's claim, which nobody holds: a crash's, however young.
+        {"database's, just written", "download", "deviceicon_dl.db.XyZxYz", 0, false, true},
         {"next database's, old", "download", "deviceicon_dl.next.db.AbCdEf", 60, false, true},
         {"update record's, old", "download", "deviceicon_dl.update.AbCdEf", 60, false, true},
         {"the shipped name's", "download", "deviceicon.db.AbCdEf", 60, false, false},

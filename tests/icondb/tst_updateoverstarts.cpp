@@ -126,6 +126,8 @@ private slots:
     void retryAfter();
     void settledOfferWritesNothing();
     void twoProcessesStartTogether();
+    void stalledTransferEnds_data();
+    void stalledTransferEnds();
     void longLivedInstanceGetsTheUpdate();
 
 private:
@@ -808,6 +810,45 @@ void UpdateOverStartsTest::longLivedInstanceGetsTheUpdate()
                              10000);
     QCOMPARE(transfers(), 1);
     QCOMPARE(TestFiles::readFile(folder.downloadedDbPath()), released);
+}
+
+void UpdateOverStartsTest::stalledTransferEnds_data()
+{
+    QTest::addColumn<bool>("feedStalls");  // else the database
+    QTest::newRow("feed") << true;
+    QTest::newRow("database") << false;
+}
+
+// A transfer that receives nothing for the stall limit ends with one warning naming its address,
+// leaves nothing staged, and is tried again at the next check.
+void UpdateOverStartsTest::stalledTransferEnds()
+{
+    QFETCH(bool, feedStalls);
+    AppFolder folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(FixtureDb::write(folder.shippedDbPath(), FixtureDb::standard(5, 2)));
+    const QByteArray offered = offer({7, 2});
+    TestUpdateHost::Answer stalled =
+            TestUpdateHost::Answer::bytes(feedStalls ? feedText(7, 2, m_host.url(kDbPath)) : offered);
+    stalled.stallAfterBytes = stalled.body.size() / 2;
+    m_host.setRoute(feedStalls ? kFeedPath : kDbPath, stalled);
+
+    qputenv("ICONLIB_STALL_MS", "500");
+    LogCapture log(LogCapture::AllThreads);
+    start(folder);
+    qunsetenv("ICONLIB_STALL_MS");
+    const QString address = m_host.url(feedStalls ? kFeedPath : kDbPath);
+    QCOMPARE(log.warnings().size(), 1);
+    QVERIFY2(log.warnings().constFirst().contains(address), qPrintable(log.warnings().constFirst()));
+    QVERIFY2(log.warnings().constFirst().contains(QStringLiteral("no data received for 500 ms")),
+             qPrintable(log.warnings().constFirst()));
+    const QString staging = folder.downloadDir() + QLatin1Char('/') + FixtureNames::staging();
+    QVERIFY(QDir(staging).entryList({FixtureNames::stagedFilesFilter()}).isEmpty());
+    QVERIFY(!QFile::exists(folder.downloadedDbPath()));
+
+    offer({7, 2});
+    start(folder);
+    QCOMPARE(TestFiles::readFile(folder.downloadedDbPath()), offered);
 }
 
 // The child: one start of a host process, begun when the test says "go" on standard input, ended
