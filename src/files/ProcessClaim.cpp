@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "ProcessClaim.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 
 namespace {
@@ -31,8 +33,19 @@ void ProcessClaim::release()
 {
     if (!m_held)
         return;
-    m_lock->unlock();
     m_held = false;
+    // Someone removed the claim's file, or its folder (a host of an earlier version sweeping it).
+    // Qt would warn, outside the library's category, that it cannot remove it: an empty file put
+    // back goes quietly; where not even that can be made, the claim is let go without unlocking.
+    if (!QFileInfo::exists(m_path)) {
+        QFile stub(m_path);
+        if (!stub.open(QIODevice::WriteOnly)) {
+            m_lock.release();
+            m_lock = makeLock(m_path);
+            return;
+        }
+    }
+    m_lock->unlock();
 }
 
 bool ProcessClaim::isClaimed(const QString &lockPath)

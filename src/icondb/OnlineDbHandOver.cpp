@@ -77,12 +77,17 @@ bool OnlineDbHandOver::prepareStaging()
     return false;
 }
 
+void OnlineDbHandOver::follow(const UpdateIconDb *worker, const IconDbVersions &inUse)
+{
+    m_worker = worker;
+    m_inUse = inUse;
+}
+
 void OnlineDbHandOver::release()
 {
     if (!m_worker)
         return;
     m_stagedPath = m_worker->downloadedFilePath();
-    m_stagedSha256 = m_worker->offeredSha256();
     m_record = m_worker->record();
     m_offer = m_worker->offer();
     m_feedUrl = m_worker->feedUrl();
@@ -99,31 +104,64 @@ QString OnlineDbHandOver::stagedPath() const
     return m_worker ? m_worker->downloadedFilePath() : m_stagedPath;
 }
 
-QByteArray OnlineDbHandOver::stagedSha256() const
+OnlineDbHandOver::Verdict OnlineDbHandOver::judge(const QString &staged, const IconDbVersions &inUse) const
 {
-    return m_worker ? m_worker->offeredSha256() : m_stagedSha256;
-}
-
-bool OnlineDbHandOver::hasStagedFile() const
-{
-    return QFile::exists(stagedPath());
-}
-
-OnlineDbHandOver::Verdict OnlineDbHandOver::judge(const IconDbVersions &inUse) const
-{
-    const QString staged = stagedPath();
     QString reason;
-    if (!IconDbValidator::isIconDatabase(staged, &reason) || !FileSha256::matches(staged, stagedSha256(), &reason)) {
+    if (!IconDbValidator::isIconDatabase(staged, &reason)
+        || !FileSha256::matches(staged, m_worker->offeredSha256(), &reason)) {
         qCWarning(lcIconLib).noquote() << "downloaded database not taken:" << reason;
         return Verdict::Broken;
     }
     const IconDbVersions holds = IconDbVersions::readFile(staged);
-    const IconDbVersions announced = workerOffer().announced;
+    const IconDbVersions announced = m_worker->offer().announced;
     if (announced != holds)
         warnAnnouncedDiffers(announced, holds, inUse);
     else if (inUse.isNewerThan(holds))
         qCWarning(lcIconLib).noquote() << "downloaded database not taken:" << olderReason(holds, inUse);
     return inUse.isNewerThan(holds) ? Verdict::Older : Verdict::Accepted;
+}
+
+IconDbVersions OnlineDbHandOver::installedVersions() const
+{
+    IconDbVersions newest;
+    for (const QString &path : {m_mainPath, m_nextPath}) {
+        QString reason;
+        if (QFileInfo::exists(path) && IconDbValidator::isIconDatabase(path, &reason))
+            newest = IconDbVersions::newer(newest, IconDbVersions::readFile(path));
+    }
+    return newest;
+}
+
+// Runs on the transfer's thread while the worker lives, under the transfer claim; the folder's claim
+// orders it with the other processes' installs.
+bool OnlineDbHandOver::settle(const QString &staged)
+{
+    // Another process may have installed a newer database meanwhile: never go back from it.
+    const Verdict verdict = judge(staged, IconDbVersions::newer(m_inUse, installedVersions()));
+    if (verdict == Verdict::Accepted && !install(staged))
+        return false;
+    // Remembered so that no check transfers the same file again; a refused one was told about once, now.
+    rememberOffer(verdict == Verdict::Accepted        ? UpdateRecord::Verdict::Installed
+                          : verdict == Verdict::Older ? UpdateRecord::Verdict::Older
+                                                      : UpdateRecord::Verdict::Refused);
+    return true;
+}
+
+bool OnlineDbHandOver::claimTransfer()
+{
+    const std::lock_guard<std::mutex> lock(m_transferLock);
+    return m_transfer && m_transfer->tryClaim();
+}
+
+bool OnlineDbHandOver::transferEnded(const QString &savedFile)
+{
+    bool judged = false;
+    if (!savedFile.isEmpty() && m_worker) {
+        judged = settle(savedFile);
+        m_staging.discardStagedFile();
+    }
+    releaseTransfer();
+    return judged;
 }
 
 UpdateRecord OnlineDbHandOver::workerRecord() const
@@ -157,7 +195,7 @@ UpdateRecord OnlineDbHandOver::loadRecord(bool downloadedDbExists) const
     return record;
 }
 
-void OnlineDbHandOver::rememberOffer(UpdateRecord::Verdict verdict)
+void OnlineDbHandOver::rememberOffer(UpdateRecord::Verdict verdict) const
 {
     UpdateRecord::Offer offer = workerOffer();
     if (offer.isEmpty())
@@ -207,7 +245,7 @@ void OnlineDbHandOver::updateRecord(const std::function<void(UpdateRecord &)> &c
     change(record);
     const QByteArray after = record.toJson();
     // A check that learnt nothing new writes nothing.
-    if (after == before && QFileInfo::exists(m_recordPath))
+    if (after == before)
         return;
     QString error;
     CheckedSaveFile::write(m_recordPath, after, &error);
@@ -227,12 +265,6 @@ void OnlineDbHandOver::removeLeftovers()
     for (const QLatin1String &written :
          {IconDbNames::kDownloadedDbFile, IconDbNames::kNextDownloadedDbFile, IconDbNames::kUpdateRecordFile})
         LeftoverTempFiles::removeAllIn(m_downloadFolder, written);
-}
-
-bool OnlineDbHandOver::claimTransfer()
-{
-    const std::lock_guard<std::mutex> lock(m_transferLock);
-    return m_transfer && m_transfer->tryClaim();
 }
 
 void OnlineDbHandOver::releaseTransfer()
@@ -305,7 +337,7 @@ bool OnlineDbHandOver::nextIsForeign(QString *reason) const
     return QFileInfo::exists(m_nextPath) && !IconDbValidator::isIconDatabase(m_nextPath, reason);
 }
 
-bool OnlineDbHandOver::install()
+bool OnlineDbHandOver::install(const QString &staged) const
 {
     ProcessClaim folder(m_folderClaimPath);
     if (!folder.tryClaim(kFolderClaimWaitMs)) {
@@ -316,21 +348,15 @@ bool OnlineDbHandOver::install()
     QString foreignReason;
     const bool nextIsOwn = !nextIsForeign(&foreignReason);
     QString mainReason;
-    if (OnlineDbInstaller::install(stagedPath(), m_mainPath, &mainReason)) {
-        // Left by an earlier start; it may still be held open, then a later start removes it.
+    if (OnlineDbInstaller::install(staged, m_mainPath, &mainReason)) {
+        // Left by an earlier check; it may still be held open, then a later start removes it.
         if (nextIsOwn)
             QFile::remove(m_nextPath);
-        m_installedPath = m_mainPath;
-        m_installedSignature = installedSignature();
         return true;
     }
     QString nextReason;
-    if (nextIsOwn && QFileInfo::exists(m_mainPath)
-        && OnlineDbInstaller::install(stagedPath(), m_nextPath, &nextReason)) {
-        m_installedPath = m_nextPath;
-        m_installedSignature = installedSignature();
+    if (nextIsOwn && QFileInfo::exists(m_mainPath) && OnlineDbInstaller::install(staged, m_nextPath, &nextReason))
         return true;
-    }
     qCWarning(lcIconLib).noquote() << "downloaded icon database not installed:" << m_mainPath + QStringLiteral(":")
                                    << mainReason;
     return false;

@@ -17,12 +17,15 @@
 class UpdateIconDb;
 
 // Where the update's download lands and is installed inside the host's download folder, whether a
-// staged file may replace the downloaded database, its installation and the clean-up afterwards.
+// transferred file may replace the downloaded database, its installation and the clean-up.
 //
 // Host processes that share the download folder share the record and the installed files: the
 // record is read, changed and written, and files are installed, only under the folder's claim; and
-// one instance at a time transfers into the folder (TransferGate), holding the transfer claim until
-// its file is judged, so that no offer is transferred twice.
+// one instance at a time transfers into the folder (TransferGate). A transferred file is judged,
+// installed or refused, and remembered as soon as its transfer ends, on the transfer's thread, before
+// the transfer claim is given up: no other process transfers the same offer meanwhile, and every
+// instance on the folder finds the new database (installedChanged()) without waiting for another's
+// teardown.
 class OnlineDbHandOver : public TransferGate
 {
 public:
@@ -49,50 +52,56 @@ public:
     bool prepareStaging();
     bool stagingPrepared() const { return m_staging.isPrepared(); }
 
-    // The staged file and digest are the worker's while it lives; release() keeps them before the
-    // worker is destroyed.
-    void follow(const UpdateIconDb *worker) { m_worker = worker; }
+    // The worker's offer and check are read while it lives; release() keeps them before the worker is
+    // destroyed. inUse: the database the instance uses as the worker starts; no file older than it,
+    // or than the downloaded database on disk, is installed.
+    void follow(const UpdateIconDb *worker, const IconDbVersions &inUse);
     void release();
+    // The file the last transfer produced (gone once it was judged).
     QString stagedPath() const;
-    bool hasStagedFile() const;
 
+    // What earlier checks remembered (see UpdateRecord), for the next worker; an installed offer
+    // counts only while the downloaded database is there.
+    UpdateRecord loadRecord(bool downloadedDbExists) const;
+    // Remembers the feed's validators when the check ended with nothing to download, the offer when
+    // its download was answered "304 Not Modified" (the installed file is the offer's) or refused as
+    // too large, and the server's retry time.
+    void rememberSettledCheck();
+    // True when the downloaded database on disk changed since the last call (this or another
+    // instance or process installed one); installedPath() then names the file to use now. Two file
+    // look-ups. Files are not moved here: an instance that has the main file open may be the reason
+    // the new one went under the next name.
+    bool installedChanged();
+    // Removes the staged download and its claim, and the staging folder if it was made for it.
+    void clearStaging();
+    // Removes what writes of the library cut short by a crash left in the download folder.
+    void removeLeftovers();
+
+    bool claimTransfer() override;
+    bool transferEnded(const QString &savedFile) override;
+
+private:
     enum class Verdict
     {
         Accepted,
         Broken,  // not an icon database, or not the digest the feed gave
         Older    // older than the database in use
     };
-    // Judges the staged file: Accepted when it is an icon database with the digest the feed gave (if
-    // any) and not older than inUse, the database the instance uses. Every other verdict is one
-    // warning; so is a file whose numbers are not the ones the feed announced.
-    Verdict judge(const IconDbVersions &inUse) const;
-
-    // What earlier starts remembered (see UpdateRecord), for the next worker; an installed offer
-    // counts only while the downloaded database is there.
-    UpdateRecord loadRecord(bool downloadedDbExists) const;
-    // Remembers the worker's offer as judged, with the feed's validators.
-    void rememberOffer(UpdateRecord::Verdict verdict);
-    // Remembers the feed's validators when the check ended with nothing to download, and the offer
-    // when its download was answered "304 Not Modified" (the installed file is the offer's).
-    void rememberSettledCheck();
-    // Copies the staged file over deviceicon_dl.db, or when that cannot be replaced (another process
-    // holds it open, on Windows) to deviceicon_dl.next.db, which becomes installedPath(); on failure
-    // warns, and the old file stays. A file under the next name that is no icon database is never
-    // used, replaced or removed.
-    bool install();
-    // Removes the staged download and its claim, and the staging folder if it was made for it.
-    void clearStaging();
-    // True when the downloaded database on disk changed since the last call (another instance or
-    // process installed one); installedPath() then names the file to use now. Two file look-ups.
-    bool installedChanged();
-    // Removes what writes of the library cut short by a crash left in the download folder.
-    void removeLeftovers();
-
-    bool claimTransfer() override;
-    void releaseTransfer() override;
-
-private:
-    QByteArray stagedSha256() const;
+    // Accepted when staged is an icon database with the digest the feed gave (if any) and not older
+    // than inUse. Every other verdict is one warning; so is a file whose numbers are not the ones
+    // the feed announced.
+    Verdict judge(const QString &staged, const IconDbVersions &inUse) const;
+    // Judges, installs or refuses, and remembers a transferred file; false when it could not be
+    // installed (it may be, at a later check).
+    bool settle(const QString &staged);
+    // Copies staged over deviceicon_dl.db, or when that cannot be replaced (an instance holds it
+    // open, on Windows) to deviceicon_dl.next.db; on failure warns, and the old file stays. A file
+    // under the next name that is no icon database is never used, replaced or removed.
+    bool install(const QString &staged) const;
+    // The newer of the downloaded databases on disk.
+    IconDbVersions installedVersions() const;
+    void rememberOffer(UpdateRecord::Verdict verdict) const;
+    void releaseTransfer();
     void settleInstalled();
     // Whether deviceicon_dl.next.db holds a file that is no icon database (and why).
     bool nextIsForeign(QString *reason) const;
@@ -112,8 +121,8 @@ private:
     bool m_updateEnabled = false;
     StagingFolder m_staging;
     const UpdateIconDb *m_worker = nullptr;
+    IconDbVersions m_inUse;
     QString m_stagedPath;
-    QByteArray m_stagedSha256;
     QString m_recordPath;
     UpdateRecord m_record;
     UpdateRecord::Offer m_offer;

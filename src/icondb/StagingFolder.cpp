@@ -101,10 +101,16 @@ bool StagingFolder::claimName()
     return false;
 }
 
+void StagingFolder::discardStagedFile()
+{
+    if (m_lock)
+        removeStagedFiles(m_stagedFile.left(m_stagedFile.size() - 3));
+}
+
 void StagingFolder::clear()
 {
     if (m_lock) {
-        removeStagedFiles(m_stagedFile.left(m_stagedFile.size() - 3));
+        discardStagedFile();
         m_lock.reset();
         m_stagedFile.clear();
     }

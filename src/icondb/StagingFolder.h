@@ -31,8 +31,10 @@ public:
     bool isPrepared() const { return m_lock != nullptr; }
     // The claimed name of the staged download (not created here); empty before prepare().
     QString stagedFile() const { return m_stagedFile; }
-    // Removes the staged file, the SQLite journal, WAL and shared-memory files beside it and the
-    // claim; then the folder, if prepare() made it and it is empty.
+    // Removes the staged file and the SQLite journal, WAL and shared-memory files beside it; the
+    // name stays claimed.
+    void discardStagedFile();
+    // The same, and the claim; then the folder, if prepare() made it and it is empty.
     void clear();
 
     // True for a name of the library's staging pattern (the staged file, its SQLite companions, its lock).

@@ -108,12 +108,9 @@ private:
     void connectWorker();
     void disconnectWorker();
     void checkDefaultIconUpdate();
-    void takeOverFinishedDownload();
-    void takeOverOthersInstall();
     void recheckIfDue();
     void requestNewerDb();
-    bool replaceOnlineDb();
-    bool installStagedDb();
+    void replaceOnlineDb();
     void deleteWorker();
     void deletePendingWorker();
     void releaseConnection();

@@ -47,7 +47,7 @@ void TalCServerIconDB::startWorker()
     m_updateIconDb->setInstalledVersions(inUseVersions());
     m_updateIconDb->setRecord(m_handOver.loadRecord(m_onlineDbExists));
     m_updateIconDb->moveToThread(m_updateThread);
-    m_handOver.follow(m_updateIconDb);
+    m_handOver.follow(m_updateIconDb, inUseVersions());
     connectWorker();
     m_lastCheck.start();
     m_updateThread->start(QThread::InheritPriority);
@@ -84,10 +84,9 @@ void TalCServerIconDB::checkDefaultIconUpdate()
     const TalCServerIconDB *const previousHolder = t_workerLockHolder;
     t_workerLockHolder = this;
     deletePendingWorker();
-    // A download that finished is taken into use also while a downloaded database is in use, and
-    // one that another instance or process installed meanwhile too.
-    takeOverFinishedDownload();
-    takeOverOthersInstall();
+    // A database that this or another instance or process installed is taken into use, also while
+    // a downloaded database is in use.
+    replaceOnlineDb();
     recheckIfDue();
     const IconDbVersions inUse = inUseVersions();
     if (m_onlineDbVersion == 0 && m_updateIconDb)
@@ -104,39 +103,13 @@ void TalCServerIconDB::checkDefaultIconUpdate()
     t_workerLockHolder = previousHolder;
 }
 
-void TalCServerIconDB::takeOverFinishedDownload()
-{
-    if (!replaceOnlineDb())
-        return;
-    m_onlineDbExists = QFile::exists(m_handOver.installedPath());
-    if (m_onlineDbExists && readOnlineDbVersionsAndDropStale())
-        chooseDb(IconDbType::Local);
-    else if (!m_onlineDbExists && !m_db.isOpen())
-        chooseDb(IconDbType::Local);
-    // A downloaded database was taken into use: its pictures go to a folder of their own.
-    if (m_onlineDbExists)
-        publishPictureFolder();
-}
-
-void TalCServerIconDB::takeOverOthersInstall()
-{
-    if (!m_handOver.installedChanged() || !QFile::exists(m_handOver.installedPath()))
-        return;
-    if (!IconDbVersions::readFile(m_handOver.installedPath()).isNewerThan(inUseVersions()))
-        return;
-    m_onlineDbExists = true;
-    if (readOnlineDbVersionsAndDropStale())
-        chooseDb(IconDbType::Local);
-    publishPictureFolder();
-}
-
 // A host that stays open for days asks the feed again once the interval has passed, with a worker
-// of its own for each check; a download waiting to be taken over, or a check still running, waits.
+// of its own for each check; a check still running (with its download) is waited for.
 void TalCServerIconDB::recheckIfDue()
 {
     if (!m_lastCheck.isValid() || m_lastCheck.elapsed() < m_recheckMs || !m_handOver.updateEnabled())
         return;
-    if ((m_updateIconDb && !m_updateIconDb->isCheckDone()) || m_handOver.hasStagedFile())
+    if (m_updateIconDb && !m_updateIconDb->isCheckDone())
         return;
     qCDebug(lcIconLib) << "TalCServerIconDB::checkDefaultIconUpdate"
                        << "checking the feed again";
@@ -163,42 +136,19 @@ void TalCServerIconDB::requestNewerDb()
     m_updateIconDb->downloadOnlineDb(m_requestDownloadLimitMs);
 }
 
-// The staged file is the hand-over's once the download has ended, whether the worker still exists
-// or not (a host thread that runs Qt events destroys it as soon as its thread ends). True when a
-// staged file was judged.
-bool TalCServerIconDB::replaceOnlineDb()
+// A download is installed as soon as its transfer has ended, by whichever instance or process ran
+// it; the instance takes the newer database into use here, whether its worker still exists or not.
+void TalCServerIconDB::replaceOnlineDb()
 {
-    if (m_updateIconDb && m_updateIconDb->downloadState() != DownloadState::Finished)
-        return false;
-    // A failed download leaves the worker, so that a request may fetch the offer once more.
-    if (!m_handOver.hasStagedFile())
-        return false;
-    if (m_updateIconDb)
-        deleteWorker();
-    if (!installStagedDb() && !m_db.isOpen())
+    if (!m_handOver.installedChanged() || !QFile::exists(m_handOver.installedPath()))
+        return;
+    if (!IconDbVersions::readFile(m_handOver.installedPath()).isNewerThan(inUseVersions()))
+        return;
+    m_onlineDbExists = true;
+    if (readOnlineDbVersionsAndDropStale())
         chooseDb(IconDbType::Local);
-    m_handOver.clearStaging();
-    return true;
-}
-
-// Installs the staged file over the downloaded database when the hand-over accepts it, and then
-// leaves m_db closed. A rejected file leaves the files as they were (m_db may be closed); a failed
-// installation leaves the old file in place and m_db closed.
-bool TalCServerIconDB::installStagedDb()
-{
-    const OnlineDbHandOver::Verdict verdict = m_handOver.judge(inUseVersions());
-    if (verdict == OnlineDbHandOver::Verdict::Older)
-        m_handOver.rememberOffer(UpdateRecord::Verdict::Older);
-    // Remembered so that no check transfers the same file again; it was told about once, now.
-    if (verdict == OnlineDbHandOver::Verdict::Broken)
-        m_handOver.rememberOffer(UpdateRecord::Verdict::Refused);
-    if (verdict != OnlineDbHandOver::Verdict::Accepted)
-        return false;
-    m_db.close();
-    if (!m_handOver.install())
-        return false;
-    m_handOver.rememberOffer(UpdateRecord::Verdict::Installed);
-    return true;
+    // Its pictures go to a folder of their own.
+    publishPictureFolder();
 }
 
 void TalCServerIconDB::deleteUpdatIconDb()
@@ -249,9 +199,6 @@ TalCServerIconDB::~TalCServerIconDB()
 {
     qCDebug(lcIconLib) << "TalCServerIconDB::~TalCServerIconDB";
     const std::lock_guard<std::mutex> workerLocker(m_workerLock);
-    const bool downloadEnded = !m_updateIconDb || m_updateIconDb->downloadState() == DownloadState::Finished;
-    if (m_handOver.stagingPrepared() && downloadEnded && m_handOver.hasStagedFile())
-        installStagedDb();
     // The worker first: an abandoned download removes its partial file only as it ends, and the
     // staging folder can go only once it is empty.
     deleteWorker();

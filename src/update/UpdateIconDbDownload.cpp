@@ -64,7 +64,7 @@ void UpdateIconDb::runDownload(EventWait *wait, int timeoutMs)
     if (!manager->startDownload()) {
         qCWarning(lcIconLib).noquote() << "database download could not start:" << manager->failure();
         if (m_gate)
-            m_gate->releaseTransfer();
+            m_gate->transferEnded(QString());
         return;
     }
     const EventWait::Outcome outcome = wait->wait(timeoutMs);
@@ -104,8 +104,11 @@ void UpdateIconDb::keepDownloadResult(const DownloadManager *manager)
         else
             m_offer.validators = {manager->etag(), manager->lastModified()};
     }
-    if (m_gate && manager->savedFile().isEmpty())
-        m_gate->releaseTransfer();
+    const bool judged = m_gate && m_gate->transferEnded(manager->savedFile());
+    // Judged and remembered, known to be installed, or too large: nothing more to fetch for this
+    // offer. A failed transfer (or installation) leaves it to a request and the next check.
+    if (judged || manager->notModified() || manager->tooLarge())
+        settleFeed();
 }
 
 EventWait *UpdateIconDb::claimDownloadWait()

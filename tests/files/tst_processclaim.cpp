@@ -4,6 +4,8 @@
 #include "ProcessClaim.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -37,6 +39,8 @@ private slots:
     void livingHolderExcludesOthers();
     void deadHoldersClaimIsStale();
     void claimsOfOneProcessExcludeEachOther();
+    void claimWhoseFileWasRemovedGoesQuietly_data();
+    void claimWhoseFileWasRemovedGoesQuietly();
 
 private:
     bool startHolder(QProcess *holder, const char *mode, const QString &path);
@@ -102,6 +106,48 @@ void ProcessClaimTest::claimsOfOneProcessExcludeEachOther()
         QVERIFY(QFileInfo::exists(path));
     }
     QVERIFY(!QFileInfo::exists(path));
+}
+
+void ProcessClaimTest::claimWhoseFileWasRemovedGoesQuietly_data()
+{
+    QTest::addColumn<bool>("folderToo");
+    QTest::newRow("its file") << false;
+    QTest::newRow("its folder") << true;
+}
+
+namespace {
+QStringList g_messages;
+void keepMessage(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    g_messages << message;
+}
+}
+
+// Another program may sweep the folder a claim lies in; giving the claim up then says nothing.
+void ProcessClaimTest::claimWhoseFileWasRemovedGoesQuietly()
+{
+    QFETCH(bool, folderToo);
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("swept"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/claim.lock");
+    ProcessClaim claim(path);
+    QVERIFY(claim.tryClaim());
+    QVERIFY(folderToo ? QDir(folder).removeRecursively() : QFile::remove(path));
+
+    g_messages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepMessage);
+    claim.release();
+    qInstallMessageHandler(previous);
+    QCOMPARE(g_messages, QStringList());
+    QVERIFY(!claim.isHeld());
+    QVERIFY(!QFileInfo::exists(path));
+    // The folder is not made again.
+    QCOMPARE(QFileInfo::exists(folder), !folderToo);
+    if (!folderToo) {
+        QVERIFY(claim.tryClaim());
+        QVERIFY(ProcessClaim::isClaimed(path));
+    }
 }
 
 int main(int argc, char *argv[])

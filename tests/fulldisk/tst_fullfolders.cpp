@@ -112,21 +112,24 @@ void FullFoldersTest::fullDownloadFolderKeepsTheWorkingDatabase()
     QVERIFY(QFileInfo(offered).size() % (256 * 1024) < 16 * 1024);
     QVERIFY(TestFiles::writeFile(feed, feedText(7, 2, QUrl::fromLocalFile(offered).toString())));
     const QByteArray before = TestFiles::readFile(working);
+    // Room for the download and the three claims the update takes meanwhile (a page each), but less
+    // than its installation needs: none for the small file, most of it for the large one.
+    const qint64 page = 4096;
+    const qint64 size = QFileInfo(offered).size();
+    QVERIFY(downloadFs.fill(QStringLiteral("filler"),
+                            (size + page - 1) / page * page + 3 * page + qMax<qint64>(0, size - 8192)));
 
+    LogCapture log(LogCapture::AllThreads);
     auto db = std::make_unique<TalCServerIconDB>(app + QLatin1Char('/'), downloadFs.path(), IconStyle::Light,
                                                  QUrl::fromLocalFile(feed).toString(), 0);
     TalCServerIconDBProbe probe(*db);
     QVERIFY(waitWithoutEvents([&] { return probe.worker()->downloadState() == DownloadState::Finished; }));
-    const qint64 staged = QFileInfo(probe.stagedFile()).size();
-    QCOMPARE(staged, QFileInfo(offered).size());
-    // Less room than the copy needs: none for the small file, most of it for the large one.
-    QVERIFY(downloadFs.fill(QStringLiteral("filler"), staged - 8192));
-
-    LogCapture log;
+    QVERIFY2(log.warnings().filter(QStringLiteral("database download")).isEmpty(),
+             qPrintable(log.warnings().join('\n')));
     db.reset();
     QCOMPARE(TestFiles::readFile(working), before);
     QVERIFY(log.hasWarning(QStringLiteral("downloaded icon database not installed:")));
-    QCOMPARE(QDir(downloadFs.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+    QCOMPARE(QDir(downloadFs.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System),
              QStringList({FixtureNames::downloadedDb(), QStringLiteral("filler")}));
 
     // The next start keeps and opens the working database.

@@ -142,8 +142,8 @@ private slots:
     void defaultIconRequest();
     void requestAfterWorkerWasDestroyed();
     void teardownInstallsCompleteStagedFile();
-    void teardownNeverInstallsABrokenFile_data();
-    void teardownNeverInstallsABrokenFile();
+    void brokenFileIsNeverInstalled_data();
+    void brokenFileIsNeverInstalled();
     void requestWhileTheWorkerDownloads();
     void requestDownloadIsBounded();
 
@@ -176,7 +176,9 @@ void UpdateCoordinationTest::workerRunsAnnouncesTheVersionsAndFinishes()
     QTRY_VERIFY_WITH_TIMEOUT(finished.count() == 1 && !probe.worker() && !probe.workerThread(), 10000);
     QCOMPARE(probe.onlineDbVersion(), 7);
     QCOMPARE(probe.onlineDbStyleVersion(), 3);
-    QCOMPARE(fileVersion(probe.stagedFile()), 7);
+    // Installed as soon as its transfer ended; nothing stays staged.
+    QCOMPARE(fileVersion(scene.onlinePath()), 7);
+    QVERIFY(!QFile::exists(probe.stagedFile()));
     QCOMPARE(finished.count(), 1);
 }
 
@@ -210,14 +212,13 @@ void UpdateCoordinationTest::defaultIconRequest_data()
             << Offer::Nothing << 0 << int(DownloadState::Idle) << "local" << false << true << QStringList{};
     QTest::newRow("newer database staged")
             << Offer::Database << 7 << int(DownloadState::Finished) << "online" << false << false
-            << QStringList{"TalCServerIconDB::deleteUpdatIconDb", "Online DB exist!", "query color: #ffffff",
-                           "localOnlineDbVersion: 7", "localOnlineDbStyleVersion: 2"};
+            << QStringList{"Online DB exist!", "query color: #ffffff", "localOnlineDbVersion: 7",
+                           "localOnlineDbStyleVersion: 2"};
     // Older than the shipped database in use: not taken, so never installed and deleted again.
     QTest::newRow("older database staged") << Offer::OlderThanAnnounced << 4 << int(DownloadState::Finished) << "local"
-                                           << false << false << QStringList{"TalCServerIconDB::deleteUpdatIconDb"};
+                                           << false << false << QStringList{};
     QTest::newRow("staged page is not a database")
-            << Offer::Html << 7 << int(DownloadState::Finished) << "local" << false << false
-            << QStringList{"TalCServerIconDB::deleteUpdatIconDb"};
+            << Offer::Html << 7 << int(DownloadState::Finished) << "local" << false << false << QStringList{};
     QTest::newRow("announced equal, no address")
             << Offer::NoAddress << 5 << int(DownloadState::Idle) << "local" << false << false << QStringList{};
     // Nothing to fetch: no request starts a download that can only fail to start, at every request.
@@ -237,6 +238,8 @@ void UpdateCoordinationTest::defaultIconRequest()
 
     Scene scene;
     QVERIFY(scene.shipped(5, 2));
+    // A transferred file is judged as its transfer ends, on the worker's thread.
+    auto transferLog = std::make_unique<LogCapture>(LogCapture::AllThreads);
     auto db = scene.start(scene.offer(offer, offeredVersion));
     TalCServerIconDBProbe probe(*db);
     UpdateIconDb *worker = probe.worker();
@@ -251,11 +254,13 @@ void UpdateCoordinationTest::defaultIconRequest()
     db->useCacheFolder(cache.path());
     const QString folderBefore = db->pictureFolder().path();
 
+    const QStringList transferWarnings = transferLog->warnings();
+    transferLog.reset();
     LogCapture log;
     probe.checkDefaultIconUpdate();
     QStringList written = log.lines();
     written.removeAll(QStringLiteral("DownloadManager::startDownload"));
-    QCOMPARE(written.size(), lines.size());
+    QVERIFY2(written.size() == lines.size(), qPrintable(written.join(QLatin1Char('|'))));
     for (int i = 0; i < lines.size(); ++i)
         QVERIFY2(written[i].startsWith(lines[i]), qPrintable(written[i]));
     QCOMPARE(probe.openFile(), opened == QLatin1String("local") ? probe.localDbPath() : probe.onlineDbPath());
@@ -264,12 +269,13 @@ void UpdateCoordinationTest::defaultIconRequest()
     // The pictures of a database taken into use go to a folder of their own.
     QCOMPARE(db->pictureFolder().path() != folderBefore, opened == QLatin1String("online"));
     if (offer == Offer::Html)
-        QVERIFY(log.hasWarning(QStringLiteral("downloaded database not taken: not an SQLite database:")));
+        QVERIFY(!transferWarnings.filter(QStringLiteral("downloaded database not taken: not an SQLite database:"))
+                         .isEmpty());
     if (offer == Offer::OlderThanAnnounced)
-        QVERIFY(log.hasWarning(QStringLiteral("version 4 style 2 is older than the version 5 style 2 in use")));
+        QVERIFY(!transferWarnings.filter(QStringLiteral("version 4 style 2 is older than the version 5 style 2 in use"))
+                         .isEmpty());
     if (awaitState == int(DownloadState::Finished)) {
-        QVERIFY(!probe.worker());
-        QVERIFY(!QDir(scene.download + QLatin1Char('/') + FixtureNames::staging()).exists());
+        QVERIFY(!QFile::exists(probe.stagedFile()));
         QCOMPARE(QFile::exists(scene.onlinePath()), opened == QLatin1String("online"));
     }
 }
@@ -285,7 +291,7 @@ void UpdateCoordinationTest::requestAfterWorkerWasDestroyed()
     // The instance's thread processes events: the finished thread's queued slot destroys the worker.
     QTRY_VERIFY_WITH_TIMEOUT(!probe.worker(), 10000);
     QCOMPARE(probe.onlineDbVersion(), 7);
-    QVERIFY(QFile::exists(probe.stagedFile()));
+    QCOMPARE(probe.openFile(), probe.localDbPath());
 
     probe.checkDefaultIconUpdate();
     QVERIFY(!probe.downloadRequested());
@@ -320,7 +326,7 @@ void UpdateCoordinationTest::teardownInstallsCompleteStagedFile()
         QVERIFY2(download.exists(name), qPrintable(name));
 }
 
-void UpdateCoordinationTest::teardownNeverInstallsABrokenFile_data()
+void UpdateCoordinationTest::brokenFileIsNeverInstalled_data()
 {
     QTest::addColumn<Offer>("offer");
     // The reason is the validator's: without it each file would still be rejected, later, as older.
@@ -331,7 +337,7 @@ void UpdateCoordinationTest::teardownNeverInstallsABrokenFile_data()
     QTest::newRow("database without icon tables") << Offer::NoIconTables << "not taken: icon tables missing";
 }
 
-void UpdateCoordinationTest::teardownNeverInstallsABrokenFile()
+void UpdateCoordinationTest::brokenFileIsNeverInstalled()
 {
     QFETCH(Offer, offer);
     QFETCH(QString, reason);
@@ -345,10 +351,9 @@ void UpdateCoordinationTest::teardownNeverInstallsABrokenFile()
 
     auto db = scene.start(scene.offer(offer, 7));
     TalCServerIconDBProbe probe(*db);
+    LogCapture log(LogCapture::AllThreads);
     QVERIFY(waitWithoutEvents([&] { return probe.worker()->downloadState() == DownloadState::Finished; }));
-    QVERIFY(QFile::exists(probe.stagedFile()));
-
-    LogCapture log;
+    QVERIFY(!QFile::exists(probe.stagedFile()));
     db.reset();
     QVERIFY(working.open(QIODevice::ReadOnly));
     QCOMPARE(working.readAll(), before);

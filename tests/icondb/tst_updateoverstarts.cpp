@@ -368,18 +368,15 @@ void UpdateOverStartsTest::twoInstancesShareADownloadFolder()
     TalCServerIconDBProbe second(*instances[1]);
     QVERIFY(first.stagingFile() != second.stagingFile());
     QVERIFY(waitWithoutEvents([&] { return first.worker()->isCheckDone() && second.worker()->isCheckDone(); }));
-    // One of them transfers; the other leaves it to that one.
+    // One of them transfers and installs; the other leaves it to that one and takes the file into
+    // use all the same.
     QCOMPARE(transfers(), 1);
-    TalCServerIconDBProbe &transferred = first.stagedFile().isEmpty() ? second : first;
-    TalCServerIconDBProbe &other = first.stagedFile().isEmpty() ? first : second;
-    QCOMPARE(TestFiles::readFile(transferred.stagedFile()), offered);
-    QVERIFY(other.stagedFile().isEmpty());
-    // Taken into use by the one that transferred, then by the other, without another transfer.
-    transferred.checkDefaultIconUpdate();
     QCOMPARE(TestFiles::readFile(folder.downloadedDbPath()), offered);
-    other.checkDefaultIconUpdate();
-    QCOMPARE(other.openFile(), folder.downloadedDbPath());
-    QCOMPARE(other.queryDbVersion(), 7);
+    for (TalCServerIconDBProbe *probe : {&first, &second}) {
+        probe->checkDefaultIconUpdate();
+        QCOMPARE(probe->openFile(), folder.downloadedDbPath());
+        QCOMPARE(probe->queryDbVersion(), 7);
+    }
     instances[0].reset();
     instances[1].reset();
     QCOMPARE(TestFiles::readFile(folder.downloadedDbPath()), offered);
