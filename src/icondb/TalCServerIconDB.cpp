@@ -7,6 +7,7 @@
 #include "IconLibLog.h"
 #include "LeftoverTempFiles.h"
 #include "NativePath.h"
+#include "SqliteConnection.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>
@@ -88,12 +89,11 @@ TalCServerIconDB::TalCServerIconDB(const QString &appDir, const QString &downloa
 
 void TalCServerIconDB::registerConnection()
 {
-    const QString driver = QStringLiteral("QSQLITE");
-    if (!QSqlDatabase::isDriverAvailable(driver)) {
+    if (!SqliteConnection::isDriverAvailable()) {
         qCWarning(lcIconLib).noquote() << "SQLite driver not found; no icon database can be opened. Folders searched:"
                                        << driverFolders().join(QStringLiteral(", "));
     }
-    m_db = QSqlDatabase::addDatabase(driver, uniqueConnectionName());
+    m_db = SqliteConnection::addDatabase(uniqueConnectionName());
 }
 
 void TalCServerIconDB::logPaths() const
