@@ -66,7 +66,9 @@ TALSERVERICONLIB_API TalIconLibHandle InitialIconLibDll(const char *appDir, cons
  * that starts with "default_nas"). Pictures lie in a folder of the per-user cache folder for the
  * style and the database, so a picture of another style or database is never the answer.
  *   handle   from InitialIconLibDll; with a null handle nothing is written.
- *   model    the device model name, UTF-8, any letter case.
+ *   model    the device model name, UTF-8, any letter case. A null, empty or white-space-only
+ *            model names no model: the answer is always the default picture of that size, and such
+ *            a request never starts a database download (no database can know it).
  *   pathOut  the host's buffer; a null pointer is allowed, and then no answer is written (the
  *            picture is still drawn). The library cannot know its size: it must hold the cache
  *            folder path, the picture folder's name with its separator (at most 23 bytes), one

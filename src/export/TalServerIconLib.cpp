@@ -45,11 +45,25 @@ TalCServerIconDB *instanceOf(TalIconLibHandle handle)
 // not recursive, so such a call gets the default picture instead of a deadlock.
 thread_local bool t_rendering = false;
 
-// The database work and the update step run under the render mutex; the drawing after it. The folder
-// is read again under the mutex, where the instance changes the database it has in use, so that a
-// picture always lands in the folder of the database it was drawn from; *folder is the one used.
-bool render(TalCServerIconDB *instance, const QString &model, int width, int height, const QString &fileName,
-            const PictureFolder **folder)
+// A null model, an empty one or one of white space alone names no model. Decided on the bytes,
+// before the hit path: only a name whose first other character is not ASCII is decoded.
+bool namesNoModel(const char *model)
+{
+    if (!model)
+        return true;
+    const char *c = model;
+    while (*c == ' ' || (*c >= '\t' && *c <= '\r'))
+        ++c;
+    if (*c == '\0')
+        return true;
+    return static_cast<unsigned char>(*c) >= 0x80 && QString::fromUtf8(c).trimmed().isEmpty();
+}
+
+// The database work (and for a model, the update step) runs under the render mutex; the drawing
+// after it. The folder is read again under the mutex, where the instance changes the database it
+// has in use, so that a picture always lands in the folder of the database it was drawn from;
+// *folder is the one used, and plan(iconDir) returns what is left to draw.
+template <typename Plan> bool render(TalCServerIconDB *instance, const Plan &plan, const PictureFolder **folder)
 {
     PictureJob job = PictureJob::answered(false);
     {
@@ -57,7 +71,7 @@ bool render(TalCServerIconDB *instance, const QString &model, int width, int hei
         t_rendering = true;
         try {
             *folder = &instance->pictureFolder();
-            job = instance->planIconPng(model, width, height, (*folder)->path(), fileName);
+            job = plan((*folder)->path());
         } catch (...) {
             t_rendering = false;
             throw;
@@ -75,8 +89,23 @@ QString missAnswer(TalCServerIconDB *instance, const QString &model, int width, 
     const QString path = nativePathJoin(folder->path(), fileName);
     if (CachedPicture::isUsable(path))
         return path;
-    const bool own = !t_rendering && render(instance, model, width, height, fileName, &folder);
+    const auto plan = [&](const QString &iconDir) {
+        return instance->planIconPng(model, width, height, iconDir, fileName);
+    };
+    const bool own = !t_rendering && render(instance, plan, &folder);
     return nativePathJoin(folder->path(), own ? fileName : IconCacheName::defaultFileName(width, height));
+}
+
+// No database knows a request without a model name, nor will a newer one: it gets the default
+// picture of the size asked for, and no update step runs for it.
+QString namelessAnswer(TalCServerIconDB *instance, int width, int height)
+{
+    const QString fileName = IconCacheName::defaultFileName(width, height);
+    const PictureFolder *folder = &instance->pictureFolder();
+    const auto plan = [&](const QString &iconDir) { return instance->planDefaultPng(width, height, iconDir); };
+    if (!CachedPicture::isUsable(nativePathJoin(folder->path(), fileName)) && !t_rendering)
+        render(instance, plan, &folder);
+    return nativePathJoin(folder->path(), fileName);
 }
 
 // After a failure the answer is the default picture; when even its path cannot be made, an empty one.
@@ -128,6 +157,10 @@ try {
     if (!handle)
         return;
     TalCServerIconDB *instance = instanceOf(handle);
+    if (namesNoModel(model)) {
+        copyAnswer(namelessAnswer(instance, width, height), pathOut);
+        return;
+    }
     CachePathBuffer hit;
     if (hit.build(instance->pictureFolder().prefix(), model, width, height) && CachedPicture::isUsable(hit.path())) {
         if (pathOut)

@@ -118,10 +118,11 @@ bool CheckedSaveFile::fail(const QString &step)
     return false;
 }
 
+// A temporary file that never opened has no name yet, and Qt warns about removing a nameless file.
 void CheckedSaveFile::discard()
 {
     if (m_durability == Durability::Synced)
         m_synced.cancelWriting();
-    else
+    else if (!m_unsynced.fileName().isEmpty())
         m_unsynced.remove();
 }

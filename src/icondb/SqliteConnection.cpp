@@ -5,6 +5,8 @@
 #include <QSqlError>
 
 namespace {
+const char *const kDriver = "QSQLITE";
+
 QString uniqueName()
 {
     static QAtomicInt counter;
@@ -12,9 +14,17 @@ QString uniqueName()
 }
 }
 
-SqliteConnection::SqliteConnection(const QString &path, Mode mode)
-    : m_name(uniqueName()),
-      m_db(QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name))
+bool SqliteConnection::isDriverAvailable()
+{
+    return QSqlDatabase::isDriverAvailable(QLatin1String(kDriver));
+}
+
+QSqlDatabase SqliteConnection::addDatabase(const QString &name)
+{
+    return isDriverAvailable() ? QSqlDatabase::addDatabase(QLatin1String(kDriver), name) : QSqlDatabase();
+}
+
+SqliteConnection::SqliteConnection(const QString &path, Mode mode) : m_name(uniqueName()), m_db(addDatabase(m_name))
 {
     if (mode == ReadOnly)
         m_db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));

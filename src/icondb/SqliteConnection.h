@@ -21,9 +21,15 @@ public:
     SqliteConnection(const SqliteConnection &) = delete;
     SqliteConnection &operator=(const SqliteConnection &) = delete;
 
-    // False, with SQLite's reason in *error, when the file cannot be opened.
+    // False, with SQLite's reason in *error, when the file cannot be opened (also without the driver).
     bool open(QString *error);
     QSqlDatabase &db() { return m_db; }
+
+    // True when Qt has its SQLite driver or finds it in the plug-in folders.
+    static bool isDriverAvailable();
+    // A connection of Qt's SQLite driver registered under name. Without the driver: an invalid one,
+    // registered nowhere, that never opens; Qt would otherwise warn outside the library's category.
+    static QSqlDatabase addDatabase(const QString &name);
 
 private:
     QString m_name;

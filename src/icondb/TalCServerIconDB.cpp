@@ -6,6 +6,7 @@
 #include "IconDbType.h"
 #include "IconLibLog.h"
 #include "NativePath.h"
+#include "SqliteConnection.h"
 #include "UpdateIntervals.h"
 
 #include <QAtomicInt>
@@ -85,12 +86,11 @@ TalCServerIconDB::TalCServerIconDB(const QString &appDir, const QString &downloa
 
 void TalCServerIconDB::registerConnection()
 {
-    const QString driver = QStringLiteral("QSQLITE");
-    if (!QSqlDatabase::isDriverAvailable(driver)) {
+    if (!SqliteConnection::isDriverAvailable()) {
         qCWarning(lcIconLib).noquote() << "SQLite driver not found; no icon database can be opened. Folders searched:"
                                        << driverFolders().join(QStringLiteral(", "));
     }
-    m_db = QSqlDatabase::addDatabase(driver, uniqueConnectionName());
+    m_db = SqliteConnection::addDatabase(uniqueConnectionName());
 }
 
 void TalCServerIconDB::logPaths() const

@@ -47,6 +47,9 @@ public:
     // then the drawing, which PictureJob::run() does after the mutex is released.
     PictureJob planIconPng(const QString &model, int width, int height, const QString &iconDir,
                            const QString &fileName);
+    // The default picture of that size in iconDir, without the update step: the answer to a request
+    // that names no model, which no database knows. Runs under the render mutex.
+    PictureJob planDefaultPng(int width, int height, const QString &iconDir);
 
     // Answers from a folder of cacheFolder for the style and the database in use, from now on and
     // whenever the instance takes another database into use.
@@ -115,6 +118,7 @@ private:
     void deletePendingWorker();
     void releaseConnection();
 
+    PictureJob defaultPictureJob(const QByteArray &image, int width, int height, const QString &iconDir) const;
     IconStyle drawnStyle() const;
     PictureKey pictureKey();
     void publishPictureFolder();

@@ -102,6 +102,8 @@ QString TalCServerIconDB::queryStyleColor()
 QString TalCServerIconDB::styleColourRow(bool *executed)
 {
     *executed = false;
+    if (!m_db.isOpen())
+        return QString();
     QString key;
     if (m_iconStyle == IconStyle::Dark)
         key = QStringLiteral("dark");

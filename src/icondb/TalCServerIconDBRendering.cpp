@@ -37,10 +37,24 @@ PictureJob TalCServerIconDB::planIconPng(const QString &model, int width, int he
     // copy of it under its own name: that copy would stay once a database that knows the model is in
     // use. The update step may take another database into use; record and iconDir are of the old one.
     checkDefaultIconUpdate();
+    return defaultPictureJob(record.image, width, height, iconDir);
+}
+
+PictureJob TalCServerIconDB::planDefaultPng(int width, int height, const QString &iconDir)
+{
+    const IconRecord record = m_db.isOpen() ? queryDefaultIcon() : IconRecord();
+    if (!record.lookedUp)
+        return PictureJob::answered(false);
+    return defaultPictureJob(record.image, width, height, iconDir);
+}
+
+PictureJob TalCServerIconDB::defaultPictureJob(const QByteArray &image, int width, int height,
+                                               const QString &iconDir) const
+{
     const QString defaultPicture = nativePathJoin(iconDir, IconCacheName::defaultFileName(width, height));
     if (CachedPicture::isUsable(defaultPicture))
         return PictureJob::answered(false);
-    return PictureJob::draw(defaultPicture, record.image, drawnStyle(), width, height, false);
+    return PictureJob::draw(defaultPicture, image, drawnStyle(), width, height, false);
 }
 
 void TalCServerIconDB::useCacheFolder(const QString &cacheFolder)

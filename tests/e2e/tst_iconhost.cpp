@@ -154,6 +154,7 @@ void IconHostTest::badInputGetsDefinedAnswers()
                                          QStringLiteral("0x16")}
                                      + models);
     QVERIFY2(run.finished && !run.crashed && run.exitCode == 0, qPrintable(run.errorOutput));
+    QVERIFY2(run.strayMessages().isEmpty(), qPrintable(run.strayMessages().join(QLatin1Char('\n'))));
     const int perSize = models.size() + 1;
     QCOMPARE(run.answers.size(), 2 * perSize);
     for (int i = 0; i < run.answers.size(); ++i) {
@@ -161,11 +162,11 @@ void IconHostTest::badInputGetsDefinedAnswers()
         const QString model = i % perSize < models.size() ? models[i % perSize] : QString();
         const QFileInfo path(run.answers[i].second);
         QVERIFY2(CacheLayout::isInPictureFolder(folder.cacheDir(), path.filePath()), qPrintable(path.filePath()));
-        // Pictures of their own, never at width 0: the one model the database knows where its icon
-        // can be read, and the empty (or null) model whenever a database file is open, which asks
-        // the database nothing and is drawn transparent. Every other request gets the default picture.
-        const bool known = (db == Db::Standard || db == Db::NoStyleTable) && model == QLatin1String("AB-12");
-        const bool own = !zeroWidth && (known || (model.isEmpty() && db != Db::None));
+        // A picture of its own, never at width 0, only for the one model the database knows where
+        // its icon can be read. Every other request gets the default picture, the empty (or null)
+        // model too, which names no model.
+        const bool own =
+                !zeroWidth && (db == Db::Standard || db == Db::NoStyleTable) && model == QLatin1String("AB-12");
         QCOMPARE(path.fileName(),
                  own ? IconCacheName::fileName(model, 16, 16) : FixtureNames::defaultPicture(zeroWidth ? 0 : 16, 16));
         if (own)
@@ -217,6 +218,7 @@ void IconHostTest::failedLookupCachesNoPicture()
     QCOMPARE(QDir(CacheLayout::pictureFolderOf(answer)).entryList({QStringLiteral("*.png")}, QDir::Files),
              QStringList());
     QVERIFY2(hasWarning(failed, warning), qPrintable(failed.errorOutput));
+    QVERIFY2(failed.strayMessages().isEmpty(), qPrintable(failed.strayMessages().join(QLatin1Char('\n'))));
 
     // Once the setup is repaired, the model's own picture is drawn, not a blank one left behind.
     QDir().rename(drivers + QStringLiteral(".off"), drivers);

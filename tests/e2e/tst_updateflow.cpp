@@ -58,6 +58,7 @@ private slots:
     void teardownIsBounded_data();
     void teardownIsBounded();
     void manyThreadsWhileDownloading();
+    void downloadWithoutDriverIsRefusedQuietly();
 
 private:
     void offer(const QByteArray &db, const TestUpdateHost::Answer &download) { offer(m_host, db, download); }
@@ -280,6 +281,30 @@ void UpdateFlowTest::manyThreadsWhileDownloading()
     }
     QCOMPARE(answersOf.value(QStringLiteral("AB-12")).size(), 2);
     QCOMPARE(answersOf.value(QStringLiteral("ab-12")).size(), 2);
+}
+
+// Without Qt's SQLite driver nothing can be read, so any offer is newer; the download cannot be
+// judged and is refused with the reason, and neither that nor the failed lookups make Qt warn itself.
+void UpdateFlowTest::downloadWithoutDriverIsRefusedQuietly()
+{
+    AppFolder folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(FixtureDb::write(folder.shippedDbPath(), FixtureDb::standard(5, 2)));
+    const QString drivers = folder.appDir() + QStringLiteral("sqldrivers");
+    QVERIFY(QDir().rename(drivers, drivers + QStringLiteral(".off")));
+    offer(m_newDb, TestUpdateHost::Answer::bytes(m_newDb));
+    const QString staged = folder.downloadDir() + QLatin1Char('/') + FixtureNames::stagedDbPattern();
+
+    const IconHostRun run =
+            IconHostRun::run(folder,
+                             feedArgs()
+                                     + QStringList{QStringLiteral("--wait-after"), staged, QStringLiteral("--stable"),
+                                                   QStringLiteral("AB-12")});
+    QVERIFY2(ranCleanly(run), qPrintable(run.errorOutput));
+    QVERIFY2(!run.warnings().filter(QStringLiteral("downloaded database not taken: cannot open")).isEmpty(),
+             qPrintable(run.errorOutput));
+    QVERIFY2(run.strayMessages().isEmpty(), qPrintable(run.strayMessages().join(QLatin1Char('\n'))));
+    QVERIFY(!QFile::exists(folder.downloadedDbPath()));
 }
 
 QTEST_GUILESS_MAIN(UpdateFlowTest)

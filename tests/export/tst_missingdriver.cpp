@@ -81,6 +81,7 @@ void MissingDriverTest::missingDriverIsReportedWithTheFoldersSearched()
                       QFile::encodeName(root.filePath(QStringLiteral("download"))).constData(), 0, kRefusedFeed, 0);
     checkDefaultAnswerAndEmptyCache(handle);
     m_uninitial(handle);
+    QVERIFY2(log.strayMessages().isEmpty(), qPrintable(log.strayMessages().join(QLatin1Char('\n'))));
     QVERIFY2(log.hasWarning(QStringLiteral("SQLite driver not found")), qPrintable(log.warnings().join('\n')));
     for (const QString &searched :
          {appDir + QStringLiteral("sqldrivers"), appDir + QStringLiteral("plugins/sqldrivers"),
@@ -131,6 +132,7 @@ void MissingDriverTest::unusableAppDirTakesNothingFromTheCurrentFolder()
     checkDefaultAnswerAndEmptyCache(handle);
     m_uninitial(handle);
     QVERIFY(QDir::setCurrent(m_startFolder));
+    QVERIFY2(log.strayMessages().isEmpty(), qPrintable(log.strayMessages().join(QLatin1Char('\n'))));
     QVERIFY2(log.hasWarning(problem), qPrintable(log.warnings().join('\n')));
     QVERIFY2(log.hasWarning(QStringLiteral("SQLite driver not found")), qPrintable(log.warnings().join('\n')));
 }

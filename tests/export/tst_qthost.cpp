@@ -183,6 +183,7 @@ void QtHostTest::failedLookupCachesNoPicture()
         m_getImagePath(handle, "AB-12", 33, 31, buffer);
         m_uninitial(handle);
         QVERIFY(log.hasWarning(QStringLiteral("no icon database file")));
+        QVERIFY2(log.strayMessages().isEmpty(), qPrintable(log.strayMessages().join(QLatin1Char('\n'))));
     }
     const QString failed = QString::fromUtf8(buffer);
     QVERIFY2(CacheLayout::isInPictureFolder(cacheDir(), failed), buffer);
@@ -205,30 +206,25 @@ void QtHostTest::unsafeModelNamesStayInTheCacheFolder_data()
 {
     QTest::addColumn<QByteArray>("model");
     QTest::addColumn<QString>("safeName");
-    QTest::addColumn<bool>("inDatabase");
-    QTest::newRow("slashes") << QByteArray("../../etc/x") << ".._.._etc_x_16x16.png" << true;
-    QTest::newRow("backslashes") << QByteArray("..\\..\\x") << ".._.._x_16x16.png" << true;
-    QTest::newRow("reserved") << QByteArray("a:*?\"<>|b") << "a_______b_16x16.png" << true;
+    QTest::newRow("slashes") << QByteArray("../../etc/x") << ".._.._etc_x_16x16.png";
+    QTest::newRow("backslashes") << QByteArray("..\\..\\x") << ".._.._x_16x16.png";
+    QTest::newRow("reserved") << QByteArray("a:*?\"<>|b") << "a_______b_16x16.png";
     QTest::newRow("control") << QByteArray("a\x01\x1f"
                                            "b")
-                             << "a__b_16x16.png" << true;
+                             << "a__b_16x16.png";
     QTest::newRow("invalid utf-8") << QByteArray("a\xff"
                                                  "b")
                                    << QString::fromUtf8("a\xef\xbf\xbd"
-                                                        "b_16x16.png")
-                                   << true;
-    QTest::newRow("sql") << QByteArray("x' OR '1'='1") << "x' OR '1'='1_16x16.png" << true;
-    // An empty name is looked up in no database.
-    QTest::newRow("empty") << QByteArray("") << "_16x16.png" << false;
+                                                        "b_16x16.png");
+    QTest::newRow("sql") << QByteArray("x' OR '1'='1") << "x' OR '1'='1_16x16.png";
 }
 
-// Each model but the empty one is in the database with an icon of its own, so the answer is its
-// own drawn picture under its cache name, never a default picture.
+// Each model is in the database with an icon of its own, so the answer is its own drawn picture
+// under its cache name, never a default picture.
 void QtHostTest::unsafeModelNamesStayInTheCacheFolder()
 {
     QFETCH(QByteArray, model);
     QFETCH(QString, safeName);
-    QFETCH(bool, inDatabase);
     AppFolder folder;
     QVERIFY(folder.isValid());
     IconDbContent content = FixtureDb::standard(5, 2);
@@ -241,8 +237,7 @@ void QtHostTest::unsafeModelNamesStayInTheCacheFolder()
     const QFileInfo answer(QString::fromUtf8(buffer));
     QVERIFY2(CacheLayout::isInPictureFolder(cacheDir(), answer.filePath()), buffer);
     QCOMPARE(answer.fileName(), safeName);
-    if (inDatabase)
-        QVERIFY(PixelCensus::of(QImage(answer.filePath()), qRgb(255, 255, 255)).opaque > 0);
+    QVERIFY(PixelCensus::of(QImage(answer.filePath()), qRgb(255, 255, 255)).opaque > 0);
 }
 
 TalIconLibHandle QtHostTest::start(const AppFolder &folder) const
@@ -417,8 +412,10 @@ void QtHostTest::removedPictureFolderIsMadeAgain()
     QDir(QFileInfo(first).absolutePath()).removeRecursively();
     QVERIFY(!QFileInfo::exists(first));
 
+    LogCapture log(LogCapture::AllThreads);
     m_getImagePath(handle, "AB-12", 32, 32, buffer);
     m_uninitial(handle);
+    QVERIFY2(log.strayMessages().isEmpty(), qPrintable(log.strayMessages().join(QLatin1Char('\n'))));
     const QString second = QString::fromUtf8(buffer);
     QCOMPARE(QFileInfo(second).fileName(), QStringLiteral("AB-12_32x32.png"));
     QCOMPARE(QFileInfo(second).absolutePath(), QFileInfo(first).absolutePath());

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // What a checked write does to the file already under the target's name, and what it leaves beside it.
 #include "CheckedSaveFile.h"
+#include "LogCapture.h"
 #include "TestFiles.h"
 
 #include <QDir>
@@ -16,6 +17,8 @@ class TestCheckedSaveFile : public QObject
 private slots:
     void existingTarget_data();
     void existingTarget();
+    void missingFolder_data();
+    void missingFolder();
 };
 
 void TestCheckedSaveFile::existingTarget_data()
@@ -57,6 +60,29 @@ void TestCheckedSaveFile::existingTarget()
     QCOMPARE(TestFiles::readFile(folder.filePath(QStringLiteral("host.png"))), QByteArray("the host's"));
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
              (QStringList{QStringLiteral("AB-12_64x64.png"), QStringLiteral("host.png")}));
+}
+
+void TestCheckedSaveFile::missingFolder_data()
+{
+    QTest::addColumn<CheckedSaveFile::Durability>("durability");
+    QTest::newRow("cache picture") << CheckedSaveFile::Durability::Unsynced;
+    QTest::newRow("database") << CheckedSaveFile::Durability::Synced;
+}
+
+// Another process removed the folder: the write fails with its reason and Qt says nothing of its own.
+void TestCheckedSaveFile::missingFolder()
+{
+    QFETCH(CheckedSaveFile::Durability, durability);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString target = folder.filePath(QStringLiteral("removed/AB-12_64x64.png"));
+
+    LogCapture log;
+    QString error;
+    QVERIFY(!CheckedSaveFile::write(target, "new", &error, durability));
+    QVERIFY2(error.startsWith(QStringLiteral("cannot create a temporary file: ")), qPrintable(error));
+    QVERIFY2(log.strayMessages().isEmpty(), qPrintable(log.strayMessages().join(QLatin1Char('\n'))));
+    QVERIFY(QDir(folder.path()).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestCheckedSaveFile)

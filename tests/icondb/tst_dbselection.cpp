@@ -142,6 +142,7 @@ void DbSelectionTest::versionTable()
     QCOMPARE(probe.localOnlineDbStyleVersion(), onlineStyleVersion);
     if (!lines.contains(QStringLiteral("Delete Local Online DB!")))
         QVERIFY(!log.contains(QStringLiteral("Delete Local Online DB!")));
+    QVERIFY2(log.strayMessages().isEmpty(), qPrintable(log.strayMessages().join(QLatin1Char('\n'))));
 
     const QStringList written = log.lines();
     int from = 0;
@@ -282,6 +283,7 @@ void DbSelectionTest::misconfigurationsAreWarned()
     TalCServerIconDB db(dir.filePath(QStringLiteral("app")), dir.filePath(downloadFolder), IconStyle::Dark,
                         kRefusedFeed, 0);
     QVERIFY2(log.warnings().filter(warning).size() == 1, qPrintable(log.warnings().join(QLatin1Char('\n'))));
+    QVERIFY2(log.strayMessages().isEmpty(), qPrintable(log.strayMessages().join(QLatin1Char('\n'))));
     QVERIFY(!TalCServerIconDBProbe(db).worker() || downloadFolder == QLatin1String("download"));
     QVERIFY(!dir.exists(QStringLiteral("missing")));
     QCOMPARE(TestFiles::readFile(blocker), QByteArray("the host's"));

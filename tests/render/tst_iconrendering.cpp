@@ -378,8 +378,10 @@ void TestIconRendering::failedSaveLeavesNoFile()
     openInstance(renderingDb(), 1);
     const QString missing = cachePath(QStringLiteral("missing"));
 
+    LogCapture log;
     QVERIFY(!m_instance->getIconPngPath(QStringLiteral("ab-12"), 64, 48, missing, QStringLiteral("ab-12_64x48.png")));
     QVERIFY(!m_instance->getIconPngPath(QStringLiteral("zz-1"), 64, 48, missing, QStringLiteral("zz-1_64x48.png")));
+    QVERIFY2(log.strayMessages().isEmpty(), qPrintable(log.strayMessages().join(QLatin1Char('\n'))));
 
     QVERIFY(!QFile::exists(missing));
     QVERIFY(QDir(m_cacheDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());

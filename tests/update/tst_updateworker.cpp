@@ -239,6 +239,7 @@ void UpdateWorkerTest::failedFeedRequestLogsOnlyItsError()
     QVERIFY2(timer.elapsed() < 2000, "the feed request outlived its limit");
     QCOMPARE(log.lines(),
              QStringList({kProcessLine, QStringLiteral("UpdateIconDb::checkUpdate networkStatus:  %1").arg(error)}));
+    QVERIFY2(log.strayMessages().isEmpty(), qPrintable(log.strayMessages().join(QLatin1Char('\n'))));
     QCOMPARE(int(run.worker().downloadState()), int(DownloadState::Idle));
     int version = -1;
     int styleVersion = -1;
@@ -414,6 +415,7 @@ void UpdateWorkerTest::oversizedBodiesAreAbortedAtTheirBound()
     const QString warning = database ? QStringLiteral("failed: the file is larger than 65536 bytes")
                                      : QStringLiteral("the answer is larger than 1048576 bytes");
     QVERIFY2(log.hasWarning(warning), qPrintable(log.warnings().join(QLatin1Char('\n'))));
+    QVERIFY2(log.strayMessages().isEmpty(), qPrintable(log.strayMessages().join(QLatin1Char('\n'))));
     QCOMPARE(int(run.worker().downloadState()), int(database ? DownloadState::Finished : DownloadState::Idle));
     QVERIFY(run.worker().downloadedFilePath().isEmpty());
     QVERIFY(QDir(m_stagingDir).isEmpty());
