@@ -57,8 +57,7 @@ Reading readWithin(const QByteArray &svg, const std::function<void(const QXmlStr
     if (svg.isEmpty() || svg.size() > SvgInputLimits::kMaxBytes)
         return reading;
     QXmlStreamReader reader(svg);
-    // The renderer's own parse is namespace-aware, but an undeclared prefix is no fault of the limits.
-    reader.setNamespaceProcessing(false);
+    SvgInputLimits::setUp(reader);
     int depth = 0;
     while (!reader.atEnd() && !reading.rootComplete) {
         const QXmlStreamReader::TokenType token = reader.readNext();
@@ -70,6 +69,8 @@ Reading readWithin(const QByteArray &svg, const std::function<void(const QXmlStr
             return reading;
         if (onToken)
             onToken(reader);
+        if (token == QXmlStreamReader::DTD && !reader.entityDeclarations().isEmpty())
+            return reading;
         if (token == QXmlStreamReader::EndElement && --depth == 0) {
             reading.rootComplete = true;
             reading.rootEnd = utf8Bytes(svg, reader.characterOffset());
@@ -95,6 +96,31 @@ QByteArray SvgInputLimits::parseable(const QByteArray &svg)
         return svg;
     const QByteArray document = reading.parseable(svg.size()) ? svg.left(reading.rootEnd) : QByteArray();
     return readWithin(document, nullptr).whole ? document : QByteArray();
+}
+
+bool SvgInputLimits::declaresEntities(const QByteArray &svg)
+{
+    QXmlStreamReader reader(svg);
+    setUp(reader);
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::DTD:
+            return !reader.entityDeclarations().isEmpty();
+        case QXmlStreamReader::StartElement:
+        case QXmlStreamReader::Invalid:
+            return false;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+void SvgInputLimits::setUp(QXmlStreamReader &reader)
+{
+    // The renderer's own parse is namespace-aware, but an undeclared prefix is no fault of the limits.
+    reader.setNamespaceProcessing(false);
+    reader.setEntityExpansionLimit(0);
 }
 
 bool SvgInputLimits::read(const QByteArray &svg, const std::function<void(const QXmlStreamReader &)> &onToken)

@@ -33,8 +33,11 @@ IconFinding refusal(const QByteArray &svg)
     if (svg.size() > SvgInputLimits::kMaxBytes)
         return blank(QStringLiteral("larger than %1 bytes, the library's input limit").arg(SvgInputLimits::kMaxBytes),
                      QStringLiteral("make the file smaller (embedded pictures, path data)"));
+    if (SvgInputLimits::declaresEntities(svg))
+        return blank(QStringLiteral("its document type declaration declares entities, which the library refuses"),
+                     QStringLiteral("write the entities' text in place and remove their declarations"));
     QXmlStreamReader reader(svg);
-    reader.setNamespaceProcessing(false);
+    SvgInputLimits::setUp(reader);
     while (!reader.atEnd())
         reader.readNext();
     if (reader.hasError())
