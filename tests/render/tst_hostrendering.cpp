@@ -253,6 +253,10 @@ void TestHostRendering::hostileIconNeverBreaksTheHost_data()
     QTest::newRow("image from a file") << svg("<image width=\"64\" height=\"48\" xlink:href=\"" + files
                                               + "/red.png\"/>")
                                        << int(Transparent);
+    QTest::newRow("image from a file beside an embedded picture")
+            << svg("<image width=\"64\" height=\"48\" href=\"data:image/png;base64,"
+                   + pngBytes(4, 4, QImage::Format_ARGB32).toBase64() + "\" xlink:href=\"" + files + "/red.png\"/>")
+            << int(Transparent);
     QTest::newRow("image from a file URL")
             << svg("<image width=\"64\" height=\"48\" xlink:href=\"file://" + files + "/red.png\"/>")
             << int(Transparent);

@@ -314,6 +314,16 @@ void TestSvgFilter::renderable_data()
             << (block + QStringList{QStringLiteral("entity-text")});
     QTest::newRow("image from a file") << svg(blockPath + "<image id=\"picture\" xlink:href=\"/tmp/a.png\"/>") << true
                                        << block << QStringList{QStringLiteral("picture")};
+    // The renderer draws the file of one reference whatever the other holds.
+    const QByteArray picture = EmbeddedPicture::bytes("PNG", 16, 16).toBase64();
+    QTest::newRow("image from a file and an embedded picture")
+            << svg(blockPath + "<image id=\"picture\" href=\"data:image/png;base64," + picture
+                   + "\" xlink:href=\"/tmp/a.png\"/>")
+            << true << block << QStringList{QStringLiteral("picture")};
+    QTest::newRow("embedded picture and an image from a file")
+            << svg(blockPath + "<image id=\"picture\" xlink:href=\"data:image/png;base64," + picture
+                   + "\" href=\"/tmp/a.png\"/>")
+            << true << block << QStringList{QStringLiteral("picture")};
     QTest::newRow("image without a reference")
             << svg(blockPath + "<image id=\"picture\"/>") << true << block << QStringList{QStringLiteral("picture")};
     QTest::newRow("embedded PNG") << svg(embedded("PNG", "image/png", 32, 32)) << true
