@@ -37,6 +37,20 @@ bool readsUtf8(const QByteArray &svg, const QXmlStreamReader &reader)
             || reader.documentEncoding().compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0;
 }
 
+// Whether the token is where the document type declaration adds to the document.
+bool addsContent(const QXmlStreamReader &reader)
+{
+    if (reader.tokenType() == QXmlStreamReader::DTD)
+        return !reader.entityDeclarations().isEmpty();
+    if (reader.tokenType() != QXmlStreamReader::StartElement)
+        return false;
+    for (const QXmlStreamAttribute &attribute : reader.attributes()) {
+        if (attribute.isDefault())
+            return true;
+    }
+    return false;
+}
+
 // One reading of the bytes within the limits.
 struct Reading
 {
@@ -47,6 +61,8 @@ struct Reading
     bool utf8 = false;
     // Where the root element ends, in bytes.
     int rootEnd = -1;
+    // Stopped where the document type declaration adds to the document.
+    bool declaredContent = false;
 
     bool parseable(int size) const { return whole || (rootComplete && utf8 && rootEnd > 0 && rootEnd < size); }
 };
@@ -69,8 +85,10 @@ Reading readWithin(const QByteArray &svg, const std::function<void(const QXmlStr
             return reading;
         if (onToken)
             onToken(reader);
-        if (token == QXmlStreamReader::DTD && !reader.entityDeclarations().isEmpty())
+        if (addsContent(reader)) {
+            reading.declaredContent = true;
             return reading;
+        }
         if (token == QXmlStreamReader::EndElement && --depth == 0) {
             reading.rootComplete = true;
             reading.rootEnd = utf8Bytes(svg, reader.characterOffset());
@@ -98,22 +116,9 @@ QByteArray SvgInputLimits::parseable(const QByteArray &svg)
     return readWithin(document, nullptr).whole ? document : QByteArray();
 }
 
-bool SvgInputLimits::declaresEntities(const QByteArray &svg)
+bool SvgInputLimits::declaresContent(const QByteArray &svg)
 {
-    QXmlStreamReader reader(svg);
-    setUp(reader);
-    while (!reader.atEnd()) {
-        switch (reader.readNext()) {
-        case QXmlStreamReader::DTD:
-            return !reader.entityDeclarations().isEmpty();
-        case QXmlStreamReader::StartElement:
-        case QXmlStreamReader::Invalid:
-            return false;
-        default:
-            break;
-        }
-    }
-    return false;
+    return readWithin(svg, nullptr).declaredContent;
 }
 
 void SvgInputLimits::setUp(QXmlStreamReader &reader)

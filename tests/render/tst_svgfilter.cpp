@@ -105,8 +105,8 @@ class TestSvgFilter : public QObject
 private slots:
     void inputLimits_data();
     void inputLimits();
-    void entitiesNeverGrowTheInput_data();
-    void entitiesNeverGrowTheInput();
+    void declarationsNeverGrowTheInput_data();
+    void declarationsNeverGrowTheInput();
     void parseableBytes_data();
     void parseableBytes();
     void drawBudget_data();
@@ -135,8 +135,12 @@ void TestSvgFilter::inputLimits_data()
     QTest::newRow("external DTD, as editors write it") << "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" "
                                                           "\"http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd\">"
                     + svg("<path/>") << true;
-    QTest::newRow("internal subset without entities")
-            << "<!DOCTYPE svg [<!ELEMENT svg ANY><!ATTLIST svg version CDATA \"1.1\">]>" + svg("<path/>") << true;
+    QTest::newRow("internal subset that adds nothing")
+            << "<!DOCTYPE svg [<!ELEMENT svg ANY><!ATTLIST svg version CDATA #IMPLIED>]>" + svg("<path/>") << true;
+    QTest::newRow("attribute default that no element takes")
+            << "<!DOCTYPE svg [<!ATTLIST path class CDATA \"x\">]>" + svg("<path class=\"y\"/>") << true;
+    QTest::newRow("attribute default taken")
+            << "<!DOCTYPE svg [<!ATTLIST path class CDATA \"x\">]>" + svg("<path/>") << false;
     // Icons need no entities: every declaration of one is refused, used or not, however small.
     QTest::newRow("internal entity in text") << "<!DOCTYPE svg [<!ENTITY e \"x\">]>" + svg("<desc>&e;</desc>") << false;
     QTest::newRow("internal entity in an attribute")
@@ -146,10 +150,11 @@ void TestSvgFilter::inputLimits_data()
     QTest::newRow("external entity") << "<!DOCTYPE svg [<!ENTITY x SYSTEM \"x.txt\">]>" + svg("<path/>") << false;
 }
 
-// What the reader expands for the limits never outgrows the bytes: 1000 references to an entity of 4000
-// characters would make four million (the reader bounds each reference, not their sum). Refused before
-// the first reference is expanded, wherever the references are.
-void TestSvgFilter::entitiesNeverGrowTheInput_data()
+// What the reader makes of the bytes for the limits never outgrows them: 1000 references to an entity of
+// 4000 characters would make four million (the reader bounds each reference, not their sum), and so
+// would 1000 elements that each take a default value of 4000 characters. Refused before the first
+// reference is expanded, wherever the references are, and at the first element that takes a default.
+void TestSvgFilter::declarationsNeverGrowTheInput_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     const QByteArray entity = "<!ENTITY e \"" + QByteArray(4000, 'x') + "\">";
@@ -159,11 +164,13 @@ void TestSvgFilter::entitiesNeverGrowTheInput_data()
     // Both are expanded inside the declaration, before the reader reports it.
     QTest::newRow("in a default attribute value")
             << "<!DOCTYPE svg [" + entity + "<!ATTLIST svg class CDATA \"" + references + "\">]>" + svg("<path/>");
+    QTest::newRow("attribute default") << "<!DOCTYPE svg [<!ATTLIST path class CDATA \"" + QByteArray(4000, 'x')
+                    + "\">]>" + svg(repeated("<path/>", 1000));
     QTest::newRow("parameter entity declaring another") << "<!DOCTYPE svg [<!ENTITY % p \"<!ENTITY e '"
                     + QByteArray(4000, 'x') + "'>\">" + repeated("%p;", 1000) + "]>" + svg("<path/>");
 }
 
-void TestSvgFilter::entitiesNeverGrowTheInput()
+void TestSvgFilter::declarationsNeverGrowTheInput()
 {
     QFETCH(QByteArray, bytes);
     qint64 characters = 0;

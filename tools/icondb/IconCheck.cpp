@@ -33,9 +33,10 @@ IconFinding refusal(const QByteArray &svg)
     if (svg.size() > SvgInputLimits::kMaxBytes)
         return blank(QStringLiteral("larger than %1 bytes, the library's input limit").arg(SvgInputLimits::kMaxBytes),
                      QStringLiteral("make the file smaller (embedded pictures, path data)"));
-    if (SvgInputLimits::declaresEntities(svg))
-        return blank(QStringLiteral("its document type declaration declares entities, which the library refuses"),
-                     QStringLiteral("write the entities' text in place and remove their declarations"));
+    if (SvgInputLimits::declaresContent(svg))
+        return blank(QStringLiteral("its document type declaration declares entities or default attribute values, "
+                                    "which the library refuses"),
+                     QStringLiteral("write the text and attributes in place and remove their declarations"));
     QXmlStreamReader reader(svg);
     SvgInputLimits::setUp(reader);
     while (!reader.atEnd())
