@@ -103,19 +103,19 @@ QImage drawn(QSvgRenderer &renderer, const QSize &size)
     return image;
 }
 
-// The picture premultiplied, as smooth scaling wants it, pixel by pixel: QImage::convertToFormat hands
-// a large picture to Qt's thread pool, which waits for ever where no thread can be started (a 32-bit
-// host short of address space). Null when no picture can be allocated.
-QImage premultiplied(const QImage &image)
+// The picture scaled smoothly to size by the painter: QImage::scaled hands a large picture to Qt's
+// thread pool and waits for it, for ever where no thread can be started (a 32-bit host short of
+// address space). Null when no picture can be allocated.
+QImage scaledTo(const QImage &small, const QSize &size)
 {
-    QImage result(image.size(), QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < result.height() && !image.isNull(); ++y) {
-        const auto *source = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-        auto *target = reinterpret_cast<QRgb *>(result.scanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            target[x] = qPremultiply(source[x]);
-    }
-    return image.isNull() ? QImage() : result;
+    QImage image = transparentPicture(size);
+    if (image.isNull() || small.isNull())
+        return QImage();
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRect(QPoint(), size), small);
+    painter.end();
+    return image;
 }
 
 // The picture within the drawing budget: drawn at size, or smaller and scaled up to size.
@@ -127,8 +127,7 @@ QImage drawnWithinBudget(QSvgRenderer &renderer, const QSize &size)
     if (scale <= 0)
         return transparentPicture(size);
     const QSize reduced(qMax(1, int(size.width() * scale)), qMax(1, int(size.height() * scale)));
-    const QImage small = premultiplied(drawn(renderer, reduced));
-    return small.isNull() ? small : small.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return scaledTo(drawn(renderer, reduced), size);
 }
 
 QImage paintWithinBudget(const QByteArray &svg, const QString &pathFill, bool drawText, const QSize &size)

@@ -21,5 +21,8 @@ qint64 SvgEmbeddedImage::pixels(const QStringRef &reference)
         return -1;
     const QSize size = reader.size();
     const qint64 pixels = qint64(size.width()) * size.height();
-    return size.isValid() && pixels <= kMaxPixels ? pixels : -1;
+    // The format the picture decodes to, or Invalid where the reader tells it only by decoding.
+    const QImage::Format decoded = reader.imageFormat();
+    const bool alpha = decoded == QImage::Format_ARGB32 || decoded == QImage::Format_Invalid;
+    return size.isValid() && pixels <= (alpha ? kMaxAlphaPixels : kMaxPixels) ? pixels : -1;
 }

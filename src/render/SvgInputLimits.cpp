@@ -37,6 +37,20 @@ bool readsUtf8(const QByteArray &svg, const QXmlStreamReader &reader)
             || reader.documentEncoding().compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0;
 }
 
+// Whether the token is where the document type declaration adds to the document.
+bool addsContent(const QXmlStreamReader &reader)
+{
+    if (reader.tokenType() == QXmlStreamReader::DTD)
+        return !reader.entityDeclarations().isEmpty();
+    if (reader.tokenType() != QXmlStreamReader::StartElement)
+        return false;
+    for (const QXmlStreamAttribute &attribute : reader.attributes()) {
+        if (attribute.isDefault())
+            return true;
+    }
+    return false;
+}
+
 // One reading of the bytes within the limits.
 struct Reading
 {
@@ -47,6 +61,8 @@ struct Reading
     bool utf8 = false;
     // Where the root element ends, in bytes.
     int rootEnd = -1;
+    // Stopped where the document type declaration adds to the document.
+    bool declaredContent = false;
 
     bool parseable(int size) const { return whole || (rootComplete && utf8 && rootEnd > 0 && rootEnd < size); }
 };
@@ -57,8 +73,7 @@ Reading readWithin(const QByteArray &svg, const std::function<void(const QXmlStr
     if (svg.isEmpty() || svg.size() > SvgInputLimits::kMaxBytes)
         return reading;
     QXmlStreamReader reader(svg);
-    // The renderer's own parse is namespace-aware, but an undeclared prefix is no fault of the limits.
-    reader.setNamespaceProcessing(false);
+    SvgInputLimits::setUp(reader);
     int depth = 0;
     while (!reader.atEnd() && !reading.rootComplete) {
         const QXmlStreamReader::TokenType token = reader.readNext();
@@ -70,6 +85,10 @@ Reading readWithin(const QByteArray &svg, const std::function<void(const QXmlStr
             return reading;
         if (onToken)
             onToken(reader);
+        if (addsContent(reader)) {
+            reading.declaredContent = true;
+            return reading;
+        }
         if (token == QXmlStreamReader::EndElement && --depth == 0) {
             reading.rootComplete = true;
             reading.rootEnd = utf8Bytes(svg, reader.characterOffset());
@@ -95,6 +114,18 @@ QByteArray SvgInputLimits::parseable(const QByteArray &svg)
         return svg;
     const QByteArray document = reading.parseable(svg.size()) ? svg.left(reading.rootEnd) : QByteArray();
     return readWithin(document, nullptr).whole ? document : QByteArray();
+}
+
+bool SvgInputLimits::declaresContent(const QByteArray &svg)
+{
+    return readWithin(svg, nullptr).declaredContent;
+}
+
+void SvgInputLimits::setUp(QXmlStreamReader &reader)
+{
+    // The renderer's own parse is namespace-aware, but an undeclared prefix is no fault of the limits.
+    reader.setNamespaceProcessing(false);
+    reader.setEntityExpansionLimit(0);
 }
 
 bool SvgInputLimits::read(const QByteArray &svg, const std::function<void(const QXmlStreamReader &)> &onToken)

@@ -2,13 +2,13 @@
 // The library as iconhost, a host without Qt, drives it: the sample database in both styles, many
 // threads asking at once, and icon content meant to break the renderer.
 #include "AppFolder.h"
+#include "EmbeddedPicture.h"
 #include "FixtureDb.h"
 #include "FixtureNames.h"
 #include "IconHostRun.h"
 #include "PixelCensus.h"
 #include "TestFiles.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -44,21 +44,14 @@ QByteArray repeated(const QByteArray &text, int count)
     return result;
 }
 
-QByteArray pngBytes(int width, int height)
+QByteArray pngBytes(int width, int height, QImage::Format pixels = QImage::Format_RGB32)
 {
-    QImage image(width, height, QImage::Format_ARGB32);
-    image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return EmbeddedPicture::bytes("PNG", width, height, pixels);
 }
 
 QByteArray embeddedPicture(const QByteArray &mimeType, const QByteArray &bytes)
 {
-    return "<image x=\"0\" y=\"0\" width=\"64\" height=\"48\" xlink:href=\"data:" + mimeType + ";base64,"
-            + bytes.toBase64() + "\"/>";
+    return EmbeddedPicture::element("x=\"0\" y=\"0\" width=\"64\" height=\"48\"", mimeType, bytes);
 }
 
 QByteArray billionLaughs()
@@ -68,6 +61,13 @@ QByteArray billionLaughs()
         dtd += "<!ENTITY a" + QByteArray::number(i) + " \"" + repeated("&a" + QByteArray::number(i - 1) + ";", 10)
                 + "\">";
     return dtd + "]>" + svg(kBlock + QByteArray("<desc>&a9;</desc>"));
+}
+
+// 100,000 references to an entity of 4000 characters: 296 KB that expand to 400 million characters.
+QByteArray entityAmplification()
+{
+    return "<!DOCTYPE svg [<!ENTITY e \"" + QByteArray(4000, 'x') + "\">]>"
+            + svg(kBlock + "<g class=\"" + repeated("&e;", 100000) + "\"/>");
 }
 
 // count red pictures of side x side, each within the bound of one picture, over the block.
@@ -229,6 +229,10 @@ void TestHostRendering::hostileIconNeverBreaksTheHost_data()
                                   << int(Transparent);
     QTest::newRow("nesting at the limit") << svg(repeated("<g>", 62) + kBlock + repeated("</g>", 62)) << int(Drawn);
     QTest::newRow("billion laughs") << billionLaughs() << int(Transparent);
+    QTest::newRow("entity amplification") << entityAmplification() << int(Transparent);
+    QTest::newRow("document type of an editor") << "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" "
+                                                   "\"http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd\">"
+                    + svg(kBlock) << int(StyleColour);
     // An external entity where it would be drawn: a path that fills the canvas.
     QTest::newRow("external entity") << "<!DOCTYPE svg [<!ENTITY x SYSTEM \"file://" + files + "/canvas.path\">]>"
                     + svg("<path d=\"&x;\"/>")
@@ -249,6 +253,10 @@ void TestHostRendering::hostileIconNeverBreaksTheHost_data()
     QTest::newRow("image from a file") << svg("<image width=\"64\" height=\"48\" xlink:href=\"" + files
                                               + "/red.png\"/>")
                                        << int(Transparent);
+    QTest::newRow("image from a file beside an embedded picture")
+            << svg("<image width=\"64\" height=\"48\" href=\"data:image/png;base64,"
+                   + pngBytes(4, 4, QImage::Format_ARGB32).toBase64() + "\" xlink:href=\"" + files + "/red.png\"/>")
+            << int(Transparent);
     QTest::newRow("image from a file URL")
             << svg("<image width=\"64\" height=\"48\" xlink:href=\"file://" + files + "/red.png\"/>")
             << int(Transparent);
@@ -260,6 +268,11 @@ void TestHostRendering::hostileIconNeverBreaksTheHost_data()
     QTest::newRow("embedded picture too large")
             << svg(embeddedPicture("image/png", pngBytes(1100, 1000))) << int(Transparent);
     QTest::newRow("small embedded picture") << svg(embeddedPicture("image/png", pngBytes(64, 48))) << int(Drawn);
+    // The renderer converts a picture with alpha as it loads it, through Qt's thread pool from 128 KiB.
+    QTest::newRow("embedded picture with alpha at its limit")
+            << svg(embeddedPicture("image/png", pngBytes(181, 181, QImage::Format_ARGB32))) << int(Drawn);
+    QTest::newRow("embedded picture with alpha over its limit")
+            << svg(embeddedPicture("image/png", pngBytes(182, 182, QImage::Format_ARGB32))) << int(Transparent);
     // Four mebipixels of embedded pictures in all; over that, the pictures are dropped and the rest drawn.
     QTest::newRow("embedded pictures at their total bound") << manyPictures(4, 1024) << int(OtherColours);
     QTest::newRow("100 embedded pictures of 1024x1024") << manyPictures(100, 1024) << int(StyleColour);

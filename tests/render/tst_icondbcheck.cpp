@@ -85,6 +85,9 @@ void TestIcondbCheck::findsWhatThePicturesShow_data()
     QTest::newRow("clip-path, ignored in every colour") << "clippath" << QStringList() << QString() << QString();
     QTest::newRow("not well-formed") << "broken" << blank << "not well-formed (line 1"
                                      << "make the file well-formed";
+    QTest::newRow("declares an entity") << "entities" << blank << "declares entities"
+                                        << "write the text and attributes in place";
+    QTest::newRow("document type without entities") << "doctype" << QStringList() << QString() << QString();
     QTest::newRow("nested too deep") << "nested" << blank << "nested deeper than 64 elements"
                                      << "nest fewer groups";
     QTest::newRow("over the draw budget") << "budget" << blank << "draws more than the library's budget"

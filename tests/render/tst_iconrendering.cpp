@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // getIconPngPath on an instance over a fixture database, in a process without a QGuiApplication.
 #include "CostlyIcon.h"
+#include "EmbeddedPicture.h"
 #include "FixtureDb.h"
 #include "FixtureNames.h"
 #include "IconPainter.h"
@@ -17,6 +18,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QtTest>
 
 #include <atomic>
@@ -106,6 +108,8 @@ private slots:
     void faultsAfterTheRootElement_data();
     void faultsAfterTheRootElement();
     void costlyIconIsDrawnWithinBudget();
+    void drawingStartsNoThreadOfQt_data();
+    void drawingStartsNoThreadOfQt();
     void existingFileIsTheAnswer();
     void emptyFileIsDrawnAgain();
     void failedSaveLeavesNoFile();
@@ -345,6 +349,52 @@ void TestIconRendering::costlyIconIsDrawnWithinBudget()
     const QImage picture(cachePath(pictureName(QStringLiteral("ab-20"), 1024, 1024)));
     QCOMPARE(picture.size(), QSize(1024, 1024));
     QCOMPARE(PixelCensus::of(picture, kWhite).transparent, 0);
+}
+
+// Qt hands large image conversions and smooth scaling to its global thread pool and waits for them;
+// where no thread can be started (a 32-bit host short of address space) that wait never ends. So no
+// drawing may start a thread: the renderer's conversion of embedded pictures with alpha as it loads
+// them, and the scaling up of a costly icon drawn smaller.
+void TestIconRendering::drawingStartsNoThreadOfQt_data()
+{
+    QTest::addColumn<QByteArray>("svg");
+    QTest::addColumn<QSize>("size");
+    const auto picture = [](int side, QImage::Format pixels) {
+        return "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+               "viewBox=\"0 0 64 48\">"
+                + EmbeddedPicture::element("width=\"64\" height=\"48\"", "image/png",
+                                           EmbeddedPicture::bytes("PNG", side, side, pixels))
+                + "</svg>";
+    };
+    QTest::newRow("embedded picture with alpha at its limit") << picture(181, QImage::Format_ARGB32) << QSize(64, 48);
+    QTest::newRow("embedded picture with alpha over its limit")
+            << picture(1024, QImage::Format_ARGB32) << QSize(64, 48);
+    QTest::newRow("opaque embedded picture at the pixel limit")
+            << picture(1024, QImage::Format_RGB32) << QSize(1024, 1024);
+    // Drawn smaller, yet at 131,072 pixels or more, from which Qt hands smooth scaling to its pool.
+    QTest::newRow("costly icon scaled up") << CostlyIcon::gradientLayers(20) << QSize(2048, 2048);
+}
+
+void TestIconRendering::drawingStartsNoThreadOfQt()
+{
+    QFETCH(QByteArray, svg);
+    QFETCH(QSize, size);
+    const QDir threads(QStringLiteral("/proc/self/task"));
+    if (!threads.exists())
+        QSKIP("the process's threads are known where /proc lists them");
+    // Ends the idle threads of the pool, which the drawing would use without starting one.
+    QThreadPool::globalInstance()->waitForDone();
+    const QStringList before = threads.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+
+    const QImage picture = IconPainter::paint(svg, IconStyle::Light, size.width(), size.height());
+
+    QCOMPARE(picture.size(), size);
+    QStringList started;
+    for (const QString &thread : threads.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (!before.contains(thread))
+            started.append(thread);
+    }
+    QCOMPARE(started, QStringList());
 }
 
 void TestIconRendering::existingFileIsTheAnswer()

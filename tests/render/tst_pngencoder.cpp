@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QRandomGenerator>
 #include <QtTest>
 
 namespace {
@@ -32,6 +33,53 @@ QImage gradient(int size)
     fill.setColorAt(0, QColor(255, 0, 0, 30));
     fill.setColorAt(1, QColor(0, 0, 255, 255));
     painter.fillRect(image.rect(), fill);
+    return image;
+}
+
+// count distinct opaque colours, one per pixel in turn, over size x size pixels.
+QImage colours(int count, int size)
+{
+    QImage image(size, size, QImage::Format_ARGB32);
+    for (int i = 0; i < size * size; ++i) {
+        const int colour = i % count;
+        image.setPixel(i % size, i / size, qRgb(colour % 256, colour / 256 * 64, 128));
+    }
+    return image;
+}
+
+// Rows that each rise from a random value in a random step from byte to byte, alpha included, so that
+// the Sub filter (a byte less the one of the pixel on its left) leaves the least of each row, and a
+// Sub filter that took the byte three back would leave even less and be chosen.
+QImage ramps(quint32 seed, int size)
+{
+    QRandomGenerator random(seed);
+    QImage image(size, size, QImage::Format_ARGB32);
+    for (int y = 0; y < size; ++y) {
+        const int start = random.bounded(256);
+        const int step = random.bounded(1, 4);
+        for (int x = 0; x < size; ++x) {
+            const auto byte = [&](int channel) { return (start + step * (4 * x + channel)) & 0xff; };
+            image.setPixel(x, y, qRgba(byte(0), byte(1), byte(2), byte(3)));
+        }
+    }
+    return image;
+}
+
+// A plane of colour that slopes in both directions, with random noise: the Paeth filter, which
+// predicts a pixel from its left, upper and upper left neighbours, leaves the least of it, and the
+// noise makes its predictor tie between neighbours of different values in every row.
+QImage slopes(quint32 seed, int size)
+{
+    QRandomGenerator random(seed);
+    QImage image(size, size, QImage::Format_ARGB32);
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const auto at = [&](int slopeX, int slopeY) {
+                return (slopeX * x + slopeY * y + random.bounded(4)) & 0xff;
+            };
+            image.setPixel(x, y, qRgba(at(3, 1), at(1, 2), at(2, 3), 0xff - (at(1, 1) & 0x3f)));
+        }
+    }
     return image;
 }
 
@@ -77,6 +125,12 @@ void TestPngEncoder::keepsEveryPixel_data()
     QTest::newRow("one colour, 256 px") << disc(256) << true << true;
     QTest::newRow("fully transparent") << transparent << true << false;
     QTest::newRow("gradient, 256 px") << gradient(256) << false << true;
+    // The palette holds 256 colours at most: one more takes the other path, whole.
+    QTest::newRow("256 colours") << colours(256, 128) << true << false;
+    QTest::newRow("257 colours") << colours(257, 128) << false << false;
+    // Rows that each filter must write for the decoder to undo exactly.
+    QTest::newRow("ramps along the rows") << ramps(1, 128) << false << false;
+    QTest::newRow("noisy slopes") << slopes(1, 128) << false << false;
 }
 
 void TestPngEncoder::keepsEveryPixel()

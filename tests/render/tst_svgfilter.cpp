@@ -2,13 +2,13 @@
 // The checks between an icon's bytes and the renderer: input limits, the drawing budget, and the
 // filtered copy the renderer gets.
 #include "CostlyIcon.h"
+#include "EmbeddedPicture.h"
 #include "SvgDrawBudget.h"
 #include "SvgDrawCost.h"
 #include "SvgEmbeddedImage.h"
 #include "SvgInputLimits.h"
 #include "SvgRenderFilter.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QSvgRenderer>
 #include <QXmlStreamReader>
@@ -44,22 +44,25 @@ QByteArray paddedTo(int size)
     return svg("<!--" + QByteArray(size - frame.size(), 'x') + "-->");
 }
 
-QByteArray embedded(const char *format, const QByteArray &mimeType, int width, int height)
+QByteArray embedded(const QByteArray &mimeType, const QByteArray &bytes)
 {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return "<image id=\"picture\" width=\"16\" height=\"16\" xlink:href=\"data:" + mimeType + ";base64,"
-            + bytes.toBase64() + "\"/>";
+    return EmbeddedPicture::element("id=\"picture\" width=\"16\" height=\"16\"", mimeType, bytes);
 }
 
-QByteArray embeddedSvg()
+QByteArray embedded(const char *format, const QByteArray &mimeType, int width, int height,
+                    QImage::Format pixels = QImage::Format_RGB32)
 {
-    return "<image id=\"picture\" width=\"16\" height=\"16\" xlink:href=\"data:image/svg+xml;base64,"
-            + svg("<path d=\"M0 0h16v16H0z\"/>").toBase64() + "\"/>";
+    return embedded(mimeType, EmbeddedPicture::bytes(format, width, height, pixels));
+}
+
+// The header of a GIF picture of one frame, without its pixels: enough to be measured, and the reader
+// tells whether it has alpha only by decoding it.
+QByteArray gifHeader(int width, int height)
+{
+    const auto littleEndian = [](int value) { return QByteArray(1, char(value & 0xff)) + char(value >> 8); };
+    const QByteArray size = littleEndian(width) + littleEndian(height);
+    return "GIF89a" + size + QByteArray(3, '\0') + ',' + QByteArray(4, '\0') + size
+            + QByteArray("\0\x02\x02\x44\x01\0;", 7);
 }
 
 // count paths of 200 edges, each from the top of the 16x16 canvas to its bottom and back.
@@ -102,6 +105,8 @@ class TestSvgFilter : public QObject
 private slots:
     void inputLimits_data();
     void inputLimits();
+    void declarationsNeverGrowTheInput_data();
+    void declarationsNeverGrowTheInput();
     void parseableBytes_data();
     void parseableBytes();
     void drawBudget_data();
@@ -126,13 +131,58 @@ void TestSvgFilter::inputLimits_data()
     QTest::newRow("one byte more") << paddedTo(1024 * 1024 + 1) << false;
     QTest::newRow("truncated") << QByteArray(kSvgOpen) + "<path/>" << false;
     QTest::newRow("two roots") << svg("") + svg("") << false;
-    QTest::newRow("small internal entity") << "<!DOCTYPE svg [<!ENTITY e \"x\">]>" + svg("<desc>&e;</desc>") << true;
     QTest::newRow("undeclared entity") << svg("<desc>&e;</desc>") << false;
     QTest::newRow("external DTD, as editors write it") << "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" "
                                                           "\"http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd\">"
                     + svg("<path/>") << true;
-    QTest::newRow("entity in an attribute")
-            << QByteArray("<!DOCTYPE svg [<!ENTITY ns \"http://www.w3.org/2000/svg\">]><svg xmlns=\"&ns;\"/>") << true;
+    QTest::newRow("internal subset that adds nothing")
+            << "<!DOCTYPE svg [<!ELEMENT svg ANY><!ATTLIST svg version CDATA #IMPLIED>]>" + svg("<path/>") << true;
+    QTest::newRow("attribute default that no element takes")
+            << "<!DOCTYPE svg [<!ATTLIST path class CDATA \"x\">]>" + svg("<path class=\"y\"/>") << true;
+    QTest::newRow("attribute default taken")
+            << "<!DOCTYPE svg [<!ATTLIST path class CDATA \"x\">]>" + svg("<path/>") << false;
+    // Icons need no entities: every declaration of one is refused, used or not, however small.
+    QTest::newRow("internal entity in text") << "<!DOCTYPE svg [<!ENTITY e \"x\">]>" + svg("<desc>&e;</desc>") << false;
+    QTest::newRow("internal entity in an attribute")
+            << QByteArray("<!DOCTYPE svg [<!ENTITY ns \"http://www.w3.org/2000/svg\">]><svg xmlns=\"&ns;\"/>") << false;
+    QTest::newRow("unused internal entity") << "<!DOCTYPE svg [<!ENTITY e \"\">]>" + svg("<path/>") << false;
+    QTest::newRow("parameter entity") << "<!DOCTYPE svg [<!ENTITY % p \"\">%p;]>" + svg("<path/>") << false;
+    QTest::newRow("external entity") << "<!DOCTYPE svg [<!ENTITY x SYSTEM \"x.txt\">]>" + svg("<path/>") << false;
+}
+
+// What the reader makes of the bytes for the limits never outgrows them: 1000 references to an entity of
+// 4000 characters would make four million (the reader bounds each reference, not their sum), and so
+// would 1000 elements that each take a default value of 4000 characters. Refused before the first
+// reference is expanded, wherever the references are, and at the first element that takes a default.
+void TestSvgFilter::declarationsNeverGrowTheInput_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    const QByteArray entity = "<!ENTITY e \"" + QByteArray(4000, 'x') + "\">";
+    const QByteArray references = repeated("&e;", 1000);
+    QTest::newRow("in an attribute") << "<!DOCTYPE svg [" + entity + "]>" + svg("<path class=\"" + references + "\"/>");
+    QTest::newRow("in text") << "<!DOCTYPE svg [" + entity + "]>" + svg("<desc>" + references + "</desc>");
+    // Both are expanded inside the declaration, before the reader reports it.
+    QTest::newRow("in a default attribute value")
+            << "<!DOCTYPE svg [" + entity + "<!ATTLIST svg class CDATA \"" + references + "\">]>" + svg("<path/>");
+    QTest::newRow("attribute default") << "<!DOCTYPE svg [<!ATTLIST path class CDATA \"" + QByteArray(4000, 'x')
+                    + "\">]>" + svg(repeated("<path/>", 1000));
+    QTest::newRow("parameter entity declaring another") << "<!DOCTYPE svg [<!ENTITY % p \"<!ENTITY e '"
+                    + QByteArray(4000, 'x') + "'>\">" + repeated("%p;", 1000) + "]>" + svg("<path/>");
+}
+
+void TestSvgFilter::declarationsNeverGrowTheInput()
+{
+    QFETCH(QByteArray, bytes);
+    qint64 characters = 0;
+    const bool read = SvgInputLimits::read(bytes, [&](const QXmlStreamReader &reader) {
+        characters += reader.text().size();
+        for (const QXmlStreamAttribute &attribute : reader.attributes())
+            characters += attribute.value().size();
+    });
+
+    QVERIFY(!read);
+    QVERIFY(!SvgInputLimits::accepts(bytes));
+    QVERIFY2(characters <= bytes.size(), qPrintable(QString::number(characters)));
 }
 
 void TestSvgFilter::inputLimits()
@@ -264,12 +314,23 @@ void TestSvgFilter::renderable_data()
     QTest::newRow("processing instructions")
             << "<?xml-stylesheet href=\"a.css\"?>" + svg(blockPath + "<?xml-stylesheet href=\"b.css\"?>") << true
             << block << QStringList{QStringLiteral("xml-stylesheet")};
-    QTest::newRow("document type") << "<!DOCTYPE svg [<!ENTITY e \"entity-text\">]>"
-                    + svg(blockPath + "<desc>&e;</desc>")
-                                   << true << (block + QStringList{QStringLiteral("entity-text")})
-                                   << QStringList{QStringLiteral("DOCTYPE"), QStringLiteral("ENTITY")};
+    QTest::newRow("document type") << "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" \"svg11.dtd\">" + svg(blockPath)
+                                   << true << block << QStringList{QStringLiteral("DOCTYPE"), QStringLiteral("svg11")};
+    QTest::newRow("document type declaring an entity")
+            << "<!DOCTYPE svg [<!ENTITY e \"entity-text\">]>" + svg(blockPath + "<desc>&e;</desc>") << true << none
+            << (block + QStringList{QStringLiteral("entity-text")});
     QTest::newRow("image from a file") << svg(blockPath + "<image id=\"picture\" xlink:href=\"/tmp/a.png\"/>") << true
                                        << block << QStringList{QStringLiteral("picture")};
+    // The renderer draws the file of one reference whatever the other holds.
+    const QByteArray picture = EmbeddedPicture::bytes("PNG", 16, 16).toBase64();
+    QTest::newRow("image from a file and an embedded picture")
+            << svg(blockPath + "<image id=\"picture\" href=\"data:image/png;base64," + picture
+                   + "\" xlink:href=\"/tmp/a.png\"/>")
+            << true << block << QStringList{QStringLiteral("picture")};
+    QTest::newRow("embedded picture and an image from a file")
+            << svg(blockPath + "<image id=\"picture\" xlink:href=\"data:image/png;base64," + picture
+                   + "\" href=\"/tmp/a.png\"/>")
+            << true << block << QStringList{QStringLiteral("picture")};
     QTest::newRow("image without a reference")
             << svg(blockPath + "<image id=\"picture\"/>") << true << block << QStringList{QStringLiteral("picture")};
     QTest::newRow("embedded PNG") << svg(embedded("PNG", "image/png", 32, 32)) << true
@@ -278,7 +339,23 @@ void TestSvgFilter::renderable_data()
                                                       << QStringList{QStringLiteral("picture")} << none;
     QTest::newRow("embedded PNG over the pixel limit")
             << svg(embedded("PNG", "image/png", 1025, 1024)) << true << none << QStringList{QStringLiteral("picture")};
-    QTest::newRow("embedded SVG") << svg(embeddedSvg()) << true << none << QStringList{QStringLiteral("picture")};
+    QTest::newRow("embedded SVG") << svg(embedded("image/svg+xml", svg("<path d=\"M0 0h16v16H0z\"/>"))) << true << none
+                                  << QStringList{QStringLiteral("picture")};
+    // Less than 128 KiB once decoded: 181x181 is the largest square.
+    QTest::newRow("embedded PNG with alpha at its pixel limit")
+            << svg(embedded("PNG", "image/png", 181, 181, QImage::Format_ARGB32)) << true
+            << QStringList{QStringLiteral("picture")} << none;
+    QTest::newRow("embedded PNG with alpha over its pixel limit")
+            << svg(embedded("PNG", "image/png", 182, 182, QImage::Format_ARGB32)) << true << none
+            << QStringList{QStringLiteral("picture")};
+    QTest::newRow("opaque embedded PNG of the same size")
+            << svg(embedded("PNG", "image/png", 182, 182)) << true << QStringList{QStringLiteral("picture")} << none;
+    QTest::newRow("embedded GIF at the limit of pictures with alpha")
+            << svg(embedded("image/gif", gifHeader(181, 181))) << true << QStringList{QStringLiteral("picture")}
+            << none;
+    QTest::newRow("embedded GIF over the limit of pictures with alpha")
+            << svg(embedded("image/gif", gifHeader(182, 182))) << true << none
+            << QStringList{QStringLiteral("picture")};
     // Four pictures at the pixel limit make the bound of all pictures together; <use> copies count.
     const QByteArray atLimit = embedded("PNG", "image/png", 1024, 1024);
     const QStringList pictureData = {QStringLiteral("data:image/png")};

@@ -33,8 +33,12 @@ IconFinding refusal(const QByteArray &svg)
     if (svg.size() > SvgInputLimits::kMaxBytes)
         return blank(QStringLiteral("larger than %1 bytes, the library's input limit").arg(SvgInputLimits::kMaxBytes),
                      QStringLiteral("make the file smaller (embedded pictures, path data)"));
+    if (SvgInputLimits::declaresContent(svg))
+        return blank(QStringLiteral("its document type declaration declares entities or default attribute values, "
+                                    "which the library refuses"),
+                     QStringLiteral("write the text and attributes in place and remove their declarations"));
     QXmlStreamReader reader(svg);
-    reader.setNamespaceProcessing(false);
+    SvgInputLimits::setUp(reader);
     while (!reader.atEnd())
         reader.readNext();
     if (reader.hasError())
