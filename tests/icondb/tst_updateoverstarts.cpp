@@ -116,6 +116,8 @@ private slots:
     void foreignFileUnderTheNextName_data();
     void foreignFileUnderTheNextName();
     void foreignFileUnderTheNextNameWhileAnInstanceRuns();
+    void ownFileUnderTheNextName_data();
+    void ownFileUnderTheNextName();
     void conditionalRequests_data();
     void conditionalRequests();
     void refusedOffersAreNotFetchedAgain_data();
@@ -492,6 +494,38 @@ void UpdateOverStartsTest::foreignFileUnderTheNextNameWhileAnInstanceRuns()
     }
     QCOMPARE(TestFiles::readFile(folder.downloadedDbPath()), offered);
     QCOMPARE(TestFiles::readFile(next), content);
+}
+
+void UpdateOverStartsTest::ownFileUnderTheNextName_data()
+{
+    QTest::addColumn<IconDbVersions>("main");  // kNone: no deviceicon_dl.db
+    QTest::addColumn<IconDbVersions>("next");
+    QTest::addColumn<IconDbVersions>("expected");  // in deviceicon_dl.db afterwards, and in use
+    QTest::newRow("newer than the main one") << IconDbVersions{7, 2} << IconDbVersions{8, 2} << IconDbVersions{8, 2};
+    QTest::newRow("older than the main one") << IconDbVersions{7, 2} << IconDbVersions{6, 2} << IconDbVersions{7, 2};
+    QTest::newRow("same as the main one") << IconDbVersions{7, 2} << IconDbVersions{7, 2} << IconDbVersions{7, 2};
+    QTest::newRow("no main one") << kNone << IconDbVersions{7, 2} << IconDbVersions{7, 2};
+}
+
+// A database the library installed under the next name while the main one was held open goes into
+// place at the next start when it is newer, and is dropped when it is not: never a step back.
+void UpdateOverStartsTest::ownFileUnderTheNextName()
+{
+    QFETCH(IconDbVersions, main);
+    QFETCH(IconDbVersions, next);
+    QFETCH(IconDbVersions, expected);
+    AppFolder folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(FixtureDb::write(folder.shippedDbPath(), FixtureDb::standard(5, 2)));
+    if (main != kNone)
+        QVERIFY(FixtureDb::write(folder.downloadedDbPath(), FixtureDb::standard(main.version, main.styleVersion)));
+    QVERIFY(FixtureDb::write(folder.nextDownloadedDbPath(), FixtureDb::standard(next.version, next.styleVersion)));
+
+    LogCapture log(LogCapture::AllThreads);
+    QCOMPARE(inUse(folder), expected);
+    QCOMPARE(IconDbVersions::readFile(folder.downloadedDbPath()), expected);
+    QVERIFY(!QFile::exists(folder.nextDownloadedDbPath()));
+    QCOMPARE(log.warnings(), QStringList());
 }
 
 void UpdateOverStartsTest::conditionalRequests_data()
