@@ -123,6 +123,16 @@ bool DownloadManager::notModified() const
     return m_notModified;
 }
 
+int DownloadManager::httpStatus() const
+{
+    return m_httpStatus;
+}
+
+QByteArray DownloadManager::retryAfter() const
+{
+    return m_retryAfter;
+}
+
 QByteArray DownloadManager::etag() const
 {
     return m_etag;
@@ -235,7 +245,9 @@ void DownloadManager::downloadFinished()
     QNetworkReply *reply = m_reply;
     m_reply = nullptr;
     m_file.close();
-    m_notModified = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 304;
+    m_httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    m_notModified = m_httpStatus == 304;
+    m_retryAfter = reply->rawHeader("Retry-After");
     m_etag = reply->rawHeader("ETag");
     m_lastModified = reply->rawHeader("Last-Modified");
     const bool noError = reply->error() == QNetworkReply::NoError;

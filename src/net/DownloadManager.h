@@ -73,6 +73,9 @@ public:
     bool notModified() const;
     // After finished(): true when the transfer failed because the file passed setMaxBytes().
     bool tooLarge() const;
+    // After finished(): the answer's HTTP status (0 when none arrived) and its Retry-After header.
+    int httpStatus() const;
+    QByteArray retryAfter() const;
     // After finished(): the answer's validators (ETag, Last-Modified); empty when it sent none.
     QByteArray etag() const;
     QByteArray lastModified() const;
@@ -113,6 +116,8 @@ private:
     QList<QPair<QByteArray, QByteArray>> m_rawHeaders;
     bool m_notModified = false;
     bool m_tooLarge = false;
+    int m_httpStatus = 0;
+    QByteArray m_retryAfter;
     QByteArray m_etag;
     QByteArray m_lastModified;
     qint64 m_received = 0;

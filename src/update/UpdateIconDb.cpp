@@ -3,6 +3,7 @@
 
 #include "FeedAddress.h"
 #include "IconLibLog.h"
+#include "RetryAfter.h"
 #include "UpdateIntervals.h"
 #include "UpdateRequestRules.h"
 
@@ -63,7 +64,7 @@ UpdateRecord::Offer UpdateIconDb::offer() const
 bool UpdateIconDb::hasPendingOffer() const
 {
     const std::lock_guard<std::mutex> lock(m_downloadUrlMutex);
-    return !m_feedSettled && !m_offer.isEmpty();
+    return !m_feedSettled && !m_offer.isEmpty() && !RetryAfter::holds(m_retryAfter, QDateTime::currentDateTimeUtc());
 }
 
 QDateTime UpdateIconDb::retryAfter() const

@@ -65,7 +65,8 @@ public:
     // The offer this check accepted for download (with its file's validators once downloaded);
     // empty while there is none.
     UpdateRecord::Offer offer() const;
-    // True while the check has accepted an offer that is not settled: a download of it may run.
+    // True while the check has accepted an offer that is not settled, and its server asked for no
+    // pause: a download of it may run.
     bool hasPendingOffer() const;
     // When the feed's server asked not to be asked again before a time: that time (UTC), else null.
     QDateTime retryAfter() const;

@@ -104,6 +104,9 @@ void UpdateIconDb::keepDownloadResult(const DownloadManager *manager)
         else
             m_offer.validators = {manager->etag(), manager->lastModified()};
     }
+    // A busy server names a time: no check asks the feed before it, for its database neither.
+    if (manager->httpStatus() == 429 || manager->httpStatus() == 503)
+        keepRetryAfter(manager->retryAfter());
     const bool judged = m_gate && m_gate->transferEnded(manager->savedFile());
     // Judged and remembered, known to be installed, or too large: nothing more to fetch for this
     // offer. A failed transfer (or installation) leaves it to a request and the next check.

@@ -129,7 +129,8 @@ void UpdateIconDb::keepRetryAfter(const QByteArray &header)
     if (!until.isValid())
         return;
     qCWarning(lcIconLib).noquote() << "the update server asks not to be asked again before"
-                                   << until.toString(Qt::ISODate) << "(" + m_feedUrl + ")";
+                                   << until.toString(Qt::ISODate) + QStringLiteral(": the feed") << m_feedUrl
+                                   << "is not asked until then";
     const std::lock_guard<std::mutex> lock(m_downloadUrlMutex);
     m_retryAfter = until;
     m_record.setRetryAfter(m_feedUrl, until);

@@ -709,15 +709,18 @@ void UpdateOverStartsTest::retryAfter_data()
 {
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("header");
-    QTest::addColumn<bool>("askedAgain");  // at the next start
-    QTest::newRow("503, seconds") << 503 << QByteArray("3600") << false;
-    QTest::newRow("429, seconds") << 429 << QByteArray("120") << false;
+    QTest::addColumn<bool>("askedAgain");    // at the next start
+    QTest::addColumn<bool>("databaseBusy");  // the database answers so, else the feed
+    QTest::newRow("503, seconds") << 503 << QByteArray("3600") << false << false;
+    QTest::newRow("429, seconds") << 429 << QByteArray("120") << false << false;
     QTest::newRow("503, a date to come")
-            << 503 << QDateTime::currentDateTimeUtc().addDays(1).toString(Qt::RFC2822Date).toLatin1() << false;
+            << 503 << QDateTime::currentDateTimeUtc().addDays(1).toString(Qt::RFC2822Date).toLatin1() << false << false;
     QTest::newRow("503, a date gone by")
-            << 503 << QDateTime::currentDateTimeUtc().addDays(-1).toString(Qt::RFC2822Date).toLatin1() << true;
-    QTest::newRow("503 without Retry-After") << 503 << QByteArray() << true;
-    QTest::newRow("404 with Retry-After") << 404 << QByteArray("3600") << true;
+            << 503 << QDateTime::currentDateTimeUtc().addDays(-1).toString(Qt::RFC2822Date).toLatin1() << true << false;
+    QTest::newRow("503 without Retry-After") << 503 << QByteArray() << true << false;
+    QTest::newRow("404 with Retry-After") << 404 << QByteArray("3600") << true << false;
+    QTest::newRow("database 503, seconds") << 503 << QByteArray("3600") << false << true;
+    QTest::newRow("database 429, seconds") << 429 << QByteArray("3600") << false << true;
 }
 
 void UpdateOverStartsTest::retryAfter()
@@ -725,20 +728,30 @@ void UpdateOverStartsTest::retryAfter()
     QFETCH(int, status);
     QFETCH(QByteArray, header);
     QFETCH(bool, askedAgain);
+    QFETCH(bool, databaseBusy);
     AppFolder folder;
     QVERIFY(folder.isValid());
     QVERIFY(FixtureDb::write(folder.shippedDbPath(), FixtureDb::standard(5, 2)));
     TestUpdateHost::Answer busy = TestUpdateHost::Answer::bytes("busy", status);
     if (!header.isEmpty())
         busy.headers.append({"Retry-After", header});
-    m_host.setRoute(kFeedPath, busy);
+    if (databaseBusy)
+        offer({7, 2});
+    m_host.setRoute(databaseBusy ? kDbPath : kFeedPath, busy);
 
-    start(folder);
+    {
+        TalCServerIconDB db(folder.appDir(), folder.downloadDir(), IconStyle::Light, m_host.url(kFeedPath), 0);
+        TalCServerIconDBProbe probe(db);
+        QVERIFY(waitWithoutEvents([&] { return probe.worker()->isCheckDone(); }));
+        // Nor does a request fetch the offer meanwhile.
+        probe.checkDefaultIconUpdate();
+    }
     QCOMPARE(requestsFor(kFeedPath), 1);
+    QCOMPARE(transfers(), databaseBusy ? 1 : 0);
     offer({7, 2});
     start(folder);
     QCOMPARE(requestsFor(kFeedPath), askedAgain ? 2 : 1);
-    QCOMPARE(transfers(), askedAgain ? 1 : 0);
+    QCOMPARE(transfers(), (databaseBusy ? 1 : 0) + (askedAgain ? 1 : 0));
 }
 
 // Announced 3, the file holds 2: refused as older at the first start. Later starts transfer
