@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "ProcessClaim.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QStringList>
 
 namespace {
 std::unique_ptr<QLockFile> makeLock(const QString &path)
@@ -36,16 +38,19 @@ void ProcessClaim::release()
     m_held = false;
     // Someone removed the claim's file, or its folder (a host of an earlier version sweeping it).
     // Qt would warn, outside the library's category, that it cannot remove it: an empty file put
-    // back goes quietly; where not even that can be made, the claim is let go without unlocking.
+    // back goes quietly, and so do the folders made again for it.
+    QStringList made;
     if (!QFileInfo::exists(m_path)) {
-        QFile stub(m_path);
-        if (!stub.open(QIODevice::WriteOnly)) {
-            m_lock.release();
-            m_lock = makeLock(m_path);
-            return;
-        }
+        for (QString folder = QFileInfo(m_path).absolutePath(); !QFileInfo::exists(folder);
+             folder = QFileInfo(folder).absolutePath())
+            made.append(folder);
+        if (!made.isEmpty())
+            QDir().mkpath(made.constFirst());
+        QFile(m_path).open(QIODevice::WriteOnly);
     }
     m_lock->unlock();
+    for (const QString &folder : made)
+        QDir().rmdir(folder);
 }
 
 bool ProcessClaim::isClaimed(const QString &lockPath)

@@ -147,10 +147,22 @@ bool OnlineDbHandOver::settle(const QString &staged)
     return true;
 }
 
-bool OnlineDbHandOver::claimTransfer()
+// The record this check started from may be older than another instance's or process's transfer
+// of the same offer: asked again under the claim, so that no offer is transferred twice.
+TransferGate::Claim OnlineDbHandOver::claimTransfer()
 {
-    const std::lock_guard<std::mutex> lock(m_transferLock);
-    return m_transfer && m_transfer->tryClaim();
+    {
+        const std::lock_guard<std::mutex> lock(m_transferLock);
+        if (!m_transfer || !m_transfer->tryClaim())
+            return Claim::Busy;
+    }
+    const UpdateRecord::Offer offer = m_worker ? m_worker->offer() : UpdateRecord::Offer();
+    const bool installedExists = QFileInfo::exists(m_mainPath) || QFileInfo::exists(m_nextPath);
+    const bool judged = !offer.isEmpty() && loadRecord(installedExists).judged(offer);
+    if (!judged && !(m_worker && !offer.announced.isNewerThan(installedVersions())))
+        return Claim::Granted;
+    releaseTransfer();
+    return Claim::Settled;
 }
 
 bool OnlineDbHandOver::transferEnded(const QString &savedFile)

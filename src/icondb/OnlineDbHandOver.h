@@ -77,7 +77,7 @@ public:
     // Removes what writes of the library cut short by a crash left in the download folder.
     void removeLeftovers();
 
-    bool claimTransfer() override;
+    Claim claimTransfer() override;
     bool transferEnded(const QString &savedFile) override;
 
 private:

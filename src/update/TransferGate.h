@@ -10,8 +10,14 @@ class TransferGate
 {
 public:
     virtual ~TransferGate() = default;
-    // True when this instance may transfer now; false while another transfers into the same folder.
-    virtual bool claimTransfer() = 0;
+    enum class Claim
+    {
+        Granted,  // this instance transfers now
+        Busy,     // another instance or process transfers into the same folder now
+        Settled   // another one has already transferred and judged this offer, or installed as new a file
+    };
+    // Asked with the offer about to be transferred.
+    virtual Claim claimTransfer() = 0;
     // The transfer ended: savedFile is the complete file, empty when there is none (failed, not
     // modified, or it could not start). The file is judged, installed or refused, and remembered,
     // before the next transfer may start. True when it was: the offer needs no other transfer.

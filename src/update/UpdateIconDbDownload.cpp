@@ -83,10 +83,17 @@ void UpdateIconDb::runDownload(EventWait *wait, int timeoutMs)
 // Another instance or host process transferring into the same download folder does it for all.
 bool UpdateIconDb::passGate()
 {
-    if (!m_gate || m_gate->claimTransfer())
+    const TransferGate::Claim claim = m_gate ? m_gate->claimTransfer() : TransferGate::Claim::Granted;
+    if (claim == TransferGate::Claim::Granted)
         return true;
-    qCDebug(lcIconLib).noquote() << "UpdateIconDb::downloadOnlineDb another transfer into" << m_downloadDir
-                                 << "runs; left to it:" << downloadUrl();
+    if (claim == TransferGate::Claim::Settled) {
+        settleFeed();
+        qCDebug(lcIconLib).noquote() << "UpdateIconDb::downloadOnlineDb already transferred by another:"
+                                     << downloadUrl();
+    } else {
+        qCDebug(lcIconLib).noquote() << "UpdateIconDb::downloadOnlineDb another transfer into" << m_downloadDir
+                                     << "runs; left to it:" << downloadUrl();
+    }
     return false;
 }
 

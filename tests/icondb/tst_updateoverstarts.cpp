@@ -128,6 +128,7 @@ private slots:
     void retryAfter();
     void settledOfferWritesNothing();
     void twoProcessesStartTogether();
+    void checkFindsTheOfferTransferredMeanwhile();
     void stalledTransferEnds_data();
     void stalledTransferEnds();
     void longLivedInstanceGetsTheUpdate();
@@ -854,6 +855,38 @@ void UpdateOverStartsTest::longLivedInstanceGetsTheUpdate()
                              10000);
     QCOMPARE(transfers(), 1);
     QCOMPARE(TestFiles::readFile(folder.downloadedDbPath()), released);
+}
+
+// A check that began before another instance transferred and installed the same offer (its record
+// does not know it yet) finds that out when it would transfer, and does not.
+void UpdateOverStartsTest::checkFindsTheOfferTransferredMeanwhile()
+{
+    AppFolder folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(FixtureDb::write(folder.shippedDbPath(), FixtureDb::standard(5, 2)));
+    const QByteArray offered = offer({7, 2});
+    const QString slowFeed = QStringLiteral("/slow.xml");
+    TestUpdateHost::Answer slow = TestUpdateHost::Answer::bytes(feedText(7, 2, m_host.url(kDbPath)));
+    // Long enough for the other check to transfer and install first, even on a busy machine.
+    slow.delayMs = 5000;
+    m_host.setRoute(slowFeed, slow);
+
+    TalCServerIconDB late(folder.appDir(), folder.downloadDir(), IconStyle::Light, m_host.url(slowFeed), 0);
+    TalCServerIconDBProbe lateProbe(late);
+    {
+        TalCServerIconDB early(folder.appDir(), folder.downloadDir(), IconStyle::Light, m_host.url(kFeedPath), 0);
+        TalCServerIconDBProbe earlyProbe(early);
+        QVERIFY(waitWithoutEvents([&] { return earlyProbe.worker()->isCheckDone(); }));
+        QCOMPARE(transfers(), 1);
+        QVERIFY(!lateProbe.worker()->isCheckDone());
+    }
+    QVERIFY(waitWithoutEvents([&] { return lateProbe.worker()->isCheckDone(); }));
+    QCOMPARE(transfers(), 1);
+    // Nor does a request transfer it; it takes the installed file into use.
+    lateProbe.checkDefaultIconUpdate();
+    QCOMPARE(transfers(), 1);
+    QCOMPARE(lateProbe.openFile(), folder.downloadedDbPath());
+    QCOMPARE(TestFiles::readFile(folder.downloadedDbPath()), offered);
 }
 
 void UpdateOverStartsTest::stalledTransferEnds_data()
