@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -131,6 +132,8 @@ private:
     bool m_feedSettled = false;
     bool m_offerNotModified = false;
     bool m_offerTooLarge = false;
+    // This check's file is to be asked for again (see rememberOffer()); set on the transfer's thread.
+    mutable std::atomic<bool> m_fileAskedAgain{false};
     QString m_folderClaimPath;
     QString m_installedSignature;
     // The transfer claim is taken on the worker's thread and given up on the instance's.

@@ -641,10 +641,19 @@ void UpdateOverStartsTest::refusedOffersAreNotFetchedAgain()
     LogCapture log(LogCapture::AllThreads);
     for (int i = 0; i < kStarts; ++i)
         start(folder);
-    QCOMPARE(transfers(), 1);
+    // From a server with validators the file is asked for again, conditionally: a 304 each time.
+    QCOMPARE(transfers() - conditionalRequestsFor(kDbPath), 1);
+    QCOMPARE(conditionalRequestsFor(kDbPath), validators ? kStarts - 1 : 0);
     QCOMPARE(log.warnings().size(), 1);
     QVERIFY2(log.warnings().constFirst().contains(warning), qPrintable(log.warnings().constFirst()));
     QCOMPARE(inUse(folder).version, 5);
+    // Fixed in place at the same address (the server's validators change): judged again, taken.
+    if (validators && file == QLatin1String("garbage")) {
+        const QByteArray fixed = databaseOf({7, 2});
+        m_host.setRoute(kDbPath, withEtag(TestUpdateHost::Answer::bytes(fixed), "db-fixed"));
+        start(folder);
+        QCOMPARE(TestFiles::readFile(folder.downloadedDbPath()), fixed);
+    }
     // Republished at the same address with the same numbers, only the digest told apart: a new
     // offer, fetched.
     if (file == QLatin1String("digest")) {
@@ -653,7 +662,7 @@ void UpdateOverStartsTest::refusedOffersAreNotFetchedAgain()
                 kFeedPath,
                 TestUpdateHost::Answer::bytes(withSha256(feedText(7, 2, m_host.url(kDbPath)), sha256Hex(fixed))));
         start(folder);
-        QCOMPARE(transfers(), 2);
+        QCOMPARE(transfers() - conditionalRequestsFor(kDbPath), 2);
         QCOMPARE(TestFiles::readFile(folder.downloadedDbPath()), fixed);
     }
 }
