@@ -171,13 +171,49 @@ TransferGate::Claim OnlineDbHandOver::claimTransfer()
 
 bool OnlineDbHandOver::transferEnded(const QString &savedFile)
 {
-    bool judged = false;
-    if (!savedFile.isEmpty() && m_worker) {
-        judged = settle(savedFile);
-        m_staging.discardStagedFile();
+    if (savedFile.isEmpty() || !m_worker) {
+        releaseTransfer();
+        return false;
     }
+    if (!settle(savedFile)) {
+        // Kept, and so is the transfer claim: nobody transfers the offer again meanwhile.
+        const std::lock_guard<std::mutex> lock(m_transferLock);
+        m_pendingInstall = savedFile;
+        return true;
+    }
+    m_staging.discardStagedFile();
     releaseTransfer();
-    return judged;
+    return true;
+}
+
+bool OnlineDbHandOver::hasPendingInstall() const
+{
+    const std::lock_guard<std::mutex> lock(m_transferLock);
+    return !m_pendingInstall.isEmpty();
+}
+
+// Once more, then it is given up: the next check transfers the offer again.
+void OnlineDbHandOver::installPending()
+{
+    QString staged;
+    {
+        const std::lock_guard<std::mutex> lock(m_transferLock);
+        staged.swap(m_pendingInstall);
+    }
+    if (staged.isEmpty())
+        return;
+    if (install(staged))
+        rememberOffer(UpdateRecord::Verdict::Installed);
+    m_staging.discardStagedFile();
+    releaseTransfer();
+}
+
+void OnlineDbHandOver::moveNextIntoPlace()
+{
+    // A file of the host's under that name was told about at the start.
+    QString reason;
+    if (m_updateEnabled && !nextIsForeign(&reason))
+        settleInstalled();
 }
 
 UpdateRecord OnlineDbHandOver::workerRecord() const
@@ -246,7 +282,8 @@ void OnlineDbHandOver::rememberSettledCheck()
     } else if (tooLarge) {
         // Told once, when it was refused; the same offer is not transferred again.
         rememberOffer(UpdateRecord::Verdict::Refused);
-    } else if (settled && !m_fileAskedAgain) {
+    } else if (settled && !m_fileAskedAgain && !hasPendingInstall()) {
+        // A file still to be installed, or to be asked for again, needs the feed read afresh.
         const UpdateRecord checked = workerRecord();
         if (const UpdateRecord::Feed *feed = checked.feed(feedUrl))
             updateRecord([&](UpdateRecord &record) { record.setFeedValidators(feedUrl, feed->validators); });

@@ -133,7 +133,8 @@ void ProcessClaimTest::claimWhoseFileWasRemovedGoesQuietly()
     const QString path = folder + QStringLiteral("/claim.lock");
     ProcessClaim claim(path);
     QVERIFY(claim.tryClaim());
-    QVERIFY(folderToo ? QDir(folder).removeRecursively() : QFile::remove(path));
+    if (!(folderToo ? QDir(folder).removeRecursively() : QFile::remove(path)))
+        QSKIP("a held claim's file cannot be removed here (Windows keeps it while it is open)");
 
     g_messages.clear();
     const QtMessageHandler previous = qInstallMessageHandler(keepMessage);

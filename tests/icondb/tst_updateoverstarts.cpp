@@ -377,7 +377,7 @@ void UpdateOverStartsTest::twoInstancesShareADownloadFolder()
     QCOMPARE(TestFiles::readFile(folder.downloadedDbPath()), offered);
     for (TalCServerIconDBProbe *probe : {&first, &second}) {
         probe->checkDefaultIconUpdate();
-        QCOMPARE(probe->openFile(), folder.downloadedDbPath());
+        QCOMPARE(QDir::fromNativeSeparators(probe->openFile()), folder.downloadedDbPath());
         QCOMPARE(probe->queryDbVersion(), 7);
     }
     instances[0].reset();
@@ -894,7 +894,7 @@ void UpdateOverStartsTest::checkFindsTheOfferTransferredMeanwhile()
     // Nor does a request transfer it; it takes the installed file into use.
     lateProbe.checkDefaultIconUpdate();
     QCOMPARE(transfers(), 1);
-    QCOMPARE(lateProbe.openFile(), folder.downloadedDbPath());
+    QCOMPARE(QDir::fromNativeSeparators(lateProbe.openFile()), folder.downloadedDbPath());
     QCOMPARE(TestFiles::readFile(folder.downloadedDbPath()), offered);
 }
 
