@@ -476,7 +476,7 @@ void UpdateOverStartsTest::foreignFileUnderTheNextName()
 }
 
 // A host's file put under the next name after the instance started stays when the instance installs
-// its download at teardown.
+// its download (on Windows, where its own connection holds the old file, once that is closed).
 void UpdateOverStartsTest::foreignFileUnderTheNextNameWhileAnInstanceRuns()
 {
     AppFolder folder;
@@ -484,14 +484,18 @@ void UpdateOverStartsTest::foreignFileUnderTheNextNameWhileAnInstanceRuns()
     QVERIFY(FixtureDb::write(folder.shippedDbPath(), FixtureDb::standard(5, 2)));
     QVERIFY(FixtureDb::write(folder.downloadedDbPath(), FixtureDb::standard(6, 2)));
     const QByteArray offered = offer({7, 2});
+    // The feed answers late, so that the host's file is there before the download ends.
+    TestUpdateHost::Answer lateFeed = TestUpdateHost::Answer::bytes(feedText(7, 2, m_host.url(kDbPath)));
+    lateFeed.delayMs = 1000;
+    m_host.setRoute(kFeedPath, lateFeed);
     const QString next = folder.nextDownloadedDbPath();
     const QByteArray content("the host's own notes\n");
     {
         TalCServerIconDB db(folder.appDir(), folder.downloadDir(), IconStyle::Light, m_host.url(kFeedPath), 0);
         TalCServerIconDBProbe probe(db);
         QVERIFY(probe.worker());
-        QVERIFY(waitWithoutEvents([&] { return probe.worker()->isCheckDone(); }));
         QVERIFY(TestFiles::writeFile(next, content));
+        QVERIFY(waitWithoutEvents([&] { return probe.worker()->isCheckDone(); }));
     }
     QCOMPARE(TestFiles::readFile(folder.downloadedDbPath()), offered);
     QCOMPARE(TestFiles::readFile(next), content);
