@@ -147,10 +147,18 @@ bool OnlineDbHandOver::settle(const QString &staged)
     return true;
 }
 
+// A transfer of another process may have ended, and judged the same offer, between this worker's
+// check and now: the record, read again under the transfer claim, tells.
 bool OnlineDbHandOver::claimTransfer()
 {
     const std::lock_guard<std::mutex> lock(m_transferLock);
-    return m_transfer && m_transfer->tryClaim();
+    if (!m_transfer || !m_transfer->tryClaim())
+        return false;
+    const bool downloadedDbExists = QFileInfo::exists(m_mainPath) || QFileInfo::exists(m_nextPath);
+    if (!loadRecord(downloadedDbExists).judged(workerOffer()))
+        return true;
+    m_transfer->release();
+    return false;
 }
 
 bool OnlineDbHandOver::transferEnded(const QString &savedFile)

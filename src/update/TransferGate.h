@@ -10,7 +10,8 @@ class TransferGate
 {
 public:
     virtual ~TransferGate() = default;
-    // True when this instance may transfer now; false while another transfers into the same folder.
+    // True when this instance may transfer now; false while another transfers into the same folder,
+    // and once another transfer has judged the same offer.
     virtual bool claimTransfer() = 0;
     // The transfer ended: savedFile is the complete file, empty when there is none (failed, not
     // modified, or it could not start). The file is judged, installed or refused, and remembered,

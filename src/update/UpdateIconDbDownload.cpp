@@ -80,13 +80,14 @@ void UpdateIconDb::runDownload(EventWait *wait, int timeoutMs)
     }
 }
 
-// Another instance or host process transferring into the same download folder does it for all.
+// Another instance or host process transferring into the same download folder does it for all, also
+// when its transfer has already ended.
 bool UpdateIconDb::passGate()
 {
     if (!m_gate || m_gate->claimTransfer())
         return true;
     qCDebug(lcIconLib).noquote() << "UpdateIconDb::downloadOnlineDb another transfer into" << m_downloadDir
-                                 << "runs; left to it:" << downloadUrl();
+                                 << "runs or has run; left to it:" << downloadUrl();
     return false;
 }
 
