@@ -208,8 +208,8 @@ private:
 void FleetTest::initTestCase()
 {
 #ifdef Q_OS_WIN
-    QSKIP("a dozen host processes at a time, each a Wine process with its own Qt, do not fit this test's time "
-          "bound under Wine; tst_concurrenthosts and tst_updateoverstarts cover hosts sharing folders there");
+    QSKIP("not run under Wine, where each of the dozen hosts at a time would be a Wine process of its own; "
+          "tst_concurrenthosts and tst_updateoverstarts run host processes that share folders there");
 #endif
     QVERIFY(m_host.start());
     QVERIFY(m_shared.isValid() && m_gates.isValid());
@@ -364,11 +364,11 @@ void FleetTest::checkAnswers(FleetHost &host)
     }
 }
 
-// Each request is answered as the update host answered it: 304 when it names the current feed's
-// ETag. After the first round every request is conditional and, but in the release round, answered
-// 304. In the release round a host may also ask without validators: one that found no downloaded
-// database as it started but read the record after another had installed one drops the record's
-// validators with the installed offer it cannot see.
+// Each request is counted as the update host answered it: 304 when it names the current feed's
+// ETag. In every round but the first and the release round, each request is answered 304. In the
+// release round a host may still name the old ETag, or none: one that found no downloaded database
+// as it started but read the record after another had installed one drops the record's validators
+// with the installed offer it cannot see.
 void FleetTest::checkFeedRequests(int round, int first)
 {
     const QList<TestUpdateHost::Request> requests = m_host.requests();
