@@ -15,12 +15,16 @@
 // The update host's request log gives the transfers of the database (exactly one, by one of the
 // release round's hosts) and the feed's conditional requests: once the release round is over, each
 // feed request names the released feed's ETag and is answered 304.
+//
+// A second case makes one interleaving of the fleet certain: a host whose check reads the feed only
+// after another host has transferred and installed the same offer.
 #include "AppFolder.h"
 #include "CacheLayout.h"
 #include "FeedText.h"
 #include "FixtureDb.h"
 #include "FixtureNames.h"
 #include "IconCacheName.h"
+#include "IconHostRun.h"
 #include "IconPainter.h"
 #include "IconRecolouring.h"
 #include "IconStyle.h"
@@ -36,6 +40,8 @@
 #include <QImage>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -156,6 +162,42 @@ struct FleetHost
     }
 };
 
+// A feed server on loopback that holds every request until the test answers them, so that a host's
+// check reads the feed exactly when the test wants it to.
+struct HeldFeed
+{
+    QTcpServer server;
+    QHash<QTcpSocket *, QByteArray> received;
+
+    bool listen()
+    {
+        QObject::connect(&server, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket *socket = server.nextPendingConnection()) {
+                received.insert(socket, QByteArray());
+                QObject::connect(socket, &QTcpSocket::readyRead,
+                                 [this, socket] { received[socket] += socket->readAll(); });
+            }
+        });
+        return server.listen(QHostAddress::LocalHost);
+    }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1/SoftwareReleaseS.xml").arg(server.serverPort()); }
+    int heldRequests() const
+    {
+        int count = 0;
+        for (const QByteArray &request : received)
+            count += request.contains("\r\n\r\n");
+        return count;
+    }
+    void answer(const QByteArray &body)
+    {
+        for (auto it = received.cbegin(); it != received.cend(); ++it) {
+            it.key()->write("HTTP/1.1 200 OK\r\nContent-Type: application/xml\r\nContent-Length: "
+                            + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+            it.key()->disconnectFromHost();
+        }
+    }
+};
+
 // Counts of the whole fleet, reported at the end.
 struct FleetFigures
 {
@@ -177,6 +219,7 @@ class FleetTest : public QObject
 private slots:
     void initTestCase();
     void fleetSharesFoldersThroughAnUpdate();
+    void checkAfterAnotherProcessInstalledTheOffer();
 
 private:
     void startHost(FleetHost &host, const QString &releaseFile);
@@ -538,6 +581,62 @@ void FleetTest::fleetSharesFoldersThroughAnUpdate()
     QFile installed(installedDbPath());
     QVERIFY(installed.open(QIODevice::ReadOnly));
     QCOMPARE(installed.readAll(), m_releasedDb);
+}
+
+// Host B's check reads the feed only after host A, on the same download folder, has transferred,
+// installed and remembered the same offer and ended: B finds no transfer running, yet transfers
+// nothing, since the offer was judged after B read the record at its start.
+void FleetTest::checkAfterAnotherProcessInstalledTheOffer()
+{
+    const QString feedPath = QStringLiteral("/late/SoftwareReleaseS.xml");
+    const QString dbPath = QStringLiteral("/late/db/") + FixtureNames::downloadedDb();
+    AppFolder folder;
+    QTemporaryDir gate;
+    HeldFeed held;
+    QVERIFY(folder.isValid() && gate.isValid() && held.listen());
+    QVERIFY(FixtureDb::write(folder.shippedDbPath(), database(5, kShippedShapes[0], false)));
+    const QByteArray feed = feedText(7, 2, m_host.url(dbPath));
+    m_host.setRoute(feedPath, TestUpdateHost::Answer::bytes(feed));
+    m_host.setRoute(dbPath, TestUpdateHost::Answer::bytes(m_releasedDb));
+    m_host.clearRequests();
+    const QString release = gate.filePath(QStringLiteral("release"));
+
+    QProcess hostB;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), folder.dataHome());
+    // The worker's trace tells when its check has decided.
+    environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("iconlib.debug=true"));
+    hostB.setProcessEnvironment(environment);
+    hostB.setProcessChannelMode(QProcess::MergedChannels);
+    const auto endB = qScopeGuard([&] {
+        QFile(release).open(QIODevice::WriteOnly);
+        if (!hostB.waitForFinished(kStepMs))
+            hostB.kill();
+    });
+    hostB.start(AppFolder::iconhostPath(),
+                {QStringLiteral("--library"), AppFolder::libraryPath(), QStringLiteral("--app"), folder.appDir(),
+                 QStringLiteral("--download"), folder.downloadDir(), QStringLiteral("--feed"), held.url(),
+                 QStringLiteral("--wait-after"), release, QStringLiteral("--wait-ms"), QString::number(kHostWaitMs),
+                 kKnownModel});
+    QTRY_COMPARE_WITH_TIMEOUT(held.heldRequests(), 1, kStepMs);
+
+    const IconHostRun hostA = IconHostRun::run(
+            folder,
+            {QStringLiteral("--feed"), m_host.url(feedPath), QStringLiteral("--wait-after"), folder.downloadedDbPath(),
+             QStringLiteral("--wait-ms"), QString::number(kHostWaitMs), kKnownModel});
+    QVERIFY2(hostA.finished && hostA.exitCode == 0, qPrintable(hostA.errorOutput));
+    QCOMPARE(m_host.requests().size(), 2);
+
+    held.answer(feed);
+    QByteArray trace;
+    const QByteArray leftToOther = "UpdateIconDb::downloadOnlineDb another transfer";
+    const QByteArray transferred = "UpdateIconDb::downloadFinished";
+    QTRY_VERIFY_WITH_TIMEOUT((trace += hostB.readAll(), trace.contains(leftToOther) || trace.contains(transferred)),
+                             kStepMs);
+    int transfers = 0;
+    for (const auto &request : m_host.requests())
+        transfers += request.target == dbPath.toUtf8();
+    QCOMPARE(transfers, 1);
 }
 
 QTEST_GUILESS_MAIN(FleetTest)
