@@ -45,7 +45,8 @@ void TalCServerIconDB::startWorker()
     m_updateIconDb->setTargetFile(m_handOver.stagingFile());
     m_updateIconDb->setTransferGate(&m_handOver);
     m_updateIconDb->setInstalledVersions(inUseVersions());
-    m_updateIconDb->setRecord(m_handOver.loadRecord(m_onlineDbExists));
+    // Another instance or process may have installed a database since this one started.
+    m_updateIconDb->setRecord(m_handOver.loadRecord(m_onlineDbExists || QFile::exists(m_handOver.installedPath())));
     m_updateIconDb->moveToThread(m_updateThread);
     m_handOver.follow(m_updateIconDb, inUseVersions());
     connectWorker();

@@ -136,7 +136,7 @@ struct FleetHost
     bool staysOpen = false;
     // Asks only once the released database is installed, and for the new model twice: an instance
     // that started on the shipped database takes the new one into use at the request that would get
-    // the default picture (which that request may still get), and answers from it from then on.
+    // the default picture, answers that very request from it, and answers from it from then on.
     bool asksAfterInstall = false;
     std::unique_ptr<QProcess> process;
     QByteArray unreadOutput;
@@ -365,7 +365,7 @@ QVector<Picture> FleetTest::allowedPictures(const FleetHost &host, int request) 
         return {known ? Picture::Released : Picture::NewModel};
     if (known)
         return {Picture::Shipped, Picture::Released};
-    if (host.asksAfterInstall && host.models().indexOf(kNewModel) < request)
+    if (host.asksAfterInstall && host.models().indexOf(kNewModel) <= request)
         return {Picture::NewModel};
     return {Picture::Default, Picture::NewModel};
 }
