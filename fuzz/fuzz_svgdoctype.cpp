@@ -12,6 +12,7 @@
 #include "SvgInputLimits.h"
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QXmlStreamReader>
 
 #include <cstddef>

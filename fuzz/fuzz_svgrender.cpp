@@ -8,6 +8,7 @@
 #include "PngEncoder.h"
 
 #include <QCoreApplication>
+#include <QImage>
 
 #include <cstddef>
 #include <cstdint>

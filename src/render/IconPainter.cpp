@@ -155,8 +155,8 @@ QImage IconPainter::paint(const QByteArray &svg, const QString &pathFill, bool d
 {
     if (!canPaint(width, height))
         return QImage();
-    // Short of memory (a 32-bit host), a buffer of the pass or of Qt throws: nothing is drawn, and
-    // the caller has nothing to keep, so a later request draws the picture again.
+    // Short of memory (a 32-bit host), a buffer of the pass or of Qt throws: nothing is drawn, as for
+    // a picture that cannot be allocated.
     try {
         return paintWithinBudget(svg, pathFill, drawText, QSize(width, height));
     } catch (const std::bad_alloc &) {
