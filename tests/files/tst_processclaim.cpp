@@ -24,8 +24,7 @@ int runHolder(const char *mode, const char *path)
     std::fflush(stdout);
     if (qstrcmp(mode, "crash") == 0)
         std::_Exit(3);
-    while (std::getchar() != EOF) {
-    }
+    while (std::getchar() != EOF) { }
     return 0;
 }
 }
