@@ -63,7 +63,8 @@ OnlineDbHandOver::OnlineDbHandOver(const QString &downloadDir) : m_downloadFolde
     settleInstalled();
     m_installedSignature = installedSignature();
     m_staging = StagingFolder(folderFilePath(downloadDir, IconDbNames::kStagingFolder) + QDir::separator());
-    m_recordPath = folderFilePath(downloadDir, IconDbNames::kUpdateRecordFile);
+    m_recordFile = SharedUpdateRecord(folderFilePath(downloadDir, IconDbNames::kUpdateRecordFile), m_folderClaimPath,
+                                      kFolderClaimWaitMs);
 }
 
 OnlineDbHandOver::~OnlineDbHandOver() = default;
@@ -231,20 +232,9 @@ QString OnlineDbHandOver::workerFeedUrl() const
     return m_worker ? m_worker->feedUrl() : m_feedUrl;
 }
 
-UpdateRecord OnlineDbHandOver::readRecord() const
-{
-    QFile file(m_recordPath);
-    if (!m_updateEnabled || !file.open(QIODevice::ReadOnly))
-        return UpdateRecord();
-    return UpdateRecord::fromJson(file.read(64 * 1024));
-}
-
 UpdateRecord OnlineDbHandOver::loadRecord(bool downloadedDbExists) const
 {
-    UpdateRecord record = readRecord();
-    if (!downloadedDbExists)
-        record.dropInstalled();
-    return record;
+    return m_recordFile.load(downloadedDbExists);
 }
 
 void OnlineDbHandOver::rememberOffer(UpdateRecord::Verdict verdict) const
@@ -260,7 +250,7 @@ void OnlineDbHandOver::rememberOffer(UpdateRecord::Verdict verdict) const
     const bool askAgain = verdict != UpdateRecord::Verdict::Installed && !offer.validators.isEmpty();
     if (askAgain)
         m_fileAskedAgain = true;
-    updateRecord([&](UpdateRecord &record) {
+    m_recordFile.update([&](UpdateRecord &record) {
         const UpdateRecord::Feed *feed = worker.feed(feedUrl);
         if (feed && !askAgain)
             record.setFeedValidators(feedUrl, feed->validators);
@@ -286,29 +276,10 @@ void OnlineDbHandOver::rememberSettledCheck()
         // A file still to be installed, or to be asked for again, needs the feed read afresh.
         const UpdateRecord checked = workerRecord();
         if (const UpdateRecord::Feed *feed = checked.feed(feedUrl))
-            updateRecord([&](UpdateRecord &record) { record.setFeedValidators(feedUrl, feed->validators); });
+            m_recordFile.update([&](UpdateRecord &record) { record.setFeedValidators(feedUrl, feed->validators); });
     }
     if (retryAfter.isValid())
-        updateRecord([&](UpdateRecord &record) { record.setRetryAfter(feedUrl, retryAfter); });
-}
-
-// Losing the record costs one more transfer at the next check, so a failed write is no warning.
-void OnlineDbHandOver::updateRecord(const std::function<void(UpdateRecord &)> &change) const
-{
-    ProcessClaim folder(m_folderClaimPath);
-    if (!folder.tryClaim(kFolderClaimWaitMs)) {
-        qCDebug(lcIconLib).noquote() << "update record not written: another process holds" << m_folderClaimPath;
-        return;
-    }
-    UpdateRecord record = readRecord();
-    const QByteArray before = record.toJson();
-    change(record);
-    const QByteArray after = record.toJson();
-    // A check that learnt nothing new writes nothing.
-    if (after == before)
-        return;
-    QString error;
-    CheckedSaveFile::write(m_recordPath, after, &error);
+        m_recordFile.update([&](UpdateRecord &record) { record.setRetryAfter(feedUrl, retryAfter); });
 }
 
 // Only writes made under the folder's claim leave such files, so none of them is being written now,

@@ -3,6 +3,7 @@
 
 #include "IconDbVersions.h"
 #include "ProcessClaim.h"
+#include "SharedUpdateRecord.h"
 #include "StagingFolder.h"
 #include "TransferGate.h"
 #include "UpdateRecord.h"
@@ -119,10 +120,6 @@ private:
     UpdateRecord workerRecord() const;
     UpdateRecord::Offer workerOffer() const;
     QString workerFeedUrl() const;
-    // Reads the record again under the folder's claim, changes it and writes it, so that what other
-    // processes wrote meanwhile stays.
-    void updateRecord(const std::function<void(UpdateRecord &)> &change) const;
-    UpdateRecord readRecord() const;
 
     QString m_downloadFolder;
     QString m_installedPath;
@@ -133,7 +130,7 @@ private:
     const UpdateIconDb *m_worker = nullptr;
     IconDbVersions m_inUse;
     QString m_stagedPath;
-    QString m_recordPath;
+    SharedUpdateRecord m_recordFile;
     UpdateRecord m_record;
     UpdateRecord::Offer m_offer;
     QString m_feedUrl;

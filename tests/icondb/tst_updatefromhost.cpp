@@ -163,8 +163,8 @@ QString UpdateFromHostTest::offer(Case kind)
 {
     TestUpdateHost &host = hostOf(kind);
     for (TestUpdateHost *each : {&m_plain, &m_tls, &m_untrusted, &m_expired}) {
-        for (const QString &path : {"/SoftwareReleaseS.xml", "/moved.xml", "/db/deviceicon_dl.db",
-                                    "/db/deviceicon_dl_v7.db", "/db/moved.db", "/loop.xml"})
+        for (const QString path : {"/SoftwareReleaseS.xml", "/moved.xml", "/db/deviceicon_dl.db",
+                                   "/db/deviceicon_dl_v7.db", "/db/moved.db", "/loop.xml"})
             each->removeRoute(path);
         for (int hop = 1; hop <= 6; ++hop)
             each->removeRoute(QStringLiteral("/hop%1.xml").arg(hop));
