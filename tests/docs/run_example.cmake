@@ -54,7 +54,7 @@ if(NOT status EQUAL 0)
     message(FATAL_ERROR "the host example failed (${status}): ${output}")
 endif()
 # The answer as the README's comment shows it, with either separator.
-if(NOT output MATCHES "[/\\]NASIcon[/\\]light-[0-9a-f]+[/\\]ZN-100_64x48\\.png$")
+if(NOT output MATCHES "[/\\\\]NASIcon[/\\\\]light-[0-9a-f]+[/\\\\]ZN-100_64x48\\.png$")
     message(FATAL_ERROR "the host example printed no picture of ZN-100 at 64x48 in the light style: '${output}'")
 endif()
 # The picture lies in the per-user data folder (under Wine too, whose application data folder is it).
