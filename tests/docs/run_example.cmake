@@ -46,9 +46,19 @@ else()
     message(FATAL_ERROR "unknown MODE ${MODE}")
 endif()
 
+# A path as the host takes it: a Windows host under Wine (RUNNER) reaches the root folder as drive Z:.
+function(host_path out_var path)
+    if(RUNNER)
+        string(REPLACE "/" "\\" path "Z:${path}")
+    endif()
+    set(${out_var} "${path}" PARENT_SCOPE)
+endfunction()
+host_path(app_arg "${app}/")
+host_path(download_arg "${WORK_DIR}/download")
+
 set(ENV{XDG_DATA_HOME} "${WORK_DIR}/data")
 # The feed address is refused at once on the loopback interface: nothing reaches the network.
-execute_process(COMMAND ${RUNNER} "${HOST}" "${app}/" "${WORK_DIR}/download" "http://127.0.0.1:9/SoftwareReleaseS.xml"
+execute_process(COMMAND ${RUNNER} "${HOST}" "${app_arg}" "${download_arg}" "http://127.0.0.1:9/SoftwareReleaseS.xml"
                 RESULT_VARIABLE status OUTPUT_VARIABLE output OUTPUT_STRIP_TRAILING_WHITESPACE)
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "the host example failed (${status}): ${output}")
