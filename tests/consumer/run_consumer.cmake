@@ -125,7 +125,7 @@ elseif(MODE STREQUAL "pkg-config")
         file(COPY ${installed_dlls} "${prefix}/bin/sqldrivers" DESTINATION "${app}")
     else()
         run("${C_COMPILER}" "${SOURCE_DIR}/consumer.c" -o "${app}/consumer" ${flags} "-Wl,-rpath,${libdir}")
-        # The application folder as the README's pkg-config example lays it out.
+        # The application folder as the host guide's pkg-config example lays it out.
         file(COPY "${sqldriver}" DESTINATION "${app}/sqldrivers")
     endif()
     file(COPY_FILE "${sampledatabase}" "${app}/deviceicon.db")
