@@ -136,7 +136,9 @@ void TestIcondbTool::infoDescribesDatabase()
 
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.output,
-             QStringLiteral("database version: 7\nstyle version: 3\ndark: #101010\nlight: #ffffff\n"
+             QStringLiteral("database version: 7\nstyle version: 3\ndark: #101010 (marks the style; the library draws "
+                            "pure black)\n"
+                            "light: #ffffff (marks the style; the library draws pure white)\n"
                             "models: 4\nicons: 3\nmodels without an image: none\n"));
 }
 

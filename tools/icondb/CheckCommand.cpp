@@ -77,7 +77,7 @@ bool parseOptions(const QStringList &arguments, CheckOptions *options, int *exit
         return false;
     const QString formatName = commandLine.parser().value(format);
     if (formatName != QLatin1String("text") && formatName != QLatin1String("tsv")) {
-        ToolOutput::usageError(QStringLiteral("--format must be text or tsv, not '%1'").arg(formatName));
+        commandLine.usageError(QStringLiteral("--format must be text or tsv, not '%1'").arg(formatName));
         *exitCode = 2;
         return false;
     }

@@ -59,13 +59,13 @@ int RenderCommand::run(const QStringList &arguments)
     QSize size;
     IconStyle style = IconStyle::Light;
     if (!readSize(values.at(2), &size)) {
-        ToolOutput::usageError(QStringLiteral("the size must be N or WIDTHxHEIGHT, at most %1 pixels, not '%2'")
+        commandLine.usageError(QStringLiteral("the size must be N or WIDTHxHEIGHT, at most %1 pixels, not '%2'")
                                        .arg(IconPainter::kMaxPixels)
                                        .arg(values.at(2)));
         return 2;
     }
     if (!readStyle(commandLine.parser().value(styleOption), &style)) {
-        ToolOutput::usageError(QStringLiteral("--style must be light or dark"));
+        commandLine.usageError(QStringLiteral("--style must be light or dark"));
         return 2;
     }
     IconDbContent content;

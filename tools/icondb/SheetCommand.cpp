@@ -25,14 +25,15 @@ struct SheetOptions
     int columns = 8;
 };
 
-bool readNumber(const QCommandLineParser &parser, const QString &name, int max, int *value)
+bool readNumber(const CommandLine &commandLine, const QString &name, int max, int *value)
 {
+    const QCommandLineParser &parser = commandLine.parser();
     if (!parser.isSet(name))
         return true;
     bool ok = false;
     *value = parser.value(name).toInt(&ok);
     if (!ok || *value < 1 || *value > max) {
-        ToolOutput::error(QStringLiteral("--%1 needs a whole number from 1 to %2").arg(name).arg(max));
+        commandLine.usageError(QStringLiteral("--%1 needs a whole number from 1 to %2").arg(name).arg(max));
         return false;
     }
     return true;
@@ -46,7 +47,6 @@ bool parseOptions(const QStringList &arguments, SheetOptions *options, int *exit
             QStringLiteral("Draws every model of DB as the library does, in a light-style half above a dark-style\n"
                            "half: each icon fitted into an N-pixel square on a grey cell with the model name under\n"
                            "it. Text in icons is drawn, as in Qt GUI hosts."));
-    QCommandLineParser &parser = commandLine.parser();
     commandLine.addOptions({
             {QStringLiteral("size"), QStringLiteral("Icon size in pixels (default 64)."), QStringLiteral("N")},
             {QStringLiteral("columns"), QStringLiteral("Cells per row (default 8)."), QStringLiteral("N")},
@@ -56,8 +56,8 @@ bool parseOptions(const QStringList &arguments, SheetOptions *options, int *exit
     *exitCode = 2;
     options->database = commandLine.values().at(0);
     options->output = commandLine.values().at(1);
-    return readNumber(parser, QStringLiteral("size"), kMaxIconSize, &options->size)
-            && readNumber(parser, QStringLiteral("columns"), kMaxColumns, &options->columns);
+    return readNumber(commandLine, QStringLiteral("size"), kMaxIconSize, &options->size)
+            && readNumber(commandLine, QStringLiteral("columns"), kMaxColumns, &options->columns);
 }
 
 // Every model with the icon the library draws for it.
