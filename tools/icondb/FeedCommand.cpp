@@ -226,10 +226,12 @@ int FeedCommand::run(const QStringList &arguments)
                                         QStringLiteral("SCHEME"), QStringLiteral("https"));
     const QCommandLineOption online(QStringLiteral("online"),
                                     QStringLiteral("With --check: fetch the address and compare it with DB."));
-    const QCommandLineOption timeout(
-            QStringLiteral("timeout"),
-            QStringLiteral("With --online: seconds the fetch may take (default %1).").arg(kDefaultTimeoutS),
-            QStringLiteral("S"), QString::number(kDefaultTimeoutS));
+    const QCommandLineOption timeout(QStringLiteral("timeout"),
+                                     QStringLiteral("With --online: seconds without data before the fetch gives up\n"
+                                                    "(default %1); it may take %2 times that in all.")
+                                             .arg(kDefaultTimeoutS)
+                                             .arg(OfferFetch::kWholeFetchStalls),
+                                     QStringLiteral("S"), QString::number(kDefaultTimeoutS));
     commandLine.addOptions({output, check, feedScheme, online, timeout});
     int exitCode = 0;
     if (!commandLine.parse(arguments, 2, QStringLiteral("feed needs DB and URL, or --check FEED DB"), &exitCode))

@@ -8,14 +8,14 @@
 #include <QFileInfo>
 #include <QTimer>
 
-bool OfferFetch::fetch(const QString &url, const QString &path, int timeoutMs, QString *failure)
+bool OfferFetch::fetch(const QString &url, const QString &path, int stallMs, QString *failure)
 {
     DownloadManager manager(nullptr, url, QFileInfo(path).absolutePath());
     manager.setTargetFile(path);
     manager.setUserAgent(QString::fromLatin1(kUpdateUserAgent));
     manager.setMaxRedirects(kUpdateMaxRedirects);
     manager.setMaxBytes(kDownloadLimitBytes);
-    manager.setStallTimeout(timeoutMs);
+    manager.setStallTimeout(stallMs);
     QEventLoop loop;
     QObject::connect(&manager, &DownloadManager::finished, &loop, &QEventLoop::quit);
     if (!manager.startDownload()) {
@@ -23,15 +23,16 @@ bool OfferFetch::fetch(const QString &url, const QString &path, int timeoutMs, Q
         return false;
     }
     // The stall limit ends a silent server; this one a server that trickles.
+    const int wholeMs = stallMs * kWholeFetchStalls;
     bool late = false;
-    QTimer::singleShot(timeoutMs, &loop, [&] {
+    QTimer::singleShot(wholeMs, &loop, [&] {
         late = true;
         manager.abort();
     });
     loop.exec();
     if (!manager.savedFile().isEmpty())
         return true;
-    *failure = late ? QStringLiteral("not complete within %1 s").arg(timeoutMs / 1000.0) : manager.failure();
+    *failure = late ? QStringLiteral("not complete within %1 s").arg(wholeMs / 1000.0) : manager.failure();
     if (manager.httpStatus() != 0)
         *failure += QStringLiteral(" (HTTP status %1)").arg(manager.httpStatus());
     return false;
