@@ -42,6 +42,6 @@ bool SqliteConnection::open(QString *error)
 {
     if (m_db.open())
         return true;
-    *error = m_db.lastError().text();
+    *error = m_db.isValid() ? m_db.lastError().text() : QStringLiteral("no SQLite driver");
     return false;
 }
