@@ -143,8 +143,9 @@ void TestIcondbCommands::commandLines_data()
             << false << QStringList{"info", "--bogus"} << 2 << nothing << "icondb: unknown option '--bogus'\n";
     QTest::newRow("build without its options")
             << false << QStringList{"build", "@NEW.db"} << 2 << nothing << "icondb: build needs --models\n";
-    QTest::newRow("sheet with a size of 0") << false << QStringList{"sheet", "@DB", "@OUT", "--size", "0"} << 2
-                                            << nothing << "icondb: --size needs a whole number from 1 to 1024\n";
+    QTest::newRow("sheet with a size of 0")
+            << false << QStringList{"sheet", "@DB", "@OUT", "--size", "0"} << 2 << nothing
+            << "icondb: --size needs N or WIDTHxHEIGHT with sides from 1 to 1024, not '0'\n";
     QTest::newRow("export without its folder") << false << QStringList{"export", "@DB"} << 2 << nothing
                                                << "icondb: export needs a database file and a folder\n";
     QTest::newRow("feed with an unknown feed scheme")

@@ -6,7 +6,7 @@
 #include <QHash>
 #include <QSet>
 
-CheckReport IconDbCheck::check(const IconDbContent &content)
+CheckReport IconDbCheck::check(const IconDbContent &content, const QVector<QSize> &sizes)
 {
     CheckReport report;
     report.models = content.models.size();
@@ -22,7 +22,7 @@ CheckReport IconDbCheck::check(const IconDbContent &content)
         checked.svg = icon.second;
         checked.models = users.value(icon.first);
         checked.models.sort();
-        checked.findings = IconCheck::inspect(icon.second);
+        checked.findings = IconCheck::inspect(icon.second, sizes);
         checked.unused = content.withModelTable && checked.models.isEmpty();
         report.icons.append(checked);
     }
