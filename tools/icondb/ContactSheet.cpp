@@ -2,6 +2,7 @@
 #include "ContactSheet.h"
 
 #include "LibraryDrawing.h"
+#include "Progress.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -58,7 +59,9 @@ QImage ContactSheet::draw(const QVector<SheetEntry> &entries) const
         painter.drawText(QRect(kPadding, halfHeight, sheet.width(), kHeaderHeight), Qt::AlignVCenter,
                          QStringLiteral("dark"));
     }
+    Progress progress(QStringLiteral("drawing models"), entries.size());
     for (int i = 0; i < entries.size(); ++i) {
+        progress.advance();
         drawCell(sheet, cell(0, i, entries.size()), entries[i], IconStyle::Light);
         drawCell(sheet, cell(1, i, entries.size()), entries[i], IconStyle::Dark);
     }

@@ -43,6 +43,7 @@ public:
     // The cell of entry index in the light (half 0) or dark (half 1) half; a 1-pixel border of the sheet's
     // background surrounds its grey square.
     QRect cell(int half, int index, int entries) const;
+    // Shows its progress on a terminal.
     QImage draw(const QVector<SheetEntry> &entries) const;
 
 private:

@@ -2,6 +2,7 @@
 #include "IconDbCheck.h"
 
 #include "IconCheck.h"
+#include "Progress.h"
 
 #include <QHash>
 #include <QSet>
@@ -15,7 +16,9 @@ CheckReport IconDbCheck::check(const IconDbContent &content, const QVector<QSize
     for (const auto &model : content.models)
         users[model.second].append(model.first);
     QSet<QString> iconNames;
+    Progress progress(QStringLiteral("checking icons"), content.icons.size());
     for (const auto &icon : content.icons) {
+        progress.advance();
         iconNames.insert(icon.first);
         CheckedIcon checked;
         checked.name = icon.first;

@@ -11,6 +11,6 @@
 class IconDbCheck
 {
 public:
-    // sizes: as IconCheck::inspect takes them.
+    // sizes: as IconCheck::inspect takes them. Shows its progress on a terminal.
     static CheckReport check(const IconDbContent &content, const QVector<QSize> &sizes = {});
 };
