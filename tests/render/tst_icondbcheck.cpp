@@ -213,6 +213,21 @@ void TestIcondbCheck::sheetShowsOriginalLightAndDark()
     QCOMPARE(pixelAt(2, 32, 56), qRgb(0, 0, 0));
     QVERIFY(sheet.height() > cellTop + 72 + 3 * 14);
     QVERIFY(sheet.height() < cellTop + 72 + 5 * 14 + 14);
+
+    // At a size asked of other proportions the row shows the pictures as the host gets them:
+    // the square icon stretched to 64x48 in the middle of its cell.
+    QVERIFY(QFile::remove(path(QStringLiteral("one/clean.svg"))));
+    const ToolRun asked = runTool({QStringLiteral("check"), path(QStringLiteral("one")), QStringLiteral("--size"),
+                                   QStringLiteral("64x48"), QStringLiteral("--sheet"), sheetPath});
+    QCOMPARE(asked.exitCode, 0);
+    const QImage stretched(sheetPath);
+    const auto stretchedAt = [&](int column, int x, int y) {
+        return stretched.pixel(column * 76 + 4 + x, cellTop + 4 + y);
+    };
+    QCOMPARE(stretchedAt(0, 32, 8 + 4), qRgb(0xff, 0, 0));
+    QCOMPARE(stretchedAt(0, 32, 56 - 4), qRgb(0, 0, 0xff));
+    QCOMPARE(stretchedAt(0, 32, 6), qRgb(0x80, 0x80, 0x80));
+    QCOMPARE(stretchedAt(0, 32, 58), qRgb(0x80, 0x80, 0x80));
 }
 
 void TestIcondbCheck::stretchedAtOtherProportions_data()

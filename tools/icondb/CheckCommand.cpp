@@ -127,9 +127,9 @@ bool readSource(const QString &source, const QString &models, IconDbContent *con
             && (models.isEmpty() || readModels(models, content, error));
 }
 
-bool writeSheet(const QString &path, const CheckReport &report)
+bool writeSheet(const QString &path, const CheckReport &report, const QVector<QSize> &sizes)
 {
-    const FindingSheet sheet(report);
+    const FindingSheet sheet(report, sizes);
     const QImage picture = sheet.draw();
     const QByteArray png = picture.isNull() ? QByteArray() : LibraryDrawing::png(picture);
     QString error = QStringLiteral("the sheet cannot be drawn");
@@ -161,7 +161,7 @@ int CheckCommand::run(const QStringList &arguments)
     }
     const CheckReport report = IconDbCheck::check(content, options.sizes);
     ToolOutput::print(options.tsv ? report.tsv() : report.text());
-    if (!options.sheet.isEmpty() && !writeSheet(options.sheet, report))
+    if (!options.sheet.isEmpty() && !writeSheet(options.sheet, report, options.sizes))
         return 1;
     return report.hasBlankIcon() || (options.strict && report.hasFinding()) ? 1 : 0;
 }
