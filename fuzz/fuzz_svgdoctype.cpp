@@ -5,13 +5,14 @@
 // document may use it. On the way it checks what the input limits promise: their reading never makes
 // more than twice as many characters of the document as it has bytes (references never expand to more
 // than they take; the first element taking a default value from the declaration is the last read),
-// whatever the declaration holds. Then the painter draws it into a PNG in a temporary folder.
+// whatever the declaration holds. Then the painter draws it and the encoder makes a PNG of it, in memory.
 #include "FuzzFolder.h"
 #include "IconPainter.h"
+#include "PngEncoder.h"
 #include "SvgInputLimits.h"
 
 #include <QCoreApplication>
-#include <QFile>
+#include <QImage>
 #include <QXmlStreamReader>
 
 #include <cstddef>
@@ -54,8 +55,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         std::fprintf(stderr, "the limits read %lld characters of %d bytes\n", characters, svg.size());
         std::abort();
     }
-    const QString path = FuzzFolder::instance().downloadDir() + QStringLiteral("/icon.png");
-    IconPainter::paintToFile(svg, IconStyle::Light, 64, 48, path);
-    QFile::remove(path);
+    PngEncoder::encode(IconPainter::paint(svg, IconStyle::Light, 64, 48));
     return 0;
 }

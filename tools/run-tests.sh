@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 # Sets everything up, builds, and runs every test: the format check, the normal build, then the
 # ThreadSanitizer build of the threaded parts, the AddressSanitizer and UndefinedBehaviorSanitizer
-# build of the whole suite, the fuzz targets, and the Windows build under Wine.
+# build of the whole suite, the fuzz targets, and the Windows build under Wine (skipped with a line
+# that says so when no Qt for Windows kit is found, outside CI: see .ci/windows).
 # Usage: tools/run-tests.sh [BUILD_DIR]
 set -euo pipefail
 

@@ -3,6 +3,7 @@
 
 #include "CheckedSaveFile.h"
 #include "IconLibLog.h"
+#include "IconPainter.h"
 #include "PictureFolders.h"
 #include "PngEncoder.h"
 
@@ -23,6 +24,12 @@ bool write(const QString &path, const QByteArray &png, QString *error)
             && CheckedSaveFile::write(path, png, error, CheckedSaveFile::Durability::Unsynced);
 }
 
+}
+
+bool PngCacheFile::draw(const QByteArray &svg, IconStyle style, int width, int height, const QString &path)
+{
+    const QImage image = IconPainter::paint(svg, style, width, height);
+    return !image.isNull() && save(image, path);
 }
 
 bool PngCacheFile::save(const QImage &image, const QString &path)

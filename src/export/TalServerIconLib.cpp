@@ -62,7 +62,8 @@ bool namesNoModel(const char *model)
 // The database work (and for a model, the update step) runs under the render mutex; the drawing
 // after it. The folder is read again under the mutex, where the instance changes the database it
 // has in use, so that a picture always lands in the folder of the database it was drawn from;
-// *folder is the one used, and plan(iconDir) returns what is left to draw.
+// *folder is the one used (read once more after planning: the update step may have moved the
+// request to a database taken into use), and plan(iconDir) returns what is left to draw.
 template <typename Plan> bool render(TalCServerIconDB *instance, const Plan &plan, const PictureFolder **folder)
 {
     PictureJob job = PictureJob::answered(false);
@@ -72,6 +73,7 @@ template <typename Plan> bool render(TalCServerIconDB *instance, const Plan &pla
         try {
             *folder = &instance->pictureFolder();
             job = plan((*folder)->path());
+            *folder = &instance->pictureFolder();
         } catch (...) {
             t_rendering = false;
             throw;

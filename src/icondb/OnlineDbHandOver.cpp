@@ -81,6 +81,7 @@ void OnlineDbHandOver::follow(const UpdateIconDb *worker, const IconDbVersions &
 {
     m_worker = worker;
     m_inUse = inUse;
+    m_fileAskedAgain = false;
 }
 
 void OnlineDbHandOver::release()
@@ -158,7 +159,10 @@ TransferGate::Claim OnlineDbHandOver::claimTransfer()
     }
     const UpdateRecord::Offer offer = m_worker ? m_worker->offer() : UpdateRecord::Offer();
     const bool installedExists = QFileInfo::exists(m_mainPath) || QFileInfo::exists(m_nextPath);
-    const bool judged = !offer.isEmpty() && loadRecord(installedExists).judged(offer);
+    const UpdateRecord record = loadRecord(installedExists);
+    const UpdateRecord::Offer *known = offer.isEmpty() ? nullptr : record.judged(offer);
+    // A refused file with validators is asked for again conditionally (see the worker).
+    const bool judged = known && (known->installed() || known->validators.isEmpty());
     if (!judged && !(m_worker && !offer.announced.isNewerThan(installedVersions())))
         return Claim::Granted;
     releaseTransfer();
@@ -167,13 +171,49 @@ TransferGate::Claim OnlineDbHandOver::claimTransfer()
 
 bool OnlineDbHandOver::transferEnded(const QString &savedFile)
 {
-    bool judged = false;
-    if (!savedFile.isEmpty() && m_worker) {
-        judged = settle(savedFile);
-        m_staging.discardStagedFile();
+    if (savedFile.isEmpty() || !m_worker) {
+        releaseTransfer();
+        return false;
     }
+    if (!settle(savedFile)) {
+        // Kept, and so is the transfer claim: nobody transfers the offer again meanwhile.
+        const std::lock_guard<std::mutex> lock(m_transferLock);
+        m_pendingInstall = savedFile;
+        return true;
+    }
+    m_staging.discardStagedFile();
     releaseTransfer();
-    return judged;
+    return true;
+}
+
+bool OnlineDbHandOver::hasPendingInstall() const
+{
+    const std::lock_guard<std::mutex> lock(m_transferLock);
+    return !m_pendingInstall.isEmpty();
+}
+
+// Once more, then it is given up: the next check transfers the offer again.
+void OnlineDbHandOver::installPending()
+{
+    QString staged;
+    {
+        const std::lock_guard<std::mutex> lock(m_transferLock);
+        staged.swap(m_pendingInstall);
+    }
+    if (staged.isEmpty())
+        return;
+    if (install(staged))
+        rememberOffer(UpdateRecord::Verdict::Installed);
+    m_staging.discardStagedFile();
+    releaseTransfer();
+}
+
+void OnlineDbHandOver::moveNextIntoPlace()
+{
+    // A file of the host's under that name was told about at the start.
+    QString reason;
+    if (m_updateEnabled && !nextIsForeign(&reason))
+        settleInstalled();
 }
 
 UpdateRecord OnlineDbHandOver::workerRecord() const
@@ -215,8 +255,14 @@ void OnlineDbHandOver::rememberOffer(UpdateRecord::Verdict verdict) const
     offer.verdict = verdict;
     const QString feedUrl = workerFeedUrl();
     const UpdateRecord worker = workerRecord();
+    // A refused file with validators is asked for again at the next check, conditionally: the feed
+    // must then be read afresh, not answered 304.
+    const bool askAgain = verdict != UpdateRecord::Verdict::Installed && !offer.validators.isEmpty();
+    if (askAgain)
+        m_fileAskedAgain = true;
     updateRecord([&](UpdateRecord &record) {
-        if (const UpdateRecord::Feed *feed = worker.feed(feedUrl))
+        const UpdateRecord::Feed *feed = worker.feed(feedUrl);
+        if (feed && !askAgain)
             record.setFeedValidators(feedUrl, feed->validators);
         record.putOffer(offer);
     });
@@ -231,11 +277,13 @@ void OnlineDbHandOver::rememberSettledCheck()
     const QDateTime retryAfter = worker ? m_worker->retryAfter() : m_retryAfter;
     const QString feedUrl = workerFeedUrl();
     if (notModified) {
-        rememberOffer(UpdateRecord::Verdict::Installed);
+        // The installed file, or a refused one unchanged: its verdict stays.
+        rememberOffer(workerOffer().verdict);
     } else if (tooLarge) {
         // Told once, when it was refused; the same offer is not transferred again.
         rememberOffer(UpdateRecord::Verdict::Refused);
-    } else if (settled) {
+    } else if (settled && !m_fileAskedAgain && !hasPendingInstall()) {
+        // A file still to be installed, or to be asked for again, needs the feed read afresh.
         const UpdateRecord checked = workerRecord();
         if (const UpdateRecord::Feed *feed = checked.feed(feedUrl))
             updateRecord([&](UpdateRecord &record) { record.setFeedValidators(feedUrl, feed->validators); });

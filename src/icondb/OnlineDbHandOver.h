@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -72,6 +73,15 @@ public:
     // look-ups. Files are not moved here: an instance that has the main file open may be the reason
     // the new one went under the next name.
     bool installedChanged();
+    // A transferred file that could not be installed while its transfer ended, because an instance of
+    // this process holds the downloaded database open (Windows) and the next name is not free: it
+    // stays staged, under the transfer claim, until the instance has closed its connection and calls
+    // installPending() (at a default-picture request, and at teardown).
+    bool hasPendingInstall() const;
+    void installPending();
+    // Moves a database installed under the next name into place, once nothing holds the old one
+    // (at teardown, after the instance has closed its connection).
+    void moveNextIntoPlace();
     // Removes the staged download and its claim, and the staging folder if it was made for it.
     void clearStaging();
     // Removes what writes of the library cut short by a crash left in the download folder.
@@ -92,7 +102,7 @@ private:
     // the feed announced.
     Verdict judge(const QString &staged, const IconDbVersions &inUse) const;
     // Judges, installs or refuses, and remembers a transferred file; false when it could not be
-    // installed (it may be, at a later check).
+    // installed (installPending() tries again).
     bool settle(const QString &staged);
     // Copies staged over deviceicon_dl.db, or when that cannot be replaced (an instance holds it
     // open, on Windows) to deviceicon_dl.next.db; on failure warns, and the old file stays. A file
@@ -131,9 +141,13 @@ private:
     bool m_feedSettled = false;
     bool m_offerNotModified = false;
     bool m_offerTooLarge = false;
+    // This check's file is to be asked for again (see rememberOffer()); set on the transfer's thread.
+    mutable std::atomic<bool> m_fileAskedAgain{false};
     QString m_folderClaimPath;
+    // Guarded by m_transferLock.
+    QString m_pendingInstall;
     QString m_installedSignature;
     // The transfer claim is taken on the worker's thread and given up on the instance's.
-    std::mutex m_transferLock;
+    mutable std::mutex m_transferLock;
     std::unique_ptr<ProcessClaim> m_transfer;
 };

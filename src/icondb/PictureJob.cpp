@@ -2,7 +2,7 @@
 #include "PictureJob.h"
 
 #include "CachedPicture.h"
-#include "IconPainter.h"
+#include "PngCacheFile.h"
 
 PictureJob PictureJob::answered(bool answer)
 {
@@ -29,7 +29,6 @@ bool PictureJob::run() const
     if (m_path.isEmpty())
         return m_answer;
     // Another request may have drawn the same file since the database answered.
-    const bool drawn =
-            CachedPicture::isUsable(m_path) || IconPainter::paintToFile(m_svg, m_style, m_width, m_height, m_path);
+    const bool drawn = CachedPicture::isUsable(m_path) || PngCacheFile::draw(m_svg, m_style, m_width, m_height, m_path);
     return m_ownPicture && drawn;
 }

@@ -2,11 +2,11 @@
 #include "StagingFolder.h"
 
 #include "NativePath.h"
+#include "ProcessClaim.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
@@ -21,15 +21,6 @@ const QRegularExpression &libraryPattern()
     static const QRegularExpression pattern(
             QStringLiteral("^(iconlib-[0-9a-f]{8})(\\.db(-journal|-wal|-shm)?|\\.lock)$"));
     return pattern;
-}
-
-// A lock that only a running process keeps: a dead holder's lock is stale whatever its age, and a
-// living instance may hold its claim for days.
-std::unique_ptr<QLockFile> makeLock(const QString &stem)
-{
-    auto lock = std::make_unique<QLockFile>(stem + kLockSuffix);
-    lock->setStaleLockTime(0);
-    return lock;
 }
 
 void removeStagedFiles(const QString &stem)
@@ -74,9 +65,8 @@ void StagingFolder::removeLeftovers() const
         if (!match.hasMatch())
             continue;
         const QString stem = folder.filePath(match.captured(1));
-        const std::unique_ptr<QLockFile> lock = makeLock(stem);
-        // Held by a running instance: its download, not a leftover. Unlocking removes the lock file.
-        if (lock->tryLock(0))
+        // Held by a running instance: its download, not a leftover.
+        if (!ProcessClaim::isClaimed(stem + kLockSuffix))
             removeStagedFiles(stem);
     }
 }
@@ -88,8 +78,8 @@ bool StagingFolder::claimName()
     for (int attempt = 0; attempt < kClaimAttempts; ++attempt) {
         const QString stem = QDir(m_path).filePath(
                 QStringLiteral("iconlib-%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
-        std::unique_ptr<QLockFile> lock = makeLock(stem);
-        if (!lock->tryLock(0))
+        auto lock = std::make_unique<ProcessClaim>(stem + kLockSuffix);
+        if (!lock->tryClaim())
             continue;
         const QString staged = stem + QStringLiteral(".db");
         if (QFileInfo::exists(staged) || QFileInfo(staged).isSymLink())

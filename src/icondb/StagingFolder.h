@@ -5,7 +5,7 @@
 
 #include <memory>
 
-class QLockFile;
+class ProcessClaim;
 
 // The folder inside the host's download folder where the update's download lands before it is
 // installed. The folder and its name are shared with the host and with other instances, so the
@@ -47,5 +47,5 @@ private:
     QString m_path;
     bool m_made = false;
     QString m_stagedFile;
-    std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<ProcessClaim> m_lock;
 };

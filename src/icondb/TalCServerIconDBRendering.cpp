@@ -35,8 +35,12 @@ PictureJob TalCServerIconDB::planIconPng(const QString &model, int width, int he
 
     // A model without an icon of its own gets the default picture in every download state, never a
     // copy of it under its own name: that copy would stay once a database that knows the model is in
-    // use. The update step may take another database into use; record and iconDir are of the old one.
+    // use. The update step may take another database into use: the request is then answered from it,
+    // in its folder (the caller reads the folder again after planning).
+    const QString folderBefore = pictureFolder().path();
     checkDefaultIconUpdate();
+    if (pictureFolder().path() != folderBefore)
+        return planIconPng(model, width, height, pictureFolder().path(), fileName);
     return defaultPictureJob(record.image, width, height, iconDir);
 }
 

@@ -45,7 +45,8 @@ void TalCServerIconDB::startWorker()
     m_updateIconDb->setTargetFile(m_handOver.stagingFile());
     m_updateIconDb->setTransferGate(&m_handOver);
     m_updateIconDb->setInstalledVersions(inUseVersions());
-    m_updateIconDb->setRecord(m_handOver.loadRecord(m_onlineDbExists));
+    // Another instance or process may have installed a database since this one started.
+    m_updateIconDb->setRecord(m_handOver.loadRecord(m_onlineDbExists || QFile::exists(m_handOver.installedPath())));
     m_updateIconDb->moveToThread(m_updateThread);
     m_handOver.follow(m_updateIconDb, inUseVersions());
     connectWorker();
@@ -140,6 +141,12 @@ void TalCServerIconDB::requestNewerDb()
 // it; the instance takes the newer database into use here, whether its worker still exists or not.
 void TalCServerIconDB::replaceOnlineDb()
 {
+    // Windows replaces no file a handle holds open, this instance's own connection included.
+    if (m_handOver.hasPendingInstall()) {
+        m_db.close();
+        m_handOver.installPending();
+        chooseDb(chooseDbType());
+    }
     if (!m_handOver.installedChanged() || !QFile::exists(m_handOver.installedPath()))
         return;
     if (!IconDbVersions::readFile(m_handOver.installedPath()).isNewerThan(inUseVersions()))
@@ -200,10 +207,13 @@ TalCServerIconDB::~TalCServerIconDB()
     qCDebug(lcIconLib) << "TalCServerIconDB::~TalCServerIconDB";
     const std::lock_guard<std::mutex> workerLocker(m_workerLock);
     // The worker first: an abandoned download removes its partial file only as it ends, and the
-    // staging folder can go only once it is empty.
+    // staging folder can go only once it is empty. With the connection closed, a download that
+    // could not replace the file it held is installed now.
     deleteWorker();
-    m_handOver.clearStaging();
     releaseConnection();
+    m_handOver.installPending();
+    m_handOver.moveNextIntoPlace();
+    m_handOver.clearStaging();
 }
 
 // The connection's name is this instance's own, so no other instance can be using it.

@@ -2,7 +2,6 @@
 #include "IconPainter.h"
 
 #include "IconRecolouring.h"
-#include "PngCacheFile.h"
 #include "ReusePool.h"
 #include "SvgDrawCost.h"
 #include "SvgRenderFilter.h"
@@ -147,12 +146,6 @@ QImage paintWithinBudget(const QByteArray &svg, const QString &pathFill, bool dr
 
 }
 
-bool IconPainter::paintToFile(const QByteArray &svg, IconStyle style, int width, int height, const QString &path)
-{
-    const QImage image = paint(svg, style, width, height);
-    return !image.isNull() && PngCacheFile::save(image, path);
-}
-
 QImage IconPainter::paint(const QByteArray &svg, IconStyle style, int width, int height)
 {
     return paint(svg, IconRecolouring::pathFill(style), true, width, height);
@@ -162,8 +155,8 @@ QImage IconPainter::paint(const QByteArray &svg, const QString &pathFill, bool d
 {
     if (!canPaint(width, height))
         return QImage();
-    // Short of memory (a 32-bit host), a buffer of the pass or of Qt throws: nothing is drawn, so
-    // nothing is cached and a later request draws the picture again.
+    // Short of memory (a 32-bit host), a buffer of the pass or of Qt throws: nothing is drawn, as for
+    // a picture that cannot be allocated.
     try {
         return paintWithinBudget(svg, pathFill, drawText, QSize(width, height));
     } catch (const std::bad_alloc &) {

@@ -9,8 +9,8 @@ class QByteArray;
 class QImage;
 class QString;
 
-// Draws an icon's SVG bytes recoloured for a style into a transparent picture and saves it in the icon
-// cache.
+// Draws an icon's SVG bytes recoloured for a style into a transparent picture in memory; encoding
+// (PngEncoder) and where the picture goes are the caller's.
 class IconPainter
 {
 public:
@@ -21,13 +21,11 @@ public:
     static constexpr int kMaxPixels = 4096 * 4096;
 
     // Renders the bytes as SvgRenderFilter leaves them for the style, over the whole of a width x
-    // height ARGB32 picture cleared to transparent, and saves it to path (PngCacheFile). Text is
-    // drawn only when the process has a QGuiApplication. A document that SvgDrawCost finds too
-    // expensive at that size is drawn at the largest size within its budget and scaled up smoothly
-    // (transparent when even its shapes alone exceed the budget). False, with nothing written, for a
-    // size that is not positive or exceeds kMaxPixels, and when saving fails.
-    static bool paintToFile(const QByteArray &svg, IconStyle style, int width, int height, const QString &path);
-    // The picture paintToFile saves; a null image where it would write nothing.
+    // height ARGB32 picture cleared to transparent. Text is drawn only when the process has a
+    // QGuiApplication. A document that SvgDrawCost finds too expensive at that size is drawn at the
+    // largest size within its budget and scaled up smoothly (transparent when even its shapes alone
+    // exceed the budget). A null image for a size that is not positive or exceeds kMaxPixels, and
+    // when memory runs short.
     static QImage paint(const QByteArray &svg, IconStyle style, int width, int height);
     // The same drawing with the filter's own choices, for tools that show an icon as it is: each
     // <path> given pathFill (an empty one keeps the icon's fills), text drawn only when drawText and

@@ -126,7 +126,7 @@ private:
     static void warnNoVersion(const ReleaseFeedWalk::Result &result);
     void storeVersion(const QString &text, std::atomic<int> *member, const char *label);
     void startAnnouncedDownload(const QString &url, const QString &sha256);
-    bool isOfferAlreadyJudged(const UpdateRecord::Offer &offer) const;
+    bool isOfferAlreadyJudged(const UpdateRecord::Offer &offer);
     void keepFeedValidators(const UpdateRecord::Validators &validators);
     bool isAskedToWait() const;
     void keepRetryAfter(const QByteArray &header);
@@ -137,6 +137,7 @@ private:
     void runDownload(EventWait *wait, int timeoutMs);
     void setDownloadedFilePath(const QString &path);
     void keepDownloadResult(const DownloadManager *manager);
+    UpdateRecord::Offer knownFileOf(const QString &url) const;
     EventWait *claimDownloadWait();
     void releaseDownloadWait();
 
@@ -150,6 +151,8 @@ private:
     UpdateRecord m_givenRecord;
     UpdateRecord m_record;
     UpdateRecord::Offer m_offer;
+    // A refused offer asked for again conditionally, as judged before; empty when none.
+    UpdateRecord::Offer m_rejudged;
     QDateTime m_retryAfter;
     TransferGate *m_gate = nullptr;
     const QString m_feedUrl;

@@ -30,12 +30,11 @@ void UpdateIconDb::downloadOnlineDb(int timeoutMs)
     m_downloadManager = new DownloadManager(nullptr, downloadUrl(), m_downloadDir);
     DownloadManager *manager = m_downloadManager;
     manager->setTargetFile(m_targetFile);
-    if (const UpdateRecord::Offer *installed = m_givenRecord.installedAt(downloadUrl())) {
-        if (!installed->validators.etag.isEmpty())
-            manager->setRawHeader("If-None-Match", installed->validators.etag);
-        if (!installed->validators.lastModified.isEmpty())
-            manager->setRawHeader("If-Modified-Since", installed->validators.lastModified);
-    }
+    const UpdateRecord::Offer known = knownFileOf(downloadUrl());
+    if (!known.validators.etag.isEmpty())
+        manager->setRawHeader("If-None-Match", known.validators.etag);
+    if (!known.validators.lastModified.isEmpty())
+        manager->setRawHeader("If-Modified-Since", known.validators.lastModified);
     manager->setUserAgent(QString::fromLatin1(kUpdateUserAgent));
     manager->setMaxRedirects(kUpdateMaxRedirects);
     manager->setMaxBytes(m_downloadLimitBytes);
@@ -104,12 +103,18 @@ void UpdateIconDb::keepDownloadResult(const DownloadManager *manager)
         m_downloadedFilePath = manager->savedFile();
         m_offerNotModified = manager->notModified();
         m_offerTooLarge = manager->tooLarge();
-        // A 304 may carry no validators: the installed file's stay the offer's.
-        const UpdateRecord::Offer *installed = m_givenRecord.installedAt(m_offer.url);
-        if (manager->notModified() && installed)
-            m_offer.validators = installed->validators;
-        else
+    }
+    // A 304 may carry no validators: the known file's stay the offer's, and so does its verdict.
+    const UpdateRecord::Offer known = knownFileOf(m_offer.url);
+    {
+        const std::lock_guard<std::mutex> lock(m_downloadUrlMutex);
+        if (manager->notModified() && !known.isEmpty()) {
+            m_offer.validators = known.validators;
+            m_offer.verdict = known.verdict;
+        } else {
             m_offer.validators = {manager->etag(), manager->lastModified()};
+            m_offer.verdict = UpdateRecord::Verdict::Installed;
+        }
     }
     // A busy server names a time: no check asks the feed before it, for its database neither.
     if (manager->httpStatus() == 429 || manager->httpStatus() == 503)
@@ -119,6 +124,16 @@ void UpdateIconDb::keepDownloadResult(const DownloadManager *manager)
     // offer. A failed transfer (or installation) leaves it to a request and the next check.
     if (judged || manager->notModified() || manager->tooLarge())
         settleFeed();
+}
+
+// The file this address served before, as judged then: the installed one, or a refused one asked for
+// again. Empty when none.
+UpdateRecord::Offer UpdateIconDb::knownFileOf(const QString &url) const
+{
+    if (const UpdateRecord::Offer *installed = m_givenRecord.installedAt(url))
+        return *installed;
+    const std::lock_guard<std::mutex> lock(m_downloadUrlMutex);
+    return m_rejudged.url == url ? m_rejudged : UpdateRecord::Offer();
 }
 
 EventWait *UpdateIconDb::claimDownloadWait()

@@ -213,11 +213,19 @@ void UpdateIconDb::startAnnouncedDownload(const QString &url, const QString &sha
 }
 
 // The file of an offer judged at an earlier check, taken or refused, is not fetched again, whatever
-// the server says; a refused one was told about then.
-bool UpdateIconDb::isOfferAlreadyJudged(const UpdateRecord::Offer &offer) const
+// the server says; a refused one was told about then. A refused file whose server gave validators
+// is asked for conditionally: a file fixed in place at the same address is judged again, an
+// unchanged one costs a 304.
+bool UpdateIconDb::isOfferAlreadyJudged(const UpdateRecord::Offer &offer)
 {
-    if (!record().judged(offer))
+    const UpdateRecord::Offer *judged = m_givenRecord.judged(offer);
+    if (!judged)
         return false;
+    if (!judged->installed() && !judged->validators.isEmpty()) {
+        const std::lock_guard<std::mutex> lock(m_downloadUrlMutex);
+        m_rejudged = *judged;
+        return false;
+    }
     qCDebug(lcIconLib).noquote() << "UpdateIconDb::parseOnlineDbInfo offer already judged:" << offer.url;
     return true;
 }

@@ -68,17 +68,30 @@ QImage pixels(const QString &path)
     return QImage(path).convertToFormat(QImage::Format_ARGB32);
 }
 
-// The picture a run with the same databases and style draws into a per-user folder of its own.
-QImage freshDrawing(const AppFolder &used, const QString &style, const QString &model)
+// The picture a run with the same databases and style draws into a per-user folder of its own; a null
+// one when that run did not draw it, with what went wrong in failure.
+QImage freshDrawing(const AppFolder &used, const QString &style, const QString &model, QString &failure)
 {
     AppFolder fresh;
-    if (!fresh.isValid() || !QFile::copy(used.shippedDbPath(), fresh.shippedDbPath()))
+    if (!fresh.isValid() || !QFile::copy(used.shippedDbPath(), fresh.shippedDbPath())) {
+        failure = QStringLiteral("no fresh application folder");
         return QImage();
-    if (QFile::exists(used.downloadedDbPath()) && !QFile::copy(used.downloadedDbPath(), fresh.downloadedDbPath()))
+    }
+    if (QFile::exists(used.downloadedDbPath()) && !QFile::copy(used.downloadedDbPath(), fresh.downloadedDbPath())) {
+        failure = QStringLiteral("the downloaded database could not be copied");
         return QImage();
+    }
     const IconHostRun run =
             IconHostRun::run(fresh, {QStringLiteral("--feed"), kRefusedFeed, QStringLiteral("--style"), style, model});
-    return ranCleanly(run) ? pixels(answerFor(run, model)) : QImage();
+    const QString answer = answerFor(run, model);
+    const QImage drawing = ranCleanly(run) ? pixels(answer) : QImage();
+    if (drawing.isNull())
+        failure = QStringLiteral("finished %1, crashed %2, exit code %3, answer '%4', output:\n%5")
+                          .arg(run.finished)
+                          .arg(run.crashed)
+                          .arg(run.exitCode)
+                          .arg(answer, run.errorOutput);
+    return drawing;
 }
 
 }
@@ -197,8 +210,9 @@ void FreshPicturesTest::secondRunAnswersWhatItsDatabaseAndStyleShow()
     QVERIFY2(ranCleanly(second), qPrintable(second.errorOutput));
     const QString answer = answerFor(second, model);
     QVERIFY2(CacheLayout::isInPictureFolder(folder.cacheDir(), answer), qPrintable(answer));
-    const QImage expected = freshDrawing(folder, styles[1], model);
-    QVERIFY(!expected.isNull());
+    QString failure;
+    const QImage expected = freshDrawing(folder, styles[1], model, failure);
+    QVERIFY2(!expected.isNull(), qPrintable(failure));
     QVERIFY2(pixels(answer) == expected, qPrintable(answer));
 }
 

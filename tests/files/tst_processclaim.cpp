@@ -82,7 +82,10 @@ void ProcessClaimTest::deadHoldersClaimIsStale()
     const QString path = m_dir.filePath(QStringLiteral("dead.lock"));
     QProcess holder;
     QVERIFY(startHolder(&holder, "crash", path));
-    QVERIFY(holder.waitForFinished(30000));
+    // The holder ends right after its line: the wait for that line may already have seen it end (on
+    // Windows it then has), and waitForFinished() answers false for a process that has.
+    QVERIFY(holder.state() == QProcess::NotRunning || holder.waitForFinished(30000));
+    QCOMPARE(holder.exitStatus(), QProcess::NormalExit);
     QCOMPARE(holder.exitCode(), 3);
     // The crash left its file; it claims nothing.
     QVERIFY(QFileInfo::exists(path));
@@ -133,7 +136,8 @@ void ProcessClaimTest::claimWhoseFileWasRemovedGoesQuietly()
     const QString path = folder + QStringLiteral("/claim.lock");
     ProcessClaim claim(path);
     QVERIFY(claim.tryClaim());
-    QVERIFY(folderToo ? QDir(folder).removeRecursively() : QFile::remove(path));
+    if (!(folderToo ? QDir(folder).removeRecursively() : QFile::remove(path)))
+        QSKIP("a held claim's file cannot be removed here (Windows keeps it while it is open)");
 
     g_messages.clear();
     const QtMessageHandler previous = qInstallMessageHandler(keepMessage);

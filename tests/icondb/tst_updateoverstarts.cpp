@@ -377,7 +377,7 @@ void UpdateOverStartsTest::twoInstancesShareADownloadFolder()
     QCOMPARE(TestFiles::readFile(folder.downloadedDbPath()), offered);
     for (TalCServerIconDBProbe *probe : {&first, &second}) {
         probe->checkDefaultIconUpdate();
-        QCOMPARE(probe->openFile(), folder.downloadedDbPath());
+        QCOMPARE(QDir::fromNativeSeparators(probe->openFile()), folder.downloadedDbPath());
         QCOMPARE(probe->queryDbVersion(), 7);
     }
     instances[0].reset();
@@ -476,7 +476,7 @@ void UpdateOverStartsTest::foreignFileUnderTheNextName()
 }
 
 // A host's file put under the next name after the instance started stays when the instance installs
-// its download at teardown.
+// its download (on Windows, where its own connection holds the old file, once that is closed).
 void UpdateOverStartsTest::foreignFileUnderTheNextNameWhileAnInstanceRuns()
 {
     AppFolder folder;
@@ -484,14 +484,18 @@ void UpdateOverStartsTest::foreignFileUnderTheNextNameWhileAnInstanceRuns()
     QVERIFY(FixtureDb::write(folder.shippedDbPath(), FixtureDb::standard(5, 2)));
     QVERIFY(FixtureDb::write(folder.downloadedDbPath(), FixtureDb::standard(6, 2)));
     const QByteArray offered = offer({7, 2});
+    // The feed answers late, so that the host's file is there before the download ends.
+    TestUpdateHost::Answer lateFeed = TestUpdateHost::Answer::bytes(feedText(7, 2, m_host.url(kDbPath)));
+    lateFeed.delayMs = 1000;
+    m_host.setRoute(kFeedPath, lateFeed);
     const QString next = folder.nextDownloadedDbPath();
     const QByteArray content("the host's own notes\n");
     {
         TalCServerIconDB db(folder.appDir(), folder.downloadDir(), IconStyle::Light, m_host.url(kFeedPath), 0);
         TalCServerIconDBProbe probe(db);
         QVERIFY(probe.worker());
-        QVERIFY(waitWithoutEvents([&] { return probe.worker()->isCheckDone(); }));
         QVERIFY(TestFiles::writeFile(next, content));
+        QVERIFY(waitWithoutEvents([&] { return probe.worker()->isCheckDone(); }));
     }
     QCOMPARE(TestFiles::readFile(folder.downloadedDbPath()), offered);
     QCOMPARE(TestFiles::readFile(next), content);
@@ -641,10 +645,19 @@ void UpdateOverStartsTest::refusedOffersAreNotFetchedAgain()
     LogCapture log(LogCapture::AllThreads);
     for (int i = 0; i < kStarts; ++i)
         start(folder);
-    QCOMPARE(transfers(), 1);
+    // From a server with validators the file is asked for again, conditionally: a 304 each time.
+    QCOMPARE(transfers() - conditionalRequestsFor(kDbPath), 1);
+    QCOMPARE(conditionalRequestsFor(kDbPath), validators ? kStarts - 1 : 0);
     QCOMPARE(log.warnings().size(), 1);
     QVERIFY2(log.warnings().constFirst().contains(warning), qPrintable(log.warnings().constFirst()));
     QCOMPARE(inUse(folder).version, 5);
+    // Fixed in place at the same address (the server's validators change): judged again, taken.
+    if (validators && file == QLatin1String("garbage")) {
+        const QByteArray fixed = databaseOf({7, 2});
+        m_host.setRoute(kDbPath, withEtag(TestUpdateHost::Answer::bytes(fixed), "db-fixed"));
+        start(folder);
+        QCOMPARE(TestFiles::readFile(folder.downloadedDbPath()), fixed);
+    }
     // Republished at the same address with the same numbers, only the digest told apart: a new
     // offer, fetched.
     if (file == QLatin1String("digest")) {
@@ -653,7 +666,7 @@ void UpdateOverStartsTest::refusedOffersAreNotFetchedAgain()
                 kFeedPath,
                 TestUpdateHost::Answer::bytes(withSha256(feedText(7, 2, m_host.url(kDbPath)), sha256Hex(fixed))));
         start(folder);
-        QCOMPARE(transfers(), 2);
+        QCOMPARE(transfers() - conditionalRequestsFor(kDbPath), 2);
         QCOMPARE(TestFiles::readFile(folder.downloadedDbPath()), fixed);
     }
 }
@@ -885,7 +898,7 @@ void UpdateOverStartsTest::checkFindsTheOfferTransferredMeanwhile()
     // Nor does a request transfer it; it takes the installed file into use.
     lateProbe.checkDefaultIconUpdate();
     QCOMPARE(transfers(), 1);
-    QCOMPARE(lateProbe.openFile(), folder.downloadedDbPath());
+    QCOMPARE(QDir::fromNativeSeparators(lateProbe.openFile()), folder.downloadedDbPath());
     QCOMPARE(TestFiles::readFile(folder.downloadedDbPath()), offered);
 }
 

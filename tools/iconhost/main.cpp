@@ -4,6 +4,7 @@
 #include "CacheNames.h"
 #include "HostOptions.h"
 #include "IconLibrary.h"
+#include "ProcessExit.h"
 #include "Utf8.h"
 
 #include <chrono>
@@ -147,9 +148,8 @@ bool isFallback(const Answer &answer)
     return answer.path.empty() || name.rfind(kDefaultPictureStem, 0) == 0;
 }
 
-}
-
-int main(int argc, char **argv)
+// Everything iconhost does; its exit code.
+int run(int argc, char **argv)
 {
     HostOptions options;
     std::string error;
@@ -211,4 +211,11 @@ int main(int argc, char **argv)
         return kExitDefaultPicture;
     }
     return 0;
+}
+
+}
+
+int main(int argc, char **argv)
+{
+    return ProcessExit::finish(run(argc, argv));
 }

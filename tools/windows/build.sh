@@ -4,25 +4,28 @@
 # out the Windows application folder (BUILD_DIR/app) as a deployed host has it.
 # Qt for Windows: QT_WIN32_DIR (an unpacked Qt 5 kit for i686-w64-mingw32), or else the archive
 # QT_WIN32_ARCHIVE (default: ../shared/toolchains/qt-5.15.8-win32-mingw.tar.xz beside the
-# repository), unpacked into BUILD_DIR/qt5-win32.
+# repository), unpacked into BUILD_DIR/qt5-win32; without one it fails before installing anything.
 # Usage: tools/windows/build.sh [BUILD_DIR] [extra cmake arguments...]
 set -euo pipefail
 
 source_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 build_dir="${1:-$source_dir/build-windows}"
 shift || true
+
+source "$source_dir/tools/windows/qt-kit.sh"
+find_qt_kit "$source_dir" || { status=$?; [[ -z "$qt_kit_missing" ]] || echo "$qt_kit_missing" >&2; exit "$status"; }
+
 mkdir -p "$build_dir"
 build_dir="$(cd "$build_dir" && pwd)"
 
 "$source_dir/tools/windows/setup.sh"
 
-qt_dir="${QT_WIN32_DIR:-}"
+qt_dir="$qt_kit_dir"
 if [[ -z "$qt_dir" ]]; then
-    archive="${QT_WIN32_ARCHIVE:-$source_dir/../shared/toolchains/qt-5.15.8-win32-mingw.tar.xz}"
     qt_dir="$build_dir/qt5-win32"
     if [[ ! -f "$qt_dir/lib/cmake/Qt5/Qt5Config.cmake" ]]; then
-        echo "Unpacking $archive"
-        tar -xf "$archive" -C "$build_dir"
+        echo "Unpacking $qt_kit_archive"
+        tar -xf "$qt_kit_archive" -C "$build_dir"
     fi
 fi
 

@@ -14,7 +14,4 @@ jobs="${JOBS:-$(nproc 2>/dev/null || echo 2)}"
 # The build's last Wine programs (the test CA's import, the sample database) leave a server that ends
 # a few seconds later; the suite starts once it has.
 WINEPREFIX="$(cd "$build_dir" && pwd)/wine" wineserver -w
-# A test that times out is run once more (a failing one still fails at once): under Wine a test that
-# has printed all its results can still time out when a Wine process of its own start holds its
-# output open, which wine-run now prevents for the QtTest programs; the re-run stays as a bound.
-ctest --test-dir "$build_dir" --output-on-failure -j "$jobs" --timeout 300 --repeat after-timeout:2
+ctest --test-dir "$build_dir" --output-on-failure -j "$jobs" --timeout 300
