@@ -3,6 +3,7 @@
 
 #include "IconDbNames.h"
 #include "IconLibLog.h"
+#include "SqliteConnection.h"
 
 #include <QDebug>
 #include <QSqlError>
@@ -47,9 +48,8 @@ QSqlQuery *TalCServerIconDB::preparedQuery(std::unique_ptr<QSqlQuery> &query, co
 void TalCServerIconDB::warnIfUnreadable(const QString &path)
 {
     QString error;
-    // Without a driver Qt's text says "Driver not loaded" twice; the missing driver was warned of.
     if (!m_db.isOpen())
-        error = m_db.isValid() ? m_db.lastError().text() : QStringLiteral("no SQLite driver");
+        error = SqliteConnection::openError(m_db);
     else if (!m_query->exec(QStringLiteral("SELECT 1 FROM %1, %2 LIMIT 1")
                                     .arg(IconDbNames::kModelIconTable, IconDbNames::kIconImageTable)))
         error = m_query->lastError().text();
