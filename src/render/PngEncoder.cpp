@@ -105,6 +105,11 @@ bool paletteWorthIt(const QImage &image, int colours)
 // no file larger. Level 6 and below fall far behind zlib on rows that repeat (a 256x256 gradient:
 // 8340 bytes against zlib's 4876).
 const int kLevel = 7;
+// Pictures without a palette of at most 64x64 pixels (multi-coloured icons at the usual sizes): level
+// 6, measured on the same themes at 64 pixels in 0.85 of level 7's time of their encoding and no file
+// more than 6 % larger; at 256 pixels it saves little, and makes some files of breeze 16 % larger.
+const int kSmallRgbaLevel = 6;
+const qint64 kSmallRgbaPixels = 64 * 64;
 
 struct CompressorDeleter
 {
@@ -115,6 +120,7 @@ struct CompressorDeleter
 struct EncoderMemory
 {
     std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor;
+    std::unique_ptr<libdeflate_compressor, CompressorDeleter> smallRgbaCompressor;
     std::vector<uchar> rows;
     std::array<std::vector<uchar>, 5> filtered;
     std::vector<uchar> previous;
@@ -183,23 +189,25 @@ void appendPalette(QByteArray &out, const QVector<QRgb> &palette)
         appendChunk(out, "tRNS", alpha.data(), int(alpha.size()));
 }
 
-// This thread's compressor, made at its first picture.
-libdeflate_compressor *compressor(EncoderMemory &memory)
+// This thread's compressor of that level, made at its first picture.
+libdeflate_compressor *compressor(EncoderMemory &memory, int level)
 {
-    if (!memory.compressor)
-        memory.compressor.reset(libdeflate_alloc_compressor(kLevel));
-    return memory.compressor.get();
+    std::unique_ptr<libdeflate_compressor, CompressorDeleter> &kept =
+            level == kSmallRgbaLevel ? memory.smallRgbaCompressor : memory.compressor;
+    if (!kept)
+        kept.reset(libdeflate_alloc_compressor(level));
+    return kept.get();
 }
 
 // The compressed rows as the IDAT chunk, compressed in place, then the end.
-bool appendData(EncoderMemory &memory)
+bool appendData(EncoderMemory &memory, int level)
 {
     QByteArray &out = memory.png;
     const size_t bound = libdeflate_zlib_compress_bound(nullptr, memory.rows.size());
     const int start = out.size();
     out.resize(start + 8 + int(bound));
     uchar *chunk = reinterpret_cast<uchar *>(out.data()) + start;
-    libdeflate_compressor *deflate = compressor(memory);
+    libdeflate_compressor *deflate = compressor(memory, level);
     const size_t size =
             deflate ? libdeflate_zlib_compress(deflate, memory.rows.data(), memory.rows.size(), chunk + 8, bound) : 0;
     if (size == 0)
@@ -223,12 +231,13 @@ inline uchar paeth(int a, int b, int c)
     return uchar(pa <= pb && pa <= pc ? a : (pb <= pc ? b : c));
 }
 
+// Without branches, so that the compiler can add several bytes at a time.
 long signedSum(const uchar *bytes, int size)
 {
-    long sum = 0;
+    quint32 sum = 0;
     for (int i = 0; i < size; ++i)
-        sum += std::abs(int(qint8(bytes[i])));
-    return sum;
+        sum += bytes[i] < 128 ? bytes[i] : 256 - bytes[i];
+    return long(sum);
 }
 
 // The row under each of the five filters, into filtered.
@@ -254,11 +263,29 @@ void filterRow(const uchar *row, const uchar *up, int size, std::array<std::vect
     }
 }
 
+bool allZero(const uchar *bytes, int size)
+{
+    uchar any = 0;
+    for (int i = 0; i < size; ++i)
+        any |= bytes[i];
+    return any == 0;
+}
+
 // The row under the filter that leaves the smallest sum of its bytes taken as signed, as libpng
 // chooses for pictures without a palette.
 void appendFilteredRow(EncoderMemory &memory, int width)
 {
     const int size = width * 4;
+    // Without the search where its answer is known: a transparent row is all zero unfiltered (None,
+    // the first filter of sum zero), and a row that repeats the one above is all zero under Up (the
+    // only one of sum zero then).
+    const uchar *row = memory.current.data();
+    const bool zero = allZero(row, size);
+    if (zero || std::memcmp(row, memory.previous.data(), size_t(size)) == 0) {
+        memory.rows.push_back(zero ? 0 : 2);
+        memory.rows.insert(memory.rows.end(), size_t(size), uchar(0));
+        return;
+    }
     filterRow(memory.current.data(), memory.previous.data(), size, memory.filtered);
     long best = -1;
     int chosen = 0;
@@ -307,14 +334,15 @@ bool encodePalette(EncoderMemory &memory, const QImage &image, bool premultiplie
         return false;
     appendHeader(memory.png, image, 3);
     appendPalette(memory.png, memory.palette.palette());
-    return appendData(memory);
+    return appendData(memory, kLevel);
 }
 
 bool encodeRgba(EncoderMemory &memory, const QImage &image, bool premultiplied)
 {
     rgbaRows(memory, image, premultiplied);
     appendHeader(memory.png, image, 6);
-    return appendData(memory);
+    const bool small = qint64(image.width()) * image.height() <= kSmallRgbaPixels;
+    return appendData(memory, small ? kSmallRgbaLevel : kLevel);
 }
 
 QByteArray encodePicture(EncoderMemory &memory, const QImage &image, bool premultiplied)
