@@ -103,13 +103,10 @@ bool paletteWorthIt(const QImage &image, int colours)
 // libdeflate's level 7: measured on 900 icons of the Adwaita, Papirus and breeze themes at 64 and 256
 // pixels, in about two thirds of the time of Qt's writer (zlib level 3 or 6), 10 to 15 % smaller, and
 // no file larger. Level 6 and below fall far behind zlib on rows that repeat (a 256x256 gradient:
-// 8340 bytes against zlib's 4876).
+// 8340 bytes against zlib's 4876); measured again on every icon of those themes, level 6 makes some
+// palette pictures 1.6 to 2.9 times as large, and even for pictures without a palette alone (at 64
+// pixels, where it saves a tenth of their time) some of breeze 16 % larger.
 const int kLevel = 7;
-// Pictures without a palette of at most 64x64 pixels (multi-coloured icons at the usual sizes): level
-// 6, measured on the same themes at 64 pixels in 0.85 of level 7's time of their encoding and no file
-// more than 6 % larger; at 256 pixels it saves little, and makes some files of breeze 16 % larger.
-const int kSmallRgbaLevel = 6;
-const qint64 kSmallRgbaPixels = 64 * 64;
 
 struct CompressorDeleter
 {
@@ -120,7 +117,6 @@ struct CompressorDeleter
 struct EncoderMemory
 {
     std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor;
-    std::unique_ptr<libdeflate_compressor, CompressorDeleter> smallRgbaCompressor;
     std::vector<uchar> rows;
     std::array<std::vector<uchar>, 5> filtered;
     std::vector<uchar> previous;
@@ -189,25 +185,23 @@ void appendPalette(QByteArray &out, const QVector<QRgb> &palette)
         appendChunk(out, "tRNS", alpha.data(), int(alpha.size()));
 }
 
-// This thread's compressor of that level, made at its first picture.
-libdeflate_compressor *compressor(EncoderMemory &memory, int level)
+// This thread's compressor, made at its first picture.
+libdeflate_compressor *compressor(EncoderMemory &memory)
 {
-    std::unique_ptr<libdeflate_compressor, CompressorDeleter> &kept =
-            level == kSmallRgbaLevel ? memory.smallRgbaCompressor : memory.compressor;
-    if (!kept)
-        kept.reset(libdeflate_alloc_compressor(level));
-    return kept.get();
+    if (!memory.compressor)
+        memory.compressor.reset(libdeflate_alloc_compressor(kLevel));
+    return memory.compressor.get();
 }
 
 // The compressed rows as the IDAT chunk, compressed in place, then the end.
-bool appendData(EncoderMemory &memory, int level)
+bool appendData(EncoderMemory &memory)
 {
     QByteArray &out = memory.png;
     const size_t bound = libdeflate_zlib_compress_bound(nullptr, memory.rows.size());
     const int start = out.size();
     out.resize(start + 8 + int(bound));
     uchar *chunk = reinterpret_cast<uchar *>(out.data()) + start;
-    libdeflate_compressor *deflate = compressor(memory, level);
+    libdeflate_compressor *deflate = compressor(memory);
     const size_t size =
             deflate ? libdeflate_zlib_compress(deflate, memory.rows.data(), memory.rows.size(), chunk + 8, bound) : 0;
     if (size == 0)
@@ -334,15 +328,14 @@ bool encodePalette(EncoderMemory &memory, const QImage &image, bool premultiplie
         return false;
     appendHeader(memory.png, image, 3);
     appendPalette(memory.png, memory.palette.palette());
-    return appendData(memory, kLevel);
+    return appendData(memory);
 }
 
 bool encodeRgba(EncoderMemory &memory, const QImage &image, bool premultiplied)
 {
     rgbaRows(memory, image, premultiplied);
     appendHeader(memory.png, image, 6);
-    const bool small = qint64(image.width()) * image.height() <= kSmallRgbaPixels;
-    return appendData(memory, small ? kSmallRgbaLevel : kLevel);
+    return appendData(memory);
 }
 
 QByteArray encodePicture(EncoderMemory &memory, const QImage &image, bool premultiplied)
