@@ -48,7 +48,7 @@ bool ResvgProcess::start(const QString &script, const QString &svgFolder, const 
     const QList<QByteArray> ready = readLine(kStartMs).split(' ');
     if (ready.value(0) != "ready") {
         *reason = ready.isEmpty() || ready.front().isEmpty() ? QStringLiteral("the node process ended")
-                                                              : QString::fromUtf8(ready.join(' '));
+                                                             : QString::fromUtf8(ready.join(' '));
         return false;
     }
     m_files = ready.value(1).toInt();
