@@ -225,7 +225,7 @@ inline uchar paeth(int a, int b, int c)
     return uchar(pa <= pb && pa <= pc ? a : (pb <= pc ? b : c));
 }
 
-// Without branches, so that the compiler can add several bytes at a time.
+// Without branches: the signs of a filtered row are not predictable.
 long signedSum(const uchar *bytes, int size)
 {
     quint32 sum = 0;
