@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 // Times a cache miss (a picture drawn and written) through the C interface against the plain Qt
 // pipeline and, when built with librsvg, librsvg + cairo, interleaved in one process over a folder
-// of SVG files, and prints the medians and their ratios; then how each of them, and bare file writes into
-// one folder, scale from one thread to several.
+// of SVG files, and, where node and resvg-js are installed, resvg in a node child process in rounds
+// alternating with them; prints the medians and their ratios; then how each of them but resvg, and bare
+// file writes into one folder, scale from one thread to several.
 #include "IconDbNames.h"
 #include "IconDbWriter.h"
+#include "ResvgProcess.h"
 #include "TalServerIconLib.h"
 
 #include <QCoreApplication>
@@ -171,12 +173,15 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-// Each icon's median over the rounds, then the median over the icons.
+// Each icon's median over the rounds, then the median over the icons (those with samples: resvg
+// leaves some out).
 double medianPerIcon(const std::vector<std::vector<double>> &perIcon)
 {
     std::vector<double> medians;
-    for (const std::vector<double> &rounds : perIcon)
-        medians.push_back(median(rounds));
+    for (const std::vector<double> &rounds : perIcon) {
+        if (!rounds.empty())
+            medians.push_back(median(rounds));
+    }
     return median(medians);
 }
 
@@ -184,9 +189,23 @@ double medianPerIcon(const std::vector<std::vector<double>> &perIcon)
 double medianRatio(const std::vector<std::vector<double>> &perIcon, const std::vector<std::vector<double>> &baseline)
 {
     std::vector<double> ratios;
-    for (size_t i = 0; i < perIcon.size(); ++i)
-        ratios.push_back(median(perIcon[i]) / median(baseline[i]));
+    for (size_t i = 0; i < perIcon.size(); ++i) {
+        if (!perIcon[i].empty() && !baseline[i].empty())
+            ratios.push_back(median(perIcon[i]) / median(baseline[i]));
+    }
     return median(ratios);
+}
+
+// The sampled files, as NNNNN.svg in the order of the icons, for the node process.
+bool writeFlatFolder(const QString &folder, const std::vector<Icon> &icons)
+{
+    QDir().mkpath(folder);
+    for (size_t i = 0; i < icons.size(); ++i) {
+        QFile file(folder + QStringLiteral("/%1.svg").arg(i, 5, 10, QLatin1Char('0')));
+        if (!file.open(QIODevice::WriteOnly) || file.write(icons[i].svg) != icons[i].svg.size())
+            return false;
+    }
+    return true;
 }
 
 double threadCpuMicroseconds()
@@ -351,6 +370,22 @@ int main(int argc, char **argv)
     };
 #endif
 
+    // resvg in its node process, a round of it after each round of the others.
+    ResvgProcess resvg;
+    bool resvgRuns = false;
+    {
+        const QString flat = scratch.filePath(QStringLiteral("resvg"));
+        QString reason = QStringLiteral("cannot write the files for node");
+        resvgRuns = writeFlatFolder(flat, icons)
+                && resvg.start(QStringLiteral(ICONLIB_BENCH_RESVG_SCRIPT), flat, options.sizes, &reason);
+        if (!resvgRuns)
+            std::printf("resvg not measured: %s\n", qPrintable(reason));
+    }
+    const bool resvgStarted = resvgRuns;
+    std::map<int, std::vector<std::vector<double>>> resvgSamples;
+    for (int size : options.sizes)
+        resvgSamples[size].resize(icons.size());
+
     std::map<int, std::map<std::string, std::vector<std::vector<double>>>> samples;
     std::vector<std::string> order;
     for (const auto &pipeline : pipelines)
@@ -366,6 +401,17 @@ int main(int argc, char **argv)
                 std::rotate(order.begin(), order.begin() + 1, order.end());
                 for (const std::string &name : order)
                     samples[size][name][i].push_back(microseconds([&] { pipelines[name](i, round, size); }));
+            }
+        }
+        for (size_t s = 0; s < options.sizes.size() && resvgRuns; ++s) {
+            const std::vector<double> micros = resvg.round(options.sizes[s]);
+            if (micros.size() != icons.size()) {
+                std::printf("resvg measured no further: its node process ended in round %d\n", round + 1);
+                resvgRuns = false;
+            }
+            for (size_t i = 0; i < micros.size(); ++i) {
+                if (micros[i] >= 0)
+                    resvgSamples[options.sizes[s]][i].push_back(micros[i]);
             }
         }
     }
@@ -399,6 +445,8 @@ int main(int argc, char **argv)
 
     std::printf("%zu icons from %s, %d rounds, median us per icon; ratios are medians of per-icon ratios\n",
                 icons.size(), qPrintable(options.svgFolder), options.rounds);
+    if (resvg.leftOut() > 0)
+        std::printf("resvg aborts on %d of the icons: they are left out of its figures\n", resvg.leftOut());
     for (int size : options.sizes) {
         std::printf("%4d px:", size);
         for (const std::string &name : order)
@@ -406,6 +454,10 @@ int main(int argc, char **argv)
         std::printf("  | library/qt %.2f", medianRatio(samples[size]["library"], samples[size]["qt"]));
         if (samples[size].count("librsvg"))
             std::printf("  library/librsvg %.2f", medianRatio(samples[size]["library"], samples[size]["librsvg"]));
+        if (resvgStarted) {
+            std::printf("  | resvg %.0f  library/resvg %.2f", medianPerIcon(resvgSamples[size]),
+                        medianRatio(samples[size]["library"], resvgSamples[size]));
+        }
         std::printf("\n");
     }
     std::printf("%d threads against 1 at %d px, median (range) of %d turns:\n", options.threads, size, kScalingTurns);

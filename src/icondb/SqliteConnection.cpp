@@ -24,6 +24,11 @@ QSqlDatabase SqliteConnection::addDatabase(const QString &name)
     return isDriverAvailable() ? QSqlDatabase::addDatabase(QLatin1String(kDriver), name) : QSqlDatabase();
 }
 
+QString SqliteConnection::openError(const QSqlDatabase &db)
+{
+    return db.isValid() ? db.lastError().text() : QStringLiteral("no SQLite driver");
+}
+
 SqliteConnection::SqliteConnection(const QString &path, Mode mode) : m_name(uniqueName()), m_db(addDatabase(m_name))
 {
     if (mode == ReadOnly)
@@ -42,6 +47,6 @@ bool SqliteConnection::open(QString *error)
 {
     if (m_db.open())
         return true;
-    *error = m_db.lastError().text();
+    *error = openError(m_db);
     return false;
 }

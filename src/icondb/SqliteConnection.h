@@ -30,6 +30,8 @@ public:
     // A connection of Qt's SQLite driver registered under name. Without the driver: an invalid one,
     // registered nowhere, that never opens; Qt would otherwise warn outside the library's category.
     static QSqlDatabase addDatabase(const QString &name);
+    // Why db did not open; without the driver Qt's own text says "Driver not loaded" twice.
+    static QString openError(const QSqlDatabase &db);
 
 private:
     QString m_name;

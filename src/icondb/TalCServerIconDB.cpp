@@ -31,12 +31,16 @@ QString uniqueConnectionName()
 }
 
 // Qt looks for database drivers in the "sqldrivers" folder of every plug-in root; a root given twice
-// (with and without a trailing separator) is one folder.
+// (with and without a trailing separator) is one folder. A root that is itself a "sqldrivers" folder
+// (the application folder's) holds drivers for its parent root, not in a "sqldrivers/sqldrivers".
 QStringList driverFolders()
 {
     QStringList folders;
-    for (const QString &root : QCoreApplication::libraryPaths())
-        folders << QDir::toNativeSeparators(QDir::cleanPath(root + QStringLiteral("/sqldrivers")));
+    for (const QString &root : QCoreApplication::libraryPaths()) {
+        const QString folder = QDir::cleanPath(root);
+        folders << QDir::toNativeSeparators(
+                folder.endsWith(QLatin1String("/sqldrivers")) ? folder : folder + QStringLiteral("/sqldrivers"));
+    }
     folders.removeDuplicates();
     return folders;
 }

@@ -3,6 +3,7 @@
 
 #include "IconDbNames.h"
 #include "IconLibLog.h"
+#include "SqliteConnection.h"
 
 #include <QDebug>
 #include <QSqlError>
@@ -48,7 +49,7 @@ void TalCServerIconDB::warnIfUnreadable(const QString &path)
 {
     QString error;
     if (!m_db.isOpen())
-        error = m_db.lastError().text();
+        error = SqliteConnection::openError(m_db);
     else if (!m_query->exec(QStringLiteral("SELECT 1 FROM %1, %2 LIMIT 1")
                                     .arg(IconDbNames::kModelIconTable, IconDbNames::kIconImageTable)))
         error = m_query->lastError().text();

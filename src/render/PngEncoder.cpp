@@ -103,7 +103,9 @@ bool paletteWorthIt(const QImage &image, int colours)
 // libdeflate's level 7: measured on 900 icons of the Adwaita, Papirus and breeze themes at 64 and 256
 // pixels, in about two thirds of the time of Qt's writer (zlib level 3 or 6), 10 to 15 % smaller, and
 // no file larger. Level 6 and below fall far behind zlib on rows that repeat (a 256x256 gradient:
-// 8340 bytes against zlib's 4876).
+// 8340 bytes against zlib's 4876); measured again on every icon of those themes, level 6 makes some
+// palette pictures 1.6 to 2.9 times as large, and even for pictures without a palette alone (at 64
+// pixels, where it saves a tenth of their time) some of breeze 16 % larger.
 const int kLevel = 7;
 
 struct CompressorDeleter
@@ -223,12 +225,13 @@ inline uchar paeth(int a, int b, int c)
     return uchar(pa <= pb && pa <= pc ? a : (pb <= pc ? b : c));
 }
 
+// Without branches: the signs of a filtered row are not predictable.
 long signedSum(const uchar *bytes, int size)
 {
-    long sum = 0;
+    quint32 sum = 0;
     for (int i = 0; i < size; ++i)
-        sum += std::abs(int(qint8(bytes[i])));
-    return sum;
+        sum += bytes[i] < 128 ? bytes[i] : 256 - bytes[i];
+    return long(sum);
 }
 
 // The row under each of the five filters, into filtered.
@@ -254,11 +257,29 @@ void filterRow(const uchar *row, const uchar *up, int size, std::array<std::vect
     }
 }
 
+bool allZero(const uchar *bytes, int size)
+{
+    uchar any = 0;
+    for (int i = 0; i < size; ++i)
+        any |= bytes[i];
+    return any == 0;
+}
+
 // The row under the filter that leaves the smallest sum of its bytes taken as signed, as libpng
 // chooses for pictures without a palette.
 void appendFilteredRow(EncoderMemory &memory, int width)
 {
     const int size = width * 4;
+    // Without the search where its answer is known: a transparent row is all zero unfiltered (None,
+    // the first filter of sum zero), and a row that repeats the one above is all zero under Up (the
+    // only one of sum zero then).
+    const uchar *row = memory.current.data();
+    const bool zero = allZero(row, size);
+    if (zero || std::memcmp(row, memory.previous.data(), size_t(size)) == 0) {
+        memory.rows.push_back(zero ? 0 : 2);
+        memory.rows.insert(memory.rows.end(), size_t(size), uchar(0));
+        return;
+    }
     filterRow(memory.current.data(), memory.previous.data(), size, memory.filtered);
     long best = -1;
     int chosen = 0;

@@ -2,6 +2,7 @@
 #include "UpdateIconDb.h"
 
 #include "CheckUpdateWorker.h"
+#include "DatabaseAddress.h"
 #include "FeedAddress.h"
 #include "FileSha256.h"
 #include "HttpRequestOptions.h"
@@ -17,8 +18,6 @@
 #include <QXmlStreamReader>
 
 namespace {
-const QLatin1String kHttps("https");
-
 // A feed that is not well-formed XML as a whole is not used at all.
 bool isWellFormed(const QByteArray &body)
 {
@@ -242,22 +241,15 @@ bool UpdateIconDb::isNewerThanInstalled() const
     return newer;
 }
 
-// https is always accepted; a feed fetched over http or read from a file (only where the host configured
-// such a feed, since redirections never lower safety) may also name its own scheme. An empty address
-// goes on to the download, which cannot start and says so.
+// An empty address goes on to the download, which cannot start and says so.
 bool UpdateIconDb::isAcceptedAddress(const QString &url) const
 {
     if (url.isEmpty())
         return true;
-    const QString scheme = QUrl(url, QUrl::TolerantMode).scheme();
-    const bool ownScheme = scheme == m_feedScheme && m_feedScheme != kHttps;
-    if (scheme == kHttps || ownScheme)
+    const QString problem = DatabaseAddress::problem(url, m_feedScheme);
+    if (problem.isEmpty())
         return true;
-    qCWarning(lcIconLib).noquote() << QStringLiteral("database address refused: %1 (a feed fetched over %2 may name "
-                                                     "only https addresses%3)")
-                                              .arg(url, m_feedScheme,
-                                                   m_feedScheme == kHttps ? QString()
-                                                                          : QStringLiteral(" or its own scheme"));
+    qCWarning(lcIconLib).noquote() << QStringLiteral("database address refused: %1 (%2)").arg(url, problem);
     return false;
 }
 

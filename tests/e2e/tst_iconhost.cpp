@@ -149,9 +149,10 @@ void IconHostTest::badInputGetsDefinedAnswers()
                              QStringLiteral("%1%2")};
     const IconHostRun run =
             IconHostRun::run(folder,
-                             QStringList{QStringLiteral("--feed"), kRefusedFeed, QStringLiteral("--null-model"),
-                                         QStringLiteral("--size"), QStringLiteral("16x16"), QStringLiteral("--size"),
-                                         QStringLiteral("0x16")}
+                             // --allow-default: the case without a database starts the library too.
+                             QStringList{QStringLiteral("--allow-default"), QStringLiteral("--feed"), kRefusedFeed,
+                                         QStringLiteral("--null-model"), QStringLiteral("--size"),
+                                         QStringLiteral("16x16"), QStringLiteral("--size"), QStringLiteral("0x16")}
                                      + models);
     QVERIFY2(run.finished && !run.crashed && run.exitCode == 0, qPrintable(run.errorOutput));
     QVERIFY2(run.strayMessages().isEmpty(), qPrintable(run.strayMessages().join(QLatin1Char('\n'))));
@@ -179,16 +180,22 @@ void IconHostTest::failedLookupCachesNoPicture_data()
 {
     QTest::addColumn<Broken>("broken");
     QTest::addColumn<QString>("warning");
-    QTest::newRow("no SQLite driver") << Broken::NoDriver << "cannot be read";
-    QTest::newRow("no database file") << Broken::NoDatabase << "no icon database file";
-    QTest::newRow("empty app folder") << Broken::EmptyAppDir << "no icon database file";
-    QTest::newRow("not a database") << Broken::UnreadableDatabase << "cannot be read";
+    // What iconhost says before it starts the library; empty: it starts.
+    QTest::addColumn<QString>("unusable");
+    QTest::newRow("no SQLite driver") << Broken::NoDriver << "cannot be read: no SQLite driver"
+                                      << "has no SQLite driver in sqldrivers/ or plugins/sqldrivers/";
+    QTest::newRow("no database file") << Broken::NoDatabase << "no icon database file"
+                                      << "has no deviceicon.db";
+    QTest::newRow("empty app folder") << Broken::EmptyAppDir << "no icon database file"
+                                      << "no application folder given";
+    QTest::newRow("not a database") << Broken::UnreadableDatabase << "cannot be read" << QString();
 }
 
 void IconHostTest::failedLookupCachesNoPicture()
 {
     QFETCH(Broken, broken);
     QFETCH(QString, warning);
+    QFETCH(QString, unusable);
     AppFolder folder;
     QVERIFY(folder.isValid());
     const QString drivers = folder.appDir() + QStringLiteral("sqldrivers");
@@ -208,7 +215,21 @@ void IconHostTest::failedLookupCachesNoPicture()
         QVERIFY(placeShipped(folder, Db::Garbage));
         break;
     }
-    const IconHostRun failed = IconHostRun::run(folder, arguments << QStringLiteral("AB-12"));
+    arguments << QStringLiteral("AB-12");
+    if (!unusable.isEmpty()) {
+        // Without a usable application folder iconhost says what is missing, in one line, and stops.
+        const IconHostRun refused = IconHostRun::run(folder, arguments);
+        QVERIFY(refused.finished && !refused.crashed);
+        QCOMPARE(refused.exitCode, 1);
+        QVERIFY(refused.answers.isEmpty());
+        QCOMPARE(refused.errorOutput.count(QLatin1Char('\n')), 1);
+        QVERIFY2(refused.errorOutput.startsWith(QStringLiteral("iconhost: ")) && refused.errorOutput.contains(unusable),
+                 qPrintable(refused.errorOutput));
+        if (broken != Broken::EmptyAppDir)
+            QVERIFY2(refused.errorOutput.contains(folder.appDir()), qPrintable(refused.errorOutput));
+        arguments.prepend(QStringLiteral("--allow-default"));
+    }
+    const IconHostRun failed = IconHostRun::run(folder, arguments);
     QVERIFY2(failed.finished && !failed.crashed && failed.exitCode == 0, qPrintable(failed.errorOutput));
     const QString answer = failed.answers.value(0).second;
     QVERIFY2(CacheLayout::isInPictureFolder(folder.cacheDir(), answer), qPrintable(answer));

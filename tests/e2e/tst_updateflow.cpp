@@ -298,8 +298,8 @@ void UpdateFlowTest::downloadWithoutDriverIsRefusedQuietly()
     const IconHostRun run =
             IconHostRun::run(folder,
                              feedArgs()
-                                     + QStringList{QStringLiteral("--wait-after"), staged, QStringLiteral("--stable"),
-                                                   QStringLiteral("AB-12")});
+                                     + QStringList{QStringLiteral("--allow-default"), QStringLiteral("--wait-after"),
+                                                   staged, QStringLiteral("--stable"), QStringLiteral("AB-12")});
     QVERIFY2(ranCleanly(run), qPrintable(run.errorOutput));
     QVERIFY2(!run.warnings().filter(QStringLiteral("downloaded database not taken: cannot open")).isEmpty(),
              qPrintable(run.errorOutput));

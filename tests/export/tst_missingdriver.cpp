@@ -84,9 +84,11 @@ void MissingDriverTest::missingDriverIsReportedWithTheFoldersSearched()
     QVERIFY2(log.strayMessages().isEmpty(), qPrintable(log.strayMessages().join(QLatin1Char('\n'))));
     QVERIFY2(log.hasWarning(QStringLiteral("SQLite driver not found")), qPrintable(log.warnings().join('\n')));
     for (const QString &searched :
-         {appDir + QStringLiteral("sqldrivers"), appDir + QStringLiteral("plugins/sqldrivers"),
-          appDir + QStringLiteral("sqldrivers/sqldrivers")})
+         {appDir + QStringLiteral("sqldrivers"), appDir + QStringLiteral("plugins/sqldrivers")})
         QVERIFY2(log.hasWarning(QDir::toNativeSeparators(searched)), qPrintable(searched));
+    // The application folder's own "sqldrivers" root is named as itself, not doubled.
+    QVERIFY2(!log.hasWarning(QStringLiteral("sqldrivers") + QDir::separator() + QStringLiteral("sqldrivers")),
+             qPrintable(log.warnings().join('\n')));
     // Each folder once.
     const QString warning = log.warnings().filter(QStringLiteral("SQLite driver not found")).constFirst();
     QStringList named = warning.section(QStringLiteral("Folders searched: "), 1).split(QStringLiteral(", "));

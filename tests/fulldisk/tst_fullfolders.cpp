@@ -49,8 +49,8 @@ ToolRun runBuild(const QString &folder, const QString &output, int padding)
     return ToolRun::run(QStringLiteral(ICONDB_TOOL),
                         {QStringLiteral("build"), output, QStringLiteral("--models"),
                          in.filePath(QStringLiteral("models.tsv")), QStringLiteral("--icons"),
-                         in.filePath(QStringLiteral("icons")), QStringLiteral("--version"), QString::number(padding),
-                         QStringLiteral("--style-version"), QStringLiteral("1")});
+                         in.filePath(QStringLiteral("icons")), QStringLiteral("--version"),
+                         QString::number(padding + 1), QStringLiteral("--style-version"), QStringLiteral("1")});
 }
 
 // Rewrites a database with pages of 1 KiB, so that a whole icon database can be a few KiB.

@@ -47,6 +47,9 @@ private slots:
     void findsWhatThePicturesShow();
     void reportsOneBlockPerIconWithItsModels();
     void sheetShowsOriginalLightAndDark();
+    void stretchedAtOtherProportions_data();
+    void stretchedAtOtherProportions();
+    void contactSheetDrawsTheSizesAsked();
 
 private:
     QString path(const QString &name) const { return m_folder.filePath(name); }
@@ -210,6 +213,109 @@ void TestIcondbCheck::sheetShowsOriginalLightAndDark()
     QCOMPARE(pixelAt(2, 32, 56), qRgb(0, 0, 0));
     QVERIFY(sheet.height() > cellTop + 72 + 3 * 14);
     QVERIFY(sheet.height() < cellTop + 72 + 5 * 14 + 14);
+
+    // At a size asked of other proportions the row shows the pictures as the host gets them:
+    // the square icon stretched to 64x48 in the middle of its cell.
+    QVERIFY(QFile::remove(path(QStringLiteral("one/clean.svg"))));
+    const ToolRun asked = runTool({QStringLiteral("check"), path(QStringLiteral("one")), QStringLiteral("--size"),
+                                   QStringLiteral("64x48"), QStringLiteral("--sheet"), sheetPath});
+    QCOMPARE(asked.exitCode, 0);
+    const QImage stretched(sheetPath);
+    const auto stretchedAt = [&](int column, int x, int y) {
+        return stretched.pixel(column * 76 + 4 + x, cellTop + 4 + y);
+    };
+    QCOMPARE(stretchedAt(0, 32, 8 + 4), qRgb(0xff, 0, 0));
+    QCOMPARE(stretchedAt(0, 32, 56 - 4), qRgb(0, 0, 0xff));
+    QCOMPARE(stretchedAt(0, 32, 6), qRgb(0x80, 0x80, 0x80));
+    QCOMPARE(stretchedAt(0, 32, 58), qRgb(0x80, 0x80, 0x80));
+}
+
+void TestIcondbCheck::stretchedAtOtherProportions_data()
+{
+    QTest::addColumn<QByteArray>("root");    // the <svg> start tag
+    QTest::addColumn<QStringList>("sizes");  // the --size values; none: the default squares
+    QTest::addColumn<QString>("finding");    // the stretched finding's measurement; empty: none
+    const QByteArray square = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 16 16\">";
+    const QByteArray fourByThree = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 32 24\">";
+    // Without a viewBox the proportions are width and height.
+    const QByteArray twoByOne = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"20\">";
+
+    QTest::newRow("square at 64x48") << square << QStringList{"64x48"}
+                                     << "drawn over the whole 64x48, it comes out 33 % wider";
+    QTest::newRow("square at 64x64") << square << QStringList{"64x64"} << QString();
+    QTest::newRow("square at 64") << square << QStringList{"64"} << QString();
+    QTest::newRow("square at 64x60, within 10 %") << square << QStringList{"64x60"} << QString();
+    QTest::newRow("square at 48x64") << square << QStringList{"48x64"}
+                                     << "drawn over the whole 48x64, it comes out 33 % taller";
+    QTest::newRow("square, the worst of several sizes") << square << QStringList{"64x64", "72x64", "128x96"}
+                                                        << "drawn over the whole 128x96, it comes out 33 % wider";
+    QTest::newRow("4:3 at 128x96") << fourByThree << QStringList{"128x96"} << QString();
+    QTest::newRow("4:3 at 64x64") << fourByThree << QStringList{"64x64"}
+                                  << "drawn over the whole 64x64, it comes out 33 % taller";
+    QTest::newRow("2:1 without a viewBox at 64x64")
+            << twoByOne << QStringList{"64x64"} << "drawn over the whole 64x64, it comes out 100 % taller";
+    QTest::newRow("2:1 without a viewBox at 64x32") << twoByOne << QStringList{"64x32"} << QString();
+    // The default squares are fitted to the icon's proportions: nothing is stretched.
+    QTest::newRow("2:1 at the default sizes") << twoByOne << QStringList() << QString();
+}
+
+void TestIcondbCheck::stretchedAtOtherProportions()
+{
+    QFETCH(QByteArray, root);
+    QFETCH(QStringList, sizes);
+    QFETCH(QString, finding);
+    QTemporaryDir folder;
+    QVERIFY(TestFiles::writeFile(folder.filePath(QStringLiteral("icon.svg")),
+                                 root + "<path d=\"M0 0h16v16H0z\"/></svg>"));
+    QStringList arguments{QStringLiteral("check"), folder.path()};
+    for (const QString &size : sizes)
+        arguments << QStringLiteral("--size") << size;
+
+    const ToolRun run = runTool(arguments);
+    const ToolRun strict = runTool(arguments << QStringLiteral("--strict"));
+
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(strict.exitCode, finding.isEmpty() ? 0 : 1);
+    if (finding.isEmpty()) {
+        QVERIFY2(run.output.endsWith(QStringLiteral("1 icons: no findings\n")), qPrintable(run.output));
+        return;
+    }
+    QVERIFY2(run.output.contains(QStringLiteral("  stretched: ") + finding + QLatin1Char('\n')),
+             qPrintable(run.output));
+    QVERIFY2(run.output.contains(QStringLiteral("fix: draw the icon at the host's proportions")),
+             qPrintable(run.output));
+}
+
+// With --size the sheet shows each model at every size asked, side by side, drawn over the whole size.
+void TestIcondbCheck::contactSheetDrawsTheSizesAsked()
+{
+    const QString db = path(QStringLiteral("square.db"));
+    IconDbContent content = FixtureDb::standard(1, 1);
+    content.models = {{QStringLiteral("default"), FixtureNames::defaultIcon()}};
+    content.icons = {{FixtureNames::defaultIcon(), svg("<path d=\"M0 0h16v16H0z\"/>")}};
+    QVERIFY(FixtureDb::write(db, content));
+    const QString sheetPath = path(QStringLiteral("sizes.png"));
+
+    const ToolRun run =
+            runTool({QStringLiteral("sheet"), db, sheetPath, QStringLiteral("--size"), QStringLiteral("64x48"),
+                     QStringLiteral("--size"), QStringLiteral("32"), QStringLiteral("--columns"), QStringLiteral("1")});
+
+    QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+    const QImage sheet(sheetPath);
+    // A cell: 4 + 64 + 4 + 32 + 4 wide; the tallest picture, 4 above and below, and a 16-pixel label.
+    QCOMPARE(sheet.size(), QSize(108, 2 * (20 + 48 + 8 + 16)));
+    const auto whiteIn = [&](const QRect &area) {
+        int count = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x)
+                count += sheet.pixel(x, y) == qRgb(0xff, 0xff, 0xff) ? 1 : 0;
+        }
+        return count;
+    };
+    // The square icon covers all of 64x48, as a host asking that size gets it, and all of 32x32.
+    QCOMPARE(whiteIn(QRect(4, 24, 64, 48)), 64 * 48);
+    QCOMPARE(whiteIn(QRect(72, 24 + 8, 32, 32)), 32 * 32);
+    QCOMPARE(whiteIn(QRect(72, 24, 32, 8)), 0);
 }
 
 QTEST_GUILESS_MAIN(TestIcondbCheck)

@@ -17,7 +17,14 @@
 
 namespace {
 
-const QString kTryHelp = QStringLiteral("Try 'icondb --help' for more information.\n");
+// Where a usage error sends the reader: the command's own help, or the tool's before a command.
+QString tryHelp(const QStringList &arguments)
+{
+    const bool command = !arguments.isEmpty() && !arguments.first().startsWith(QLatin1Char('-'))
+            && arguments.first() != QLatin1String("frobnicate");
+    return QStringLiteral("Try 'icondb %1--help' for more information.\n")
+            .arg(command ? arguments.first() + QLatin1Char(' ') : QString());
+}
 
 QString sampleDb()
 {
@@ -129,7 +136,27 @@ void TestIcondbCommands::commandLines_data()
     QTest::newRow("check without its argument") << false << QStringList{"check"} << 2 << nothing
                                                 << "icondb: check needs exactly one database file or icon folder\n";
     QTest::newRow("check with an unknown option") << false << QStringList{"check", "@DB", "--frobnicate"} << 2
-                                                  << nothing << "icondb: Unknown option 'frobnicate'.\n";
+                                                  << nothing << "icondb: unknown option '--frobnicate'\n";
+    QTest::newRow("check with an option's value missing") << false << QStringList{"check", "@DB", "--format"} << 2
+                                                          << nothing << "icondb: missing value after '--format'\n";
+    QTest::newRow("info with an unknown option")
+            << false << QStringList{"info", "--bogus"} << 2 << nothing << "icondb: unknown option '--bogus'\n";
+    QTest::newRow("build without its options")
+            << false << QStringList{"build", "@NEW.db"} << 2 << nothing << "icondb: build needs --models\n";
+    QTest::newRow("sheet with a size of 0")
+            << false << QStringList{"sheet", "@DB", "@OUT", "--size", "0"} << 2 << nothing
+            << "icondb: --size needs N or WIDTHxHEIGHT with sides from 1 to 1024, not '0'\n";
+    QTest::newRow("export without its folder") << false << QStringList{"export", "@DB"} << 2 << nothing
+                                               << "icondb: export needs a database file and a folder\n";
+    QTest::newRow("feed with an unknown feed scheme")
+            << false << QStringList{"feed", "@DB", "https://127.0.0.1:9/v4.db", "--feed-scheme", "ftp"} << 2 << nothing
+            << "icondb: --feed-scheme must be https, http or file, not 'ftp'\n";
+    QTest::newRow("feed --online without --check")
+            << false << QStringList{"feed", "@DB", "https://127.0.0.1:9/v4.db", "--online"} << 2 << nothing
+            << "icondb: --online and --timeout go only with --check\n";
+    QTest::newRow("feed --check with a timeout of 0")
+            << false << QStringList{"feed", "--check", "@OUT", "@DB", "--online", "--timeout", "0"} << 2 << nothing
+            << "icondb: --timeout needs a whole number of seconds from 1 to 3600\n";
     QTest::newRow("check with an unknown format") << false << QStringList{"check", "@DB", "--format=xml"} << 2
                                                   << nothing << "icondb: --format must be text or tsv, not 'xml'\n";
     QTest::newRow("check clean") << false << QStringList{"check", "@DB"} << 0 << ": no findings\n$" << QString();
@@ -197,7 +224,7 @@ void TestIcondbCommands::commandLines()
     }
     // icondb: a usage error is its message and where to read the usage; nothing else reaches stderr.
     const QString message = expanded({errors}).first();
-    QCOMPARE(run.errors, exitCode == 2 ? message + kTryHelp : message);
+    QCOMPARE(run.errors, exitCode == 2 ? message + tryHelp(arguments) : message);
 }
 
 void TestIcondbCommands::subcommandHelpShowsOnlyItsOwnUsage_data()

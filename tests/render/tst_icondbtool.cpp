@@ -92,7 +92,10 @@ void TestIcondbTool::buildWritesDatabase()
 {
     const ToolRun run = runTool(buildArguments());
     QCOMPARE(run.exitCode, 0);
-    QCOMPARE(run.errors, QString());
+    // The broken and the unused icon are left out, and said so.
+    QCOMPARE(run.errors,
+             QStringLiteral("icondb: warning: 2 icons in %1 no model uses, not stored: ic_broken, ic_unused\n")
+                     .arg(path(QStringLiteral("icons"))));
 
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
@@ -136,7 +139,9 @@ void TestIcondbTool::infoDescribesDatabase()
 
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.output,
-             QStringLiteral("database version: 7\nstyle version: 3\ndark: #101010\nlight: #ffffff\n"
+             QStringLiteral("database version: 7\nstyle version: 3\ndark: #101010 (marks the style; the library draws "
+                            "pure black)\n"
+                            "light: #ffffff (marks the style; the library draws pure white)\n"
                             "models: 4\nicons: 3\nmodels without an image: none\n"));
 }
 
@@ -195,10 +200,24 @@ void TestIcondbTool::buildRefusesBadInput_data()
                                                << "--style-version needs";
     QTest::newRow("dark value that is no colour") << none << "--dark"
                                                   << "#10101"
-                                                  << "--dark needs a colour";
+                                                  << "--dark needs #rgb, #rrggbb or an SVG colour name";
     QTest::newRow("dark value that is a word") << none << "--dark"
                                                << "darkish"
-                                               << "--dark needs a colour";
+                                               << "--dark needs #rgb, #rrggbb or an SVG colour name";
+    // Qt reads these as colours; the help allows neither.
+    QTest::newRow("light value with alpha") << none << "--dark"
+                                            << "#ff000080"
+                                            << "--dark needs #rgb, #rrggbb or an SVG colour name, not \"#ff000080\"";
+    QTest::newRow("dark value of 12 bits a channel") << none << "--dark"
+                                                     << "#100100100"
+                                                     << "--dark needs #rgb, #rrggbb or an SVG colour name";
+    QTest::newRow("dark value transparent") << none << "--dark"
+                                            << "transparent"
+                                            << "--dark needs #rgb, #rrggbb or an SVG colour name";
+    // No installed database is older than version 0, so no feed could ever offer it.
+    QTest::newRow("version 0") << none << "--version"
+                               << "0"
+                               << "--version needs a whole number of 1 or more (version 0 is never offered as newer)";
 }
 
 void TestIcondbTool::buildRefusesBadInput()
@@ -221,6 +240,12 @@ void TestIcondbTool::buildRefusesBadInput()
 
     QVERIFY(run.exitCode > 0);
     QVERIFY2(run.errors.contains(message), qPrintable(run.errors));
+    // A wrong option value is a usage error.
+    if (message.startsWith(QLatin1String("--"))) {
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(run.errors.endsWith(QStringLiteral("Try 'icondb build --help' for more information.\n")),
+                 qPrintable(run.errors));
+    }
     QCOMPARE(run.output, QString());
     QCOMPARE(TestFiles::readFile(out), QByteArray("an earlier database"));
     QCOMPARE(QDir(m_folder->path()).entryList(QDir::Files),

@@ -8,6 +8,8 @@
 #include <QRandomGenerator>
 #include <QtTest>
 
+#include <cstring>
+
 namespace {
 
 // An antialiased white disc on transparent, as a one-colour icon is drawn: 256 colours at most.
@@ -83,6 +85,18 @@ QImage slopes(quint32 seed, int size)
     return image;
 }
 
+// An icon of many colours as it lies in its picture: transparent rows above and below, and between them
+// bands of rows that repeat the one above, each band a different row of ramps.
+QImage bands(int size)
+{
+    const QImage rows = ramps(2, size);
+    QImage image(size, size, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    for (int y = size / 4; y < size * 3 / 4; ++y)
+        std::memcpy(image.scanLine(y), rows.constScanLine(y / 8), size_t(image.bytesPerLine()));
+    return image;
+}
+
 QImage decode(const QByteArray &png)
 {
     QImage image;
@@ -131,6 +145,9 @@ void TestPngEncoder::keepsEveryPixel_data()
     // Rows that each filter must write for the decoder to undo exactly.
     QTest::newRow("ramps along the rows") << ramps(1, 128) << false << false;
     QTest::newRow("noisy slopes") << slopes(1, 128) << false << false;
+    // Rows whose filter is known without the search: all transparent after transparent and after
+    // coloured rows, and coloured rows that repeat the one above.
+    QTest::newRow("transparent and repeated rows") << bands(128) << false << false;
 }
 
 void TestPngEncoder::keepsEveryPixel()

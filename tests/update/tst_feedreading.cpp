@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
+#include "DatabaseAddressTable.h"
 #include "FeedAddress.h"
+#include "FeedText.h"
 #include "FixtureNames.h"
 #include "LogCapture.h"
 #include "TestFiles.h"
@@ -63,6 +65,8 @@ private slots:
     void noEntryForTheLibrary();
     void feedAddress_data();
     void feedAddress();
+    void databaseAddress_data();
+    void databaseAddress();
 };
 
 void FeedReadingTest::parseOnlineDbInfo_data()
@@ -258,6 +262,38 @@ void FeedReadingTest::feedAddress()
     const FeedAddress address = FeedAddress::choose(updateUrl, hostType);
     QCOMPARE(address.url, url);
     QCOMPARE(address.isHttps, isHttps);
+}
+
+void FeedReadingTest::databaseAddress_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("feedScheme");
+    QTest::addColumn<bool>("accepted");
+    for (const DatabaseAddressCase &row : databaseAddressTable())
+        QTest::newRow(row.name) << row.url << row.feedScheme << row.accepted;
+}
+
+// The address a feed names is taken only as the rule says, for the scheme the feed came over; a
+// refused one is named in a warning and nothing is downloaded.
+void FeedReadingTest::databaseAddress()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, feedScheme);
+    QFETCH(bool, accepted);
+
+    const QString feedUrl = feedScheme == QLatin1String("file")
+            ? QStringLiteral("file:///srv/feeds/SoftwareReleaseS.xml")
+            : feedScheme + QStringLiteral("://127.0.0.1:9/SoftwareReleaseS.xml");
+    // Without a target folder a download cannot start, so no case reaches the network.
+    UpdateIconDbProbe worker(QString(), feedUrl, 0);
+    QXmlStreamReader reader(feedText(12, 3, url));
+    LogCapture log(LogCapture::AllThreads);
+    worker.parseOnlineDbInfo(&reader);
+
+    QCOMPARE(worker.downloadUrl(), accepted ? url : QString());
+    const QString refusal = QStringLiteral("database address refused: ") + url + QStringLiteral(" (");
+    QCOMPARE(log.hasWarning(refusal), !accepted);
+    QCOMPARE(log.warnings().filter(QStringLiteral("database address refused")).size(), accepted ? 0 : 1);
 }
 
 QTEST_GUILESS_MAIN(FeedReadingTest)

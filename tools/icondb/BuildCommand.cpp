@@ -11,6 +11,7 @@
 
 #include <QColor>
 #include <QCommandLineParser>
+#include <QRegularExpression>
 #include <QSet>
 
 namespace {
@@ -26,23 +27,37 @@ struct BuildOptions
     QString light;
 };
 
-bool readColour(const QCommandLineParser &parser, const QString &name, QString *value)
+// #rgb, #rrggbb or an SVG colour name, as the help says; Qt would also take alpha and 12-bit forms.
+bool isAllowedColour(const QString &value)
 {
-    *value = parser.value(name);
-    if (!QColor::isValidColor(*value)) {
-        ToolOutput::error(
-                QStringLiteral("--%1 needs a colour (#rrggbb or a colour name), not \"%2\"").arg(name, *value));
+    if (value.startsWith(QLatin1Char('#')))
+        return QRegularExpression(QStringLiteral("^#(?:[0-9a-fA-F]{3}){1,2}$")).match(value).hasMatch();
+    return value.compare(QLatin1String("transparent"), Qt::CaseInsensitive) != 0
+            && QColor::colorNames().contains(value.toLower());
+}
+
+bool readColour(const CommandLine &commandLine, const QString &name, QString *value)
+{
+    *value = commandLine.parser().value(name);
+    if (!isAllowedColour(*value)) {
+        commandLine.usageError(
+                QStringLiteral("--%1 needs #rgb, #rrggbb or an SVG colour name, not \"%2\"").arg(name, *value));
         return false;
     }
     return true;
 }
 
-bool readNumber(const QCommandLineParser &parser, const QString &name, int *value)
+bool readNumber(const CommandLine &commandLine, const QString &name, int least, int *value)
 {
     bool ok = false;
-    *value = parser.value(name).toInt(&ok);
-    if (!ok || *value < 0) {
-        ToolOutput::error(QStringLiteral("--%1 needs a whole number of 0 or more").arg(name));
+    *value = commandLine.parser().value(name).toInt(&ok);
+    if (!ok || *value < least) {
+        // A database of version 0 is never newer than any installed one, so no feed can offer it.
+        commandLine.usageError(
+                QStringLiteral("--%1 needs a whole number of %2 or more%3")
+                        .arg(name)
+                        .arg(least)
+                        .arg(least > 0 ? QStringLiteral(" (version 0 is never offered as newer)") : QString()));
         return false;
     }
     return true;
@@ -63,34 +78,38 @@ bool parseOptions(const QStringList &arguments, BuildOptions *options, int *exit
                            "and must be unique in any letter case. One model must be \"default\": its icon is served\n"
                            "for models the database does not know, and should be ic_nas_0b_t1.\n"
                            "Only icons named in the list are stored. On any error nothing is written. COLOUR is #rgb,\n"
-                           "#rrggbb or an SVG colour name. What icondb check finds is printed as warnings."));
-    QCommandLineParser &parser = commandLine.parser();
+                           "#rrggbb or an SVG colour name. The library always draws the light style pure white and\n"
+                           "the dark style pure black: the colour values only mark the style (they are part of the\n"
+                           "key of the host's picture folder), they do not change the pictures. What icondb check\n"
+                           "finds is printed as warnings, icons in DIR that no model uses too."));
+    const QCommandLineParser &parser = commandLine.parser();
     commandLine.addOptions({
             {QStringLiteral("models"), QStringLiteral("Model list file."), QStringLiteral("MODELS.tsv")},
             {QStringLiteral("icons"), QStringLiteral("Folder of SVG icons."), QStringLiteral("DIR")},
-            {QStringLiteral("version"), QStringLiteral("Database version (PRAGMA user_version)."), QStringLiteral("N")},
+            {QStringLiteral("version"), QStringLiteral("Database version (PRAGMA user_version), 1 or more."),
+             QStringLiteral("N")},
             {QStringLiteral("style-version"), QStringLiteral("Style version."), QStringLiteral("M")},
-            {QStringLiteral("dark"), QStringLiteral("Colour value of the dark style."), QStringLiteral("VALUE"),
+            {QStringLiteral("dark"), QStringLiteral("Colour value that marks the dark style."), QStringLiteral("VALUE"),
              QStringLiteral("#000000")},
-            {QStringLiteral("light"), QStringLiteral("Colour value of the light style."), QStringLiteral("VALUE"),
-             QStringLiteral("#ffffff")},
+            {QStringLiteral("light"), QStringLiteral("Colour value that marks the light style."),
+             QStringLiteral("VALUE"), QStringLiteral("#ffffff")},
     });
     if (!commandLine.parse(arguments, 1, QStringLiteral("build needs exactly one output file"), exitCode))
         return false;
     *exitCode = 2;
     for (const char *required : {"models", "icons", "version", "style-version"}) {
         if (!parser.isSet(QLatin1String(required))) {
-            ToolOutput::error(QStringLiteral("build needs --%1").arg(QLatin1String(required)));
+            commandLine.usageError(QStringLiteral("build needs --%1").arg(QLatin1String(required)));
             return false;
         }
     }
     options->output = commandLine.values().at(0);
     options->models = parser.value(QStringLiteral("models"));
     options->icons = parser.value(QStringLiteral("icons"));
-    return readColour(parser, QStringLiteral("dark"), &options->dark)
-            && readColour(parser, QStringLiteral("light"), &options->light)
-            && readNumber(parser, QStringLiteral("version"), &options->version)
-            && readNumber(parser, QStringLiteral("style-version"), &options->styleVersion);
+    return readColour(commandLine, QStringLiteral("dark"), &options->dark)
+            && readColour(commandLine, QStringLiteral("light"), &options->light)
+            && readNumber(commandLine, QStringLiteral("version"), 1, &options->version)
+            && readNumber(commandLine, QStringLiteral("style-version"), 0, &options->styleVersion);
 }
 
 bool collectContent(const BuildOptions &options, IconDbContent *content)
@@ -122,6 +141,12 @@ bool collectContent(const BuildOptions &options, IconDbContent *content)
         content->icons.append({entry.icon, svg});
         stored.insert(entry.icon);
     }
+    const QStringList unused = folder.iconsOtherThan(stored);
+    if (!unused.isEmpty())
+        ToolOutput::error(QStringLiteral("warning: %1 in %2 no model uses, not stored: %3")
+                                  .arg(unused.size() == 1 ? QStringLiteral("1 icon")
+                                                          : QStringLiteral("%1 icons").arg(unused.size()),
+                                       options.icons, unused.join(QStringLiteral(", "))));
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "LibraryDrawing.h"
 #include "ModelList.h"
 #include "PixelComparison.h"
+#include "SizeArgument.h"
 #include "ToolOutput.h"
 
 #include <QFileInfo>
@@ -23,6 +24,7 @@ struct CheckOptions
     QString sheet;
     bool strict = false;
     bool tsv = false;
+    QVector<QSize> sizes;
 };
 
 QString description()
@@ -31,7 +33,8 @@ QString description()
                    "Draws every icon of a database, or every NAME.svg of a folder (with --models, checked as\n"
                    "icondb build would store it against that model list), through the library's own code: in\n"
                    "its own colours and recoloured light, fitted into squares of %1, %2 and %3 pixels, as hosts\n"
-                   "without Qt get it. It reports, per icon with the models that use it:\n"
+                   "without Qt get it; with --size, at each size asked instead, drawn over the whole size as\n"
+                   "the library draws it. It reports, per icon with the models that use it:\n"
                    "  blank          the light picture has no opaque pixel (input limits, draw budget, nothing\n"
                    "                 drawn, or only <text>);\n"
                    "  keeps colours  at least %4 % of the light picture's opaque pixels (alpha >= %5) differ\n"
@@ -40,7 +43,9 @@ QString description()
                    "                 differs by %6 or opacity by %8) have not even half that step within a\n"
                    "                 pixel in the light picture: details of other colours merge into one shape;\n"
                    "  text           <text> draws: left out without a Qt GUI application, and not recoloured\n"
-                   "                 with one.\n"
+                   "                 with one;\n"
+                   "  stretched      a size asked is more than %9 % wider or taller than the icon's proportions\n"
+                   "                 (its viewBox, else width and height).\n"
                    "Each finding gives its reason found in the markup and how to fix the icon. Models whose icon\n"
                    "is missing and icons no model uses are listed too. Exits with 1 when an icon will be blank\n"
                    "(with --strict on any finding, a model without its icon included), 2 on a wrong command line.")
@@ -51,14 +56,15 @@ QString description()
             .arg(PixelComparison::kOpaqueAlpha)
             .arg(PixelComparison::kColourStep)
             .arg(int(IconCheck::kLostEdgeShare * 100))
-            .arg(PixelComparison::kAlphaStep);
+            .arg(PixelComparison::kAlphaStep)
+            .arg(int(IconCheck::kStretchShare * 100));
 }
 
 // False when the command ends here, with *exitCode set (help shown, or a malformed command line).
 bool parseOptions(const QStringList &arguments, CheckOptions *options, int *exitCode)
 {
-    CommandLine commandLine(QStringLiteral("check DB|DIR [--models MODELS.tsv] [--strict] [--format=tsv] "
-                                           "[--sheet OUT.png]"),
+    CommandLine commandLine(QStringLiteral("check DB|DIR [--models MODELS.tsv] [--size WxH]... [--strict] "
+                                           "[--format=tsv] [--sheet OUT.png]"),
                             description());
     const QCommandLineOption models(QStringLiteral("models"),
                                     QStringLiteral("With a folder: the model list to check it against."),
@@ -71,15 +77,27 @@ bool parseOptions(const QStringList &arguments, CheckOptions *options, int *exit
     const QCommandLineOption sheet(QStringLiteral("sheet"),
                                    QStringLiteral("Also draw each icon with a finding: original, light, dark."),
                                    QStringLiteral("OUT.png"));
-    commandLine.addOptions({models, strict, format, sheet});
+    const QCommandLineOption size(QStringLiteral("size"),
+                                  QStringLiteral("A size the host asks for (N or WIDTHxHEIGHT); may be repeated."),
+                                  QStringLiteral("WxH"));
+    commandLine.addOptions({models, size, strict, format, sheet});
     if (!commandLine.parse(arguments, 1, QStringLiteral("check needs exactly one database file or icon folder"),
                            exitCode))
         return false;
     const QString formatName = commandLine.parser().value(format);
     if (formatName != QLatin1String("text") && formatName != QLatin1String("tsv")) {
-        ToolOutput::usageError(QStringLiteral("--format must be text or tsv, not '%1'").arg(formatName));
+        commandLine.usageError(QStringLiteral("--format must be text or tsv, not '%1'").arg(formatName));
         *exitCode = 2;
         return false;
+    }
+    for (const QString &text : commandLine.parser().values(size)) {
+        QSize asked;
+        if (!SizeArgument::read(text, &asked)) {
+            commandLine.usageError(SizeArgument::problem(text));
+            *exitCode = 2;
+            return false;
+        }
+        options->sizes.append(asked);
     }
     options->source = commandLine.values().at(0);
     options->models = commandLine.parser().value(models);
@@ -109,9 +127,9 @@ bool readSource(const QString &source, const QString &models, IconDbContent *con
             && (models.isEmpty() || readModels(models, content, error));
 }
 
-bool writeSheet(const QString &path, const CheckReport &report)
+bool writeSheet(const QString &path, const CheckReport &report, const QVector<QSize> &sizes)
 {
-    const FindingSheet sheet(report);
+    const FindingSheet sheet(report, sizes);
     const QImage picture = sheet.draw();
     const QByteArray png = picture.isNull() ? QByteArray() : LibraryDrawing::png(picture);
     QString error = QStringLiteral("the sheet cannot be drawn");
@@ -141,9 +159,9 @@ int CheckCommand::run(const QStringList &arguments)
         ToolOutput::error(error);
         return 1;
     }
-    const CheckReport report = IconDbCheck::check(content);
+    const CheckReport report = IconDbCheck::check(content, options.sizes);
     ToolOutput::print(options.tsv ? report.tsv() : report.text());
-    if (!options.sheet.isEmpty() && !writeSheet(options.sheet, report))
+    if (!options.sheet.isEmpty() && !writeSheet(options.sheet, report, options.sizes))
         return 1;
     return report.hasBlankIcon() || (options.strict && report.hasFinding()) ? 1 : 0;
 }

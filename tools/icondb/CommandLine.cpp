@@ -17,10 +17,27 @@ QString optionSyntax(const QCommandLineOption &option)
     return syntax;
 }
 
+// The parser's complaint in the tool's own words.
+QString parseError(const QCommandLineParser &parser)
+{
+    const QStringList unknown = parser.unknownOptionNames();
+    if (!unknown.isEmpty()) {
+        const QString &name = unknown.constFirst();
+        return QStringLiteral("unknown option '%1%2'")
+                .arg(name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--"), name);
+    }
+    // "Missing value after '--models'." and the like.
+    QString text = parser.errorText();
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text.left(1).toLower() + text.mid(1);
+}
+
 }
 
 CommandLine::CommandLine(const QString &synopsis, const QString &description)
     : m_help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help and exit.")),
+      m_command(synopsis.section(QLatin1Char(' '), 0, 0)),
       m_synopsis(synopsis),
       m_description(description)
 {
@@ -43,7 +60,7 @@ bool CommandLine::parse(const QStringList &arguments, int count, const QString &
 {
     *exitCode = 2;
     if (!m_parser.parse(arguments)) {
-        ToolOutput::usageError(m_parser.errorText());
+        usageError(parseError(m_parser));
         return false;
     }
     if (m_parser.isSet(m_help)) {
@@ -52,7 +69,7 @@ bool CommandLine::parse(const QStringList &arguments, int count, const QString &
         return false;
     }
     if (values().size() != count) {
-        ToolOutput::usageError(requirement);
+        usageError(requirement);
         return false;
     }
     return true;
@@ -72,4 +89,9 @@ QString CommandLine::help() const
         text += QStringLiteral("  %1  %2\n").arg(optionSyntax(option).leftJustified(width), description);
     }
     return text;
+}
+
+void CommandLine::usageError(const QString &message) const
+{
+    ToolOutput::usageError(message, m_command);
 }

@@ -17,6 +17,7 @@ public:
     void addOption(const QCommandLineOption &option);
     void addOptions(const QList<QCommandLineOption> &options);
     QCommandLineParser &parser() { return m_parser; }
+    const QCommandLineParser &parser() const { return m_parser; }
     // False when the command ends here, with *exitCode 0 after printing --help, or 2 after a usage error
     // (a malformed command line, or not exactly count positional arguments after the command's name,
     // then requirement is the error, e.g. "info needs exactly one database file").
@@ -24,11 +25,14 @@ public:
     // The positional arguments after the command's name.
     QStringList values() const { return m_parser.positionalArguments().mid(1); }
     QString help() const;
+    // A wrong command line found after parse(): the message and the command's --help; callers return 2.
+    void usageError(const QString &message) const;
 
 private:
     QCommandLineParser m_parser;
     QList<QCommandLineOption> m_options;
     QCommandLineOption m_help;
+    QString m_command;
     QString m_synopsis;
     QString m_description;
 };

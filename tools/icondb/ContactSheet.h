@@ -18,8 +18,8 @@ struct SheetEntry
 };
 
 // A contact sheet of icons as the library draws them: a light-style half above a dark-style half,
-// each a header line and a grid of cells. A cell is a neutral grey square of the icon size plus a
-// padding, with the icon fitted into the square and the model name below it.
+// each a header line and a grid of cells. A cell is a neutral grey area that holds the pictures of one
+// model side by side, at each size, with a padding, and the model name below them.
 class ContactSheet
 {
 public:
@@ -29,18 +29,29 @@ public:
     static QColor background() { return QColor(0xff, 0xff, 0xff); }
     static QColor cellBackground() { return QColor(0x80, 0x80, 0x80); }
 
-    ContactSheet(int iconSize, int columns);
+    // How a picture takes its size: fitted to the icon's proportions within it (as a host that asks
+    // for the icon's own proportions gets it), or all of it (as the library draws any size asked).
+    enum class Fit
+    {
+        Proportions,
+        WholeSize
+    };
+
+    ContactSheet(const QVector<QSize> &sizes, Fit fit, int columns);
 
     QSize size(int entries) const;
     // The cell of entry index in the light (half 0) or dark (half 1) half; a 1-pixel border of the sheet's
     // background surrounds its grey square.
     QRect cell(int half, int index, int entries) const;
+    // Shows its progress on a terminal.
     QImage draw(const QVector<SheetEntry> &entries) const;
 
 private:
     int rows(int entries) const;
+    QSize cellSize() const;
     void drawCell(QImage &sheet, const QRect &cell, const SheetEntry &entry, IconStyle style) const;
 
-    int m_iconSize;
+    QVector<QSize> m_sizes;
+    Fit m_fit;
     int m_columns;
 };

@@ -35,7 +35,7 @@ QString title(const CheckedIcon &icon)
 
 }
 
-FindingSheet::FindingSheet(const CheckReport &report)
+FindingSheet::FindingSheet(const CheckReport &report, const QVector<QSize> &sizes) : m_sizes(sizes)
 {
     for (const CheckedIcon &icon : report.icons) {
         if (icon.findings.isEmpty())
@@ -50,6 +50,20 @@ FindingSheet::FindingSheet(const CheckReport &report)
 int FindingSheet::rowHeight(const CheckedIcon &icon) const
 {
     return kLineHeight + kIconSize + 2 * kPadding + lines(icon).size() * kLineHeight + kPadding;
+}
+
+// The host's proportions at the sheet's scale: those of the size the icon is stretched at, else of
+// the first size asked.
+QSize FindingSheet::pictureSize(const CheckedIcon &icon) const
+{
+    if (m_sizes.isEmpty())
+        return LibraryDrawing::fitted(icon.svg, kIconSize);
+    QSize asked = m_sizes.constFirst();
+    for (const IconFinding &finding : icon.findings) {
+        if (finding.kind == IconFinding::Stretched)
+            asked = finding.size;
+    }
+    return asked.scaled(kIconSize, kIconSize, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
 }
 
 QImage FindingSheet::draw() const
@@ -90,7 +104,7 @@ void FindingSheet::drawRow(QImage &sheet, int top, const CheckedIcon &icon) cons
     const QRect titleArea(kPadding, top, kWidth - 2 * kPadding, kLineHeight);
     painter.drawText(titleArea, Qt::AlignVCenter,
                      painter.fontMetrics().elidedText(title(icon), Qt::ElideRight, titleArea.width()));
-    const QSize size = LibraryDrawing::fitted(icon.svg, kIconSize);
+    const QSize size = pictureSize(icon);
     const QImage pictures[] = {
             LibraryDrawing::original(icon.svg, size, LibraryDrawing::Text::Drawn),
             LibraryDrawing::recoloured(icon.svg, IconStyle::Light, size, LibraryDrawing::Text::Left),

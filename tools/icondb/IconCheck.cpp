@@ -73,20 +73,53 @@ QVector<IconFinding> refused(const QByteArray &svg)
 // The pictures of one size.
 struct Pictures
 {
-    int side = 0;
+    QSize size;
     QImage original;
     QImage light;
 };
 
-QVector<Pictures> draw(const QByteArray &svg)
+QVector<Pictures> draw(const QByteArray &svg, const QVector<QSize> &asked)
 {
-    QVector<Pictures> result;
-    for (int side : IconCheck::kSizes) {
-        const QSize size = LibraryDrawing::fitted(svg, side);
-        result.append({side, LibraryDrawing::original(svg, size, Text::Left),
-                       LibraryDrawing::recoloured(svg, IconStyle::Light, size, Text::Left)});
+    QVector<QSize> sizes = asked;
+    if (sizes.isEmpty()) {
+        for (int side : IconCheck::kSizes)
+            sizes.append(LibraryDrawing::fitted(svg, side));
     }
+    QVector<Pictures> result;
+    for (const QSize &size : sizes)
+        result.append({size, LibraryDrawing::original(svg, size, Text::Left),
+                       LibraryDrawing::recoloured(svg, IconStyle::Light, size, Text::Left)});
     return result;
+}
+
+// The size asked whose proportions differ most from the icon's, when by more than kStretchShare.
+QVector<IconFinding> stretched(const QByteArray &svg, const QVector<QSize> &sizes)
+{
+    const QSizeF own = LibraryDrawing::proportions(svg);
+    if (own.isEmpty())
+        return {};
+    IconFinding finding;
+    finding.kind = IconFinding::Stretched;
+    for (const QSize &size : sizes) {
+        const double ratio = (double(size.width()) / size.height()) / (own.width() / own.height());
+        const double share = ratio >= 1 ? ratio - 1 : 1 / ratio - 1;
+        if (share > finding.share) {
+            finding.share = share;
+            finding.size = size;
+            finding.wider = ratio >= 1;
+        }
+    }
+    if (finding.share <= IconCheck::kStretchShare)
+        return {};
+    finding.reason = QStringLiteral("its proportions are %1x%2, and the library draws the document over the whole "
+                                    "size asked")
+                             .arg(own.width())
+                             .arg(own.height());
+    finding.fix = QStringLiteral("draw the icon at the host's proportions (a viewBox of %1x%2), or have the host ask "
+                                 "for sizes of the icon's own")
+                          .arg(finding.size.width())
+                          .arg(finding.size.height());
+    return {finding};
 }
 
 // The largest value of measure over the sizes, with the size it was found at.
@@ -99,7 +132,7 @@ IconFinding worst(const QVector<Pictures> &pictures, IconFinding::Kind kind, Mea
         const double share = measure(picture);
         if (share > finding.share) {
             finding.share = share;
-            finding.size = picture.side;
+            finding.size = picture.size;
         }
     }
     return finding;
@@ -121,9 +154,9 @@ IconFinding textFinding(const IconSyntax &syntax)
     return finding;
 }
 
-QVector<IconFinding> judge(const QByteArray &svg, const IconSyntax &syntax)
+QVector<IconFinding> judge(const QByteArray &svg, const IconSyntax &syntax, const QVector<QSize> &sizes)
 {
-    const QVector<Pictures> pictures = draw(svg);
+    const QVector<Pictures> pictures = draw(svg, sizes);
     const bool text = syntax.hasText() && drawsText(svg);
     bool anything = false;
     for (const Pictures &picture : pictures)
@@ -157,17 +190,17 @@ QVector<IconFinding> judge(const QByteArray &svg, const IconSyntax &syntax)
     }
     if (text)
         findings.append(textFinding(syntax));
-    return findings;
+    return findings + stretched(svg, sizes);
 }
 
 }
 
-QVector<IconFinding> IconCheck::inspect(const QByteArray &svg)
+QVector<IconFinding> IconCheck::inspect(const QByteArray &svg, const QVector<QSize> &sizes)
 {
     const QVector<IconFinding> refusedFindings = refused(svg);
     if (!refusedFindings.isEmpty())
         return refusedFindings;
     QDomDocument original;
     original.setContent(SvgInputLimits::parseable(svg), false);
-    return judge(svg, IconSyntax(original.documentElement()));
+    return judge(svg, IconSyntax(original.documentElement()), sizes);
 }

@@ -68,3 +68,14 @@ bool IconFolder::load(const QString &iconName, QByteArray *svg, QString *error) 
     }
     return true;
 }
+
+QStringList IconFolder::iconsOtherThan(const QSet<QString> &names) const
+{
+    QStringList others;
+    const QFileInfoList files = QDir(m_path).entryInfoList({QStringLiteral("*.svg")}, QDir::Files, QDir::Name);
+    for (const QFileInfo &file : files) {
+        if (!names.contains(file.completeBaseName()))
+            others << file.completeBaseName();
+    }
+    return others;
+}

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 
 // The folder of SVG icons that a model list refers to: icon NAME is the file NAME.svg in it.
 class IconFolder
@@ -14,6 +16,9 @@ public:
     // Reads the icon's SVG bytes. Fails with error when the name is not a plain file name, the file
     // is missing or unreadable, or it is not a well-formed XML document whose root is <svg>.
     bool load(const QString &iconName, QByteArray *svg, QString *error) const;
+
+    // The icons (NAME of each NAME.svg) in the folder that names does not hold, sorted.
+    QStringList iconsOtherThan(const QSet<QString> &names) const;
 
     // True for names that are a file name of their own (no folder, not "." or "..").
     static bool isPlainName(const QString &name);

@@ -7,9 +7,11 @@
 
 namespace {
 
-QString describe(const QString &value)
+// The library draws every picture pure white or pure black: the stored value only marks the style.
+QString describe(const QString &value, const QString &drawn)
 {
-    return value.isEmpty() ? QStringLiteral("(none)") : value;
+    return value.isEmpty() ? QStringLiteral("(none)")
+                           : QStringLiteral("%1 (marks the style; the library draws pure %2)").arg(value, drawn);
 }
 
 QString report(const IconDbSummary &summary)
@@ -18,7 +20,8 @@ QString report(const IconDbSummary &summary)
                                   "models: %5\nicons: %6\n")
                            .arg(summary.version)
                            .arg(summary.styleVersion)
-                           .arg(describe(summary.dark), describe(summary.light))
+                           .arg(describe(summary.dark, QStringLiteral("black")),
+                                describe(summary.light, QStringLiteral("white")))
                            .arg(summary.models)
                            .arg(summary.icons);
     if (summary.modelsWithoutImage.isEmpty())
@@ -35,7 +38,8 @@ int InfoCommand::run(const QStringList &arguments)
 {
     CommandLine commandLine(
             QStringLiteral("info DB"),
-            QStringLiteral("Prints the database version, the style version, the style colours, the number of\n"
+            QStringLiteral("Prints the database version, the style version, the style colours (which only mark the\n"
+                           "style: the library draws pure white and pure black), the number of\n"
                            "models and icons, and the models whose icon has no image. Exits with 1 on a\n"
                            "file that is not an icon database."));
     int exitCode = 0;

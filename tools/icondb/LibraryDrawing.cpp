@@ -26,13 +26,20 @@ QByteArray png(const QImage &picture)
     return PngEncoder::encode(picture);
 }
 
-QSize fitted(const QByteArray &svg, int side)
+QSizeF proportions(const QByteArray &svg)
 {
     QXmlStreamReader document(SvgRenderFilter::renderable(svg, QString(), false));
     QSvgRenderer renderer;
     renderer.load(&document);
+    // Qt takes width and height for the view box when the document gives none.
     const QSizeF box = renderer.viewBoxF().size();
-    if (box.width() <= 0 || box.height() <= 0)
+    return box.width() > 0 && box.height() > 0 ? box : QSizeF();
+}
+
+QSize fitted(const QByteArray &svg, int side)
+{
+    const QSizeF box = proportions(svg);
+    if (box.isEmpty())
         return QSize(side, side);
     return box.scaled(side, side, Qt::KeepAspectRatio).toSize().expandedTo(QSize(1, 1));
 }

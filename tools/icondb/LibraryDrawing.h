@@ -25,6 +25,8 @@ QImage recoloured(const QByteArray &svg, IconStyle style, const QSize &size, Tex
 QImage original(const QByteArray &svg, const QSize &size, Text text);
 // The picture as PNG bytes, encoded as the library encodes its cache files; empty when it cannot be.
 QByteArray png(const QImage &picture);
+// The icon's own proportions: its viewBox, else its width and height; empty when it has neither.
+QSizeF proportions(const QByteArray &svg);
 // The icon's own proportions fitted into a square of side, as a host asks for its own sizes.
 QSize fitted(const QByteArray &svg, int side);
 

@@ -7,24 +7,10 @@
 #include "IconSetReader.h"
 #include "LibraryDrawing.h"
 #include "ModelIcons.h"
+#include "SizeArgument.h"
 #include "ToolOutput.h"
 
-#include <QRegularExpression>
-
 namespace {
-
-// "64" is 64x64; "64x48" is 64 wide and 48 high.
-bool readSize(const QString &text, QSize *size)
-{
-    const QRegularExpressionMatch match =
-            QRegularExpression(QStringLiteral("^(\\d{1,5})(?:x(\\d{1,5}))?$")).match(text);
-    if (!match.hasMatch())
-        return false;
-    const int width = match.captured(1).toInt();
-    const int height = match.captured(2).isEmpty() ? width : match.captured(2).toInt();
-    *size = QSize(width, height);
-    return width > 0 && height > 0 && qint64(width) * height <= IconPainter::kMaxPixels;
-}
 
 bool readStyle(const QString &text, IconStyle *style)
 {
@@ -58,14 +44,12 @@ int RenderCommand::run(const QStringList &arguments)
     const QStringList values = commandLine.values();
     QSize size;
     IconStyle style = IconStyle::Light;
-    if (!readSize(values.at(2), &size)) {
-        ToolOutput::usageError(QStringLiteral("the size must be N or WIDTHxHEIGHT, at most %1 pixels, not '%2'")
-                                       .arg(IconPainter::kMaxPixels)
-                                       .arg(values.at(2)));
+    if (!SizeArgument::read(values.at(2), &size)) {
+        commandLine.usageError(SizeArgument::problem(values.at(2)));
         return 2;
     }
     if (!readStyle(commandLine.parser().value(styleOption), &style)) {
-        ToolOutput::usageError(QStringLiteral("--style must be light or dark"));
+        commandLine.usageError(QStringLiteral("--style must be light or dark"));
         return 2;
     }
     IconDbContent content;

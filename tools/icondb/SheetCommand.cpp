@@ -5,6 +5,7 @@
 #include "ContactSheet.h"
 #include "IconSetReader.h"
 #include "ModelIcons.h"
+#include "SizeArgument.h"
 #include "ToolOutput.h"
 
 #include <QSaveFile>
@@ -21,18 +22,21 @@ struct SheetOptions
 {
     QString database;
     QString output;
-    int size = 64;
+    QVector<QSize> sizes;  // empty: kDefaultSize, fitted to each icon's proportions
     int columns = 8;
 };
 
-bool readNumber(const QCommandLineParser &parser, const QString &name, int max, int *value)
+constexpr int kDefaultSize = 64;
+
+bool readNumber(const CommandLine &commandLine, const QString &name, int max, int *value)
 {
+    const QCommandLineParser &parser = commandLine.parser();
     if (!parser.isSet(name))
         return true;
     bool ok = false;
     *value = parser.value(name).toInt(&ok);
     if (!ok || *value < 1 || *value > max) {
-        ToolOutput::error(QStringLiteral("--%1 needs a whole number from 1 to %2").arg(name).arg(max));
+        commandLine.usageError(QStringLiteral("--%1 needs a whole number from 1 to %2").arg(name).arg(max));
         return false;
     }
     return true;
@@ -42,13 +46,17 @@ bool readNumber(const QCommandLineParser &parser, const QString &name, int max, 
 bool parseOptions(const QStringList &arguments, SheetOptions *options, int *exitCode)
 {
     CommandLine commandLine(
-            QStringLiteral("sheet DB OUT.png [--size N] [--columns N]"),
+            QStringLiteral("sheet DB OUT.png [--size WxH]... [--columns N]"),
             QStringLiteral("Draws every model of DB as the library does, in a light-style half above a dark-style\n"
-                           "half: each icon fitted into an N-pixel square on a grey cell with the model name under\n"
-                           "it. Text in icons is drawn, as in Qt GUI hosts."));
-    QCommandLineParser &parser = commandLine.parser();
+                           "half: each icon on a grey cell with the model name under it, fitted into a %1-pixel\n"
+                           "square, or with --size at each size asked, side by side, drawn over the whole size as\n"
+                           "hosts that ask that size get it. Text in icons is drawn, as in Qt GUI hosts.")
+                    .arg(kDefaultSize));
     commandLine.addOptions({
-            {QStringLiteral("size"), QStringLiteral("Icon size in pixels (default 64)."), QStringLiteral("N")},
+            {QStringLiteral("size"),
+             QStringLiteral("A size hosts ask for (N or WIDTHxHEIGHT, sides up to %1); may be repeated.")
+                     .arg(kMaxIconSize),
+             QStringLiteral("WxH")},
             {QStringLiteral("columns"), QStringLiteral("Cells per row (default 8)."), QStringLiteral("N")},
     });
     if (!commandLine.parse(arguments, 2, QStringLiteral("sheet needs a database file and an output file"), exitCode))
@@ -56,8 +64,17 @@ bool parseOptions(const QStringList &arguments, SheetOptions *options, int *exit
     *exitCode = 2;
     options->database = commandLine.values().at(0);
     options->output = commandLine.values().at(1);
-    return readNumber(parser, QStringLiteral("size"), kMaxIconSize, &options->size)
-            && readNumber(parser, QStringLiteral("columns"), kMaxColumns, &options->columns);
+    for (const QString &text : commandLine.parser().values(QStringLiteral("size"))) {
+        QSize size;
+        if (!SizeArgument::read(text, &size) || size.width() > kMaxIconSize || size.height() > kMaxIconSize) {
+            commandLine.usageError(QStringLiteral("--size needs N or WIDTHxHEIGHT with sides from 1 to %1, not '%2'")
+                                           .arg(kMaxIconSize)
+                                           .arg(text));
+            return false;
+        }
+        options->sizes.append(size);
+    }
+    return readNumber(commandLine, QStringLiteral("columns"), kMaxColumns, &options->columns);
 }
 
 // Every model with the icon the library draws for it.
@@ -84,11 +101,13 @@ int SheetCommand::run(const QStringList &arguments)
         return 1;
     }
     const QVector<SheetEntry> models = entries(content);
-    const ContactSheet layout(options.size, options.columns);
+    const bool asked = !options.sizes.isEmpty();
+    const ContactSheet layout(asked ? options.sizes : QVector<QSize>{QSize(kDefaultSize, kDefaultSize)},
+                              asked ? ContactSheet::Fit::WholeSize : ContactSheet::Fit::Proportions, options.columns);
     const QSize size = layout.size(models.size());
     if (qint64(size.width()) * size.height() > kMaxSheetPixels) {
         ToolOutput::error(
-                QStringLiteral("a sheet of %1x%2 pixels is too large; use a smaller --size or other --columns")
+                QStringLiteral("a sheet of %1x%2 pixels is too large; use smaller --size values or other --columns")
                         .arg(size.width())
                         .arg(size.height()));
         return 1;

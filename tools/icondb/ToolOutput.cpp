@@ -28,10 +28,12 @@ void error(const QString &message)
     std::fprintf(stderr, "icondb: %s\n", message.toUtf8().constData());
 }
 
-void usageError(const QString &message)
+void usageError(const QString &message, const QString &command)
 {
     error(message);
-    std::fputs("Try 'icondb --help' for more information.\n", stderr);
+    const QString help =
+            command.isEmpty() ? QStringLiteral("icondb --help") : QStringLiteral("icondb %1 --help").arg(command);
+    std::fprintf(stderr, "Try '%s' for more information.\n", help.toUtf8().constData());
 }
 
 void keepQtMessagesOut()

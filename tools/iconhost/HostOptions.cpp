@@ -74,6 +74,7 @@ const Flag kFlags[] = {
         {"--stable", &HostOptions::waitStable},
         {"--report-teardown", &HostOptions::reportTeardown},
         {"--strict", &HostOptions::strict},
+        {"--allow-default", &HostOptions::allowDefault},
 };
 
 // Sets the option from its value; false, with error, for a wrong value.
@@ -231,13 +232,17 @@ const char *HostOptions::usage()
     return "usage: iconhost [--app DIR] [--download DIR | --null-download] [--style light|dark] [--feed URL]\n"
            "                [--host-type N] [--size WxH]... [--threads N] [--library PATH]\n"
            "                [--wait-before FILE] [--wait-after FILE] [--stable] [--wait-ms N]\n"
-           "                [--report-teardown] [--null-model] [--strict] [--] MODEL...\n"
+           "                [--report-teardown] [--null-model] [--strict] [--allow-default] [--] MODEL...\n"
            "       iconhost --help | --version\n"
            "Prints one line per answer: the model, a tab, the picture's path. Values may also be given\n"
            "as --option=VALUE; models that start with '-' follow \"--\".\n"
            "--library defaults to the library in the application folder (default: iconhost's folder),\n"
            "else the one the system finds.\n"
-           "Exit status: 0 done; 1 the library cannot be loaded or started; 2 a wrong command line;\n"
+           "The application folder must hold deviceicon.db and Qt's SQLite driver (sqldrivers/); without\n"
+           "them iconhost says what is missing and exits with 1, unless --allow-default lets it go on,\n"
+           "every request then getting the default picture.\n"
+           "Exit status: 0 done; 1 the library cannot be loaded or started, or no usable application\n"
+           "folder; 2 a wrong command line;\n"
            "3 with --strict, some request got the default picture or no answer.\n"
            "--wait-before/--wait-after wait (at most --wait-ms, default 10000) until FILE exists, before the\n"
            "requests or before teardown; with --stable, --wait-after also waits until it has stopped growing.\n"

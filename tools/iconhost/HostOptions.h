@@ -28,8 +28,9 @@ struct HostOptions
     int waitMs = 10000;
     bool reportTeardown = false;  // print the time UninitialIconLibDll took to stderr
     std::vector<std::string> models;
-    bool nullModel = false;  // also ask with a null model pointer
-    bool strict = false;     // exit with a failure when any answer is the default picture or empty
+    bool nullModel = false;     // also ask with a null model pointer
+    bool strict = false;        // exit with a failure when any answer is the default picture or empty
+    bool allowDefault = false;  // go on without a usable application folder (default pictures only)
     bool help = false;
     bool version = false;
 

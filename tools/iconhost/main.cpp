@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // iconhost: drives the icon library exactly as a desktop host does, without Qt.
+#include "AppFolderCheck.h"
 #include "CacheNames.h"
 #include "HostOptions.h"
 #include "IconLibrary.h"
@@ -163,6 +164,12 @@ int run(int argc, char **argv)
     if (options.version) {
         std::printf("iconhost %s\n", ICONHOST_VERSION);
         return 0;
+    }
+    const std::string appProblem = AppFolderCheck::problem(options.appDir);
+    if (!appProblem.empty() && !options.allowDefault) {
+        std::fprintf(stderr, "iconhost: %s; give --app DIR, or --allow-default for default pictures only\n",
+                     appProblem.c_str());
+        return kExitLibraryFailed;
     }
     IconLibrary library;
     if (!library.load(options.library, error)) {
