@@ -6,8 +6,9 @@
  * model at a pixel size (any number of threads may ask at once), and ends with UninitialIconLibDll.
  * The library renders each picture once into a per-user cache folder and answers later requests
  * for the same model and size, in the same style from the same database, from that folder. In the
- * background it checks a release feed and downloads a newer icon database, which the next instance
- * opens.
+ * background it checks a release feed (again once a day while an instance lives) and downloads and
+ * installs a newer icon database; every instance takes it into use at its next request for a model
+ * it has no picture of, and the next instance opens it.
  *
  * Hosts with a Qt application object must create it before the first InitialIconLibDll and destroy
  * it only after the last UninitialIconLibDll; the library then uses it and never creates, replaces or
@@ -84,8 +85,8 @@ TALSERVERICONLIB_API TalIconLibHandle InitialIconLibDll(const char *appDir, cons
 TALSERVERICONLIB_API void GetImagePath(TalIconLibHandle handle, const char *model, int width, int height,
                                        char *pathOut);
 
-/* Destroys the instance; a finished database download is installed for the next instance.
- * A null handle does nothing. The handle must not be used afterwards. */
+/* Destroys the instance; a database download still running is abandoned (a finished one was
+ * installed as it ended). A null handle does nothing. The handle must not be used afterwards. */
 TALSERVERICONLIB_API void UninitialIconLibDll(TalIconLibHandle handle);
 
 /* Returns 1; lets a host check that the library is loaded and callable. */
