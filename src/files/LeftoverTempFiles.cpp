@@ -52,6 +52,9 @@ QString LeftoverTempFiles::targetOf(const QString &fileName)
 
 int LeftoverTempFiles::removeAllIn(const QString &folder, const QString &targetName)
 {
+    // An empty or relative folder would name the current folder, which is the host's.
+    if (folder.isEmpty() || QDir::isRelativePath(folder))
+        return 0;
     int removed = 0;
     const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
     for (const QFileInfo &file : files) {

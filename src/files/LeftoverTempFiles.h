@@ -17,6 +17,7 @@ public:
     static QString targetOf(const QString &fileName);
     // Removes the regular files of folder named as temporary files of targetName (a file name, or
     // "*" and the end of one, such as "*.png"; letter case counts: the library names them itself);
-    // every other file stays. Returns how many were removed.
+    // every other file stays; an empty or relative folder removes nothing. Returns how many were
+    // removed.
     static int removeAllIn(const QString &folder, const QString &targetName);
 };
