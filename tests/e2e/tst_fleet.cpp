@@ -140,6 +140,7 @@ struct FleetHost
     bool asksAfterInstall = false;
     std::unique_ptr<QProcess> process;
     QByteArray unreadOutput;
+    QByteArray errorOutput;
     QVector<QPair<QString, QString>> answers;  // model, path
     // Set once one of its answers came from the released database.
     bool onReleasedDb = false;
@@ -224,6 +225,8 @@ private slots:
 private:
     void startHost(FleetHost &host, const QString &releaseFile);
     static void readAnswers(FleetHost &host);
+    // A line per host: its answers so far, whether it runs, and what it wrote to its error output.
+    static QString hostStates(const std::vector<std::unique_ptr<FleetHost>> &hosts);
     // Checks every answer of host now: its file exists in a picture folder of its style and shows
     // what the answer may show at this point of the fleet's life.
     void checkAnswers(FleetHost &host);
@@ -353,6 +356,28 @@ void FleetTest::readAnswers(FleetHost &host)
     }
 }
 
+QString FleetTest::hostStates(const std::vector<std::unique_ptr<FleetHost>> &hosts)
+{
+    QString states;
+    for (const auto &host : hosts) {
+        if (!host->process)
+            continue;
+        host->errorOutput += host->process->readAllStandardError();
+        states += QStringLiteral("  %1: %2 of %3 answers, %4%5\n")
+                          .arg(host->label())
+                          .arg(host->answers.size())
+                          .arg(host->models().size())
+                          .arg(host->process->state() == QProcess::Running ? QStringLiteral("running")
+                                       : host->process->state() == QProcess::Starting
+                                       ? QStringLiteral("not started yet")
+                                       : QStringLiteral("ended with %1").arg(host->process->exitCode()),
+                               host->errorOutput.isEmpty()
+                                       ? QString()
+                                       : QStringLiteral("; error output:\n") + QString::fromUtf8(host->errorOutput));
+    }
+    return states;
+}
+
 // Before the release every host draws from its shipped database; a host of the release round may
 // have started before or after the install; after the release round every host uses the released
 // database. A host that drew from the released database once keeps doing so.
@@ -464,15 +489,28 @@ void FleetTest::fleetSharesFoldersThroughAnUpdate()
     std::vector<std::unique_ptr<FleetHost>> openHosts;
     std::vector<std::unique_ptr<FleetHost>> roundHosts;
     const QString endFile = m_gates.filePath(QStringLiteral("end"));
-    // Ends every host still running, whatever this test's outcome.
+    // Ends every host still running, whatever this test's outcome, within one bound for all.
     const auto endAll = qScopeGuard([&] {
         QFile(endFile).open(QIODevice::WriteOnly);
         for (int round = 0; round < kRounds; ++round)
             QFile(releaseFile(round)).open(QIODevice::WriteOnly);
+        const auto running = [&] {
+            for (auto *hosts : {&roundHosts, &openHosts}) {
+                for (auto &host : *hosts) {
+                    if (host->process && host->process->state() != QProcess::NotRunning)
+                        return true;
+                }
+            }
+            return false;
+        };
+        // Whoever is still running then is ended.
+        (void)QTest::qWaitFor([&] { return !running(); }, kStepMs);
         for (auto *hosts : {&roundHosts, &openHosts}) {
             for (auto &host : *hosts) {
-                if (host->process && !host->process->waitForFinished(kStepMs))
+                if (host->process && host->process->state() != QProcess::NotRunning) {
                     host->process->kill();
+                    host->process->waitForFinished(kStepMs);
+                }
             }
         }
     });
@@ -525,10 +563,26 @@ void FleetTest::fleetSharesFoldersThroughAnUpdate()
                 count += requests[i].target == kFeedPath.toUtf8();
             return count;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(answered(roundHosts) && answered(openHosts), kStepMs);
-        QTRY_COMPARE_WITH_TIMEOUT(feedRequestsSince(firstRequest), started, kStepMs);
-        if (round >= kReleaseRound)
-            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(installedDbPath()), kStepMs);
+        // Each wait reports at once, with every host's state (QTRY_* would wait twice as long again
+        // before it says anything).
+        const auto state = [&](const QString &awaited) {
+            return QStringLiteral("round %1: %2; %3 of %4 feed requests so far\n")
+                           .arg(round)
+                           .arg(awaited)
+                           .arg(feedRequestsSince(firstRequest))
+                           .arg(started)
+                    + hostStates(roundHosts) + hostStates(openHosts);
+        };
+        QVERIFY2(QTest::qWaitFor([&] { return answered(roundHosts) && answered(openHosts); }, kStepMs),
+                 qPrintable(state(QStringLiteral("not every host answered"))));
+        QVERIFY2(QTest::qWaitFor([&] { return feedRequestsSince(firstRequest) >= started; }, kStepMs),
+                 qPrintable(state(QStringLiteral("not every host asked the feed"))));
+        if (round >= kReleaseRound) {
+            QVERIFY2(QTest::qWaitFor([&] { return QFileInfo::exists(installedDbPath()); }, kStepMs),
+                     qPrintable(state(QStringLiteral("the released database was not installed"))));
+        }
+        QVERIFY2(feedRequestsSince(firstRequest) == started,
+                 qPrintable(state(QStringLiteral("too many feed requests"))));
 
         // While they all live: the answers of this round and of the hosts that stay open.
         for (auto *hosts : {&roundHosts, &openHosts}) {
@@ -548,7 +602,8 @@ void FleetTest::fleetSharesFoldersThroughAnUpdate()
         QVERIFY(QFile(releaseFile(round)).open(QIODevice::WriteOnly));
         for (auto &host : roundHosts) {
             QVERIFY2(host->process->waitForFinished(kStepMs), qPrintable(host->label()));
-            const QString errors = QString::fromUtf8(host->process->readAllStandardError());
+            host->errorOutput += host->process->readAllStandardError();
+            const QString errors = QString::fromUtf8(host->errorOutput);
             QVERIFY2(host->process->exitStatus() == QProcess::NormalExit && host->process->exitCode() == 0,
                      qPrintable(host->label() + QLatin1Char('\n') + errors));
             QVERIFY2(!errors.contains(QLatin1String("iconlib.warning: ")),
@@ -618,7 +673,8 @@ void FleetTest::checkAfterAnotherProcessInstalledTheOffer()
                  QStringLiteral("--download"), folder.downloadDir(), QStringLiteral("--feed"), held.url(),
                  QStringLiteral("--wait-after"), release, QStringLiteral("--wait-ms"), QString::number(kHostWaitMs),
                  kKnownModel});
-    QTRY_COMPARE_WITH_TIMEOUT(held.heldRequests(), 1, kStepMs);
+    QVERIFY2(QTest::qWaitFor([&] { return held.heldRequests() == 1; }, kStepMs),
+             qPrintable(QStringLiteral("host B did not ask the feed:\n") + QString::fromUtf8(hostB.readAll())));
 
     const IconHostRun hostA = IconHostRun::run(
             folder,
@@ -631,8 +687,13 @@ void FleetTest::checkAfterAnotherProcessInstalledTheOffer()
     QByteArray trace;
     const QByteArray settled = "UpdateIconDb::downloadOnlineDb already transferred by another";
     const QByteArray transferred = "UpdateIconDb::downloadFinished";
-    QTRY_VERIFY_WITH_TIMEOUT((trace += hostB.readAll(), trace.contains(settled) || trace.contains(transferred)),
-                             kStepMs);
+    QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         trace += hostB.readAll();
+                         return trace.contains(settled) || trace.contains(transferred);
+                     },
+                     kStepMs),
+             qPrintable(QStringLiteral("host B's check did not decide:\n") + QString::fromUtf8(trace)));
     int transfers = 0;
     for (const auto &request : m_host.requests())
         transfers += request.target == dbPath.toUtf8();
