@@ -59,12 +59,23 @@ struct Reading
     // And also after it, up to the end of the bytes.
     bool whole = false;
     bool utf8 = false;
-    // Where the root element ends, in bytes.
-    int rootEnd = -1;
+    // Where the root element ends, in the reader's units: converted to bytes only for a document with
+    // leftovers, since the conversion walks the whole text.
+    qint64 rootEndUnits = -1;
     // Stopped where the document type declaration adds to the document.
     bool declaredContent = false;
 
-    bool parseable(int size) const { return whole || (rootComplete && utf8 && rootEnd > 0 && rootEnd < size); }
+    // Where the root element ends in svg's bytes.
+    int rootEnd(const QByteArray &svg) const { return rootEndUnits < 0 ? -1 : utf8Bytes(svg, rootEndUnits); }
+    bool parseable(const QByteArray &svg) const
+    {
+        if (whole)
+            return true;
+        if (!rootComplete || !utf8)
+            return false;
+        const int end = rootEnd(svg);
+        return end > 0 && end < svg.size();
+    }
 };
 
 Reading readWithin(const QByteArray &svg, const std::function<void(const QXmlStreamReader &)> &onToken)
@@ -91,7 +102,7 @@ Reading readWithin(const QByteArray &svg, const std::function<void(const QXmlStr
         }
         if (token == QXmlStreamReader::EndElement && --depth == 0) {
             reading.rootComplete = true;
-            reading.rootEnd = utf8Bytes(svg, reader.characterOffset());
+            reading.rootEndUnits = reader.characterOffset();
         }
     }
     while (!reader.atEnd())
@@ -112,7 +123,7 @@ QByteArray SvgInputLimits::parseable(const QByteArray &svg)
     const Reading reading = readWithin(svg, nullptr);
     if (svg.isEmpty() || reading.whole)
         return svg;
-    const QByteArray document = reading.parseable(svg.size()) ? svg.left(reading.rootEnd) : QByteArray();
+    const QByteArray document = reading.parseable(svg) ? svg.left(reading.rootEnd(svg)) : QByteArray();
     return readWithin(document, nullptr).whole ? document : QByteArray();
 }
 
@@ -130,5 +141,5 @@ void SvgInputLimits::setUp(QXmlStreamReader &reader)
 
 bool SvgInputLimits::read(const QByteArray &svg, const std::function<void(const QXmlStreamReader &)> &onToken)
 {
-    return readWithin(svg, onToken).parseable(svg.size());
+    return readWithin(svg, onToken).parseable(svg);
 }
