@@ -7,6 +7,7 @@
 #include "SvgEmbeddedImage.h"
 #include "SvgInputLimits.h"
 #include "SvgNames.h"
+#include "SvgStrokeWidth.h"
 
 #include <QStringList>
 #include <QXmlStreamReader>
@@ -129,6 +130,7 @@ private:
             return;
         }
         ++m_depth;
+        m_styleSheets += isStyleSheet(reader);
         closeStartTag();
         const QStringRef name = reader.qualifiedName();
         m_out.append(QLatin1Char('<'));
@@ -156,6 +158,7 @@ private:
             return;
         }
         --m_depth;
+        m_styleSheets -= isStyleSheet(reader);
         if (m_startOpen) {
             m_out.append(QLatin1String("/>"));
             m_startOpen = false;
@@ -173,8 +176,17 @@ private:
         if (m_skipped > 0 || m_depth == 0 || reader.isWhitespace())
             return;
         closeStartTag();
-        appendEscaped(m_out, reader.text(), false);
+        appendEscaped(m_out, m_styleSheets > 0 ? withWidthsDrawn(reader.text()) : reader.text(), false);
         m_budget.add(reader);
+    }
+
+    static bool isStyleSheet(const QXmlStreamReader &reader) { return reader.name() == QLatin1String("style"); }
+
+    // Declarations as the painter draws them: a refused stroke width as the width drawn instead.
+    QStringRef withWidthsDrawn(const QStringRef &declarations)
+    {
+        m_replaced = SvgStrokeWidth::withRefusedReplaced(declarations);
+        return m_replaced.isNull() ? declarations : QStringRef(&m_replaced);
     }
 
     bool isRemoved(const QXmlStreamReader &reader)
@@ -204,8 +216,14 @@ private:
         return referenced && m_withPictures;
     }
 
-    void writeAttribute(const QStringRef &name, const QStringRef &value)
+    void writeAttribute(const QStringRef &name, QStringRef value)
     {
+        if (SvgStrokeWidth::isWidthName(name) && SvgStrokeWidth::isRefused(value)) {
+            m_replaced = SvgStrokeWidth::drawnInstead();
+            value = QStringRef(&m_replaced);
+        } else if (name == QLatin1String("style")) {
+            value = withWidthsDrawn(value);
+        }
         m_out.append(QLatin1Char(' '));
         m_out.append(name);
         m_out.append(QLatin1String("=\""));
@@ -229,6 +247,9 @@ private:
     const bool m_withPictures;
     int m_depth = 0;
     int m_skipped = 0;
+    // Open style sheet elements.
+    int m_styleSheets = 0;
+    QString m_replaced;
     bool m_startOpen = false;
     bool m_rootRemoved = false;
     qint64 m_picturePixels = 0;

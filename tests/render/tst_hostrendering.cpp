@@ -297,6 +297,8 @@ void TestHostRendering::hostileIconNeverBreaksTheHost()
     QVERIFY(run.finished);
     QVERIFY2(!run.crashed, qPrintable(run.errorOutput.right(2000)));
     QVERIFY2(run.exitCode == 0, qPrintable(run.errorOutput.right(2000)));
+    // Nor does it write to the host's log what the host cannot tell from its own messages.
+    QCOMPARE(run.strayMessages(), QStringList());
     QCOMPARE(run.answers.size(), 1);
     const QString path = run.answers.first().second;
     QCOMPARE(QFileInfo(path).fileName(), QStringLiteral("ab-12_64x48.png"));

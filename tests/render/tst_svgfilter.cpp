@@ -3,6 +3,9 @@
 // filtered copy the renderer gets.
 #include "CostlyIcon.h"
 #include "EmbeddedPicture.h"
+#include "IconPainter.h"
+#include "IconStyle.h"
+#include "LogCapture.h"
 #include "SvgDrawBudget.h"
 #include "SvgDrawCost.h"
 #include "SvgEmbeddedImage.h"
@@ -10,6 +13,7 @@
 #include "SvgRenderFilter.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QSvgRenderer>
 #include <QXmlStreamReader>
 #include <QtTest>
@@ -115,6 +119,8 @@ private slots:
     void drawCost();
     void renderable_data();
     void renderable();
+    void refusedStrokeWidths_data();
+    void refusedStrokeWidths();
 };
 
 void TestSvgFilter::inputLimits_data()
@@ -388,6 +394,73 @@ void TestSvgFilter::renderable()
         QVERIFY2(result.contains(marker), qPrintable(marker));
     for (const QString &marker : removed)
         QVERIFY2(!result.contains(marker), qPrintable(marker));
+}
+
+// A stroke width the painter refuses is drawn as the painter always drew it, at width 1, and the
+// painter's warning never reaches the host's log. Each row has the same icon with width 1 written out.
+void TestSvgFilter::refusedStrokeWidths_data()
+{
+    QTest::addColumn<QByteArray>("icon");
+    QTest::addColumn<QByteArray>("atWidthOne");
+    QTest::addColumn<bool>("refused");
+    const QByteArray line = "<path d=\"M2 2L14 10\" stroke=\"red\" ";
+    const auto inGroup = [&](const QByteArray &width) {
+        return svg("<g stroke-width=\"3\">" + line + width + "/></g>");
+    };
+    const QByteArray one = inGroup("stroke-width=\"1\"");
+    QTest::newRow("attribute") << inGroup("stroke-width=\"40000\"") << one << true;
+    QTest::newRow("negative") << inGroup("stroke-width=\" -0.5 \"") << one << true;
+    QTest::newRow("with a unit") << inGroup("stroke-width=\"32768mm\"") << one << true;
+    QTest::newRow("largest a float holds") << inGroup("stroke-width=\"-3.4e38\"") << one << true;
+    QTest::newRow("style attribute") << inGroup("style=\"fill:none; stroke-width : 1e9px ;stroke-linecap:round\"")
+                                     << inGroup("style=\"fill:none; stroke-width : 1;stroke-linecap:round\"") << true;
+    QTest::newRow("on the group") << svg("<g stroke-width=\"99999\">" + line + "/></g>")
+                                  << svg("<g stroke-width=\"1\">" + line + "/></g>") << true;
+    const QByteArray sheet = "<style>.a{stroke:red;stroke-width:%1!important}.b{stroke-width:2}</style>"
+                             "<path class=\"a\" d=\"M2 2L14 10\"/><path class=\"b\" d=\"M2 12L14 2\" stroke=\"red\"/>";
+    QTest::newRow("style sheet") << svg(QByteArray(sheet).replace("%1", "70000"))
+                                 << svg(QByteArray(sheet).replace("%1", "1")) << true;
+    // Widths the painter takes are drawn as they are.
+    QTest::newRow("largest width taken") << inGroup("stroke-width=\"32767.5\"") << one << false;
+    QTest::newRow("zero") << inGroup("stroke-width=\"0\"") << one << false;
+    // The renderer reads a number beyond a float as 0.
+    QTest::newRow("beyond a float") << inGroup("stroke-width=\"1e39\"") << one << false;
+}
+
+void TestSvgFilter::refusedStrokeWidths()
+{
+    QFETCH(QByteArray, icon);
+    QFETCH(QByteArray, atWidthOne);
+    QFETCH(bool, refused);
+    const auto unfiltered = [](const QByteArray &bytes) {
+        QSvgRenderer renderer(bytes);
+        QImage image(48, 48, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        renderer.render(&painter);
+        return image;
+    };
+    QImage picture;
+    QStringList warnings;
+    {
+        const LogCapture capture;
+        picture = IconPainter::paint(icon, IconStyle::Light, 48, 48);
+        warnings = capture.otherWarnings();
+    }
+    QCOMPARE(warnings, QStringList());
+    QVERIFY(!picture.isNull());
+    QCOMPARE(picture == IconPainter::paint(atWidthOne, IconStyle::Light, 48, 48), refused);
+    if (!refused)
+        return;
+    // Unfiltered, the painter warns and draws the same width 1.
+    QImage drawnByPainter;
+    {
+        const LogCapture capture;
+        drawnByPainter = unfiltered(icon);
+        warnings = capture.otherWarnings();
+    }
+    QVERIFY(!warnings.isEmpty());
+    QCOMPARE(drawnByPainter, unfiltered(atWidthOne));
 }
 
 QTEST_GUILESS_MAIN(TestSvgFilter)
