@@ -38,6 +38,22 @@ bool noFurtherFinished(DownloadManager *manager, int quietMs = 150)
     return quiet.wait(quietMs) == EventWait::DeadlineReached;
 }
 
+// Starts the download and waits for its end: empty when it started and finished exactly once, else
+// what went wrong.
+QString finishedOnce(DownloadManager &manager)
+{
+    QSignalSpy finished(&manager, &DownloadManager::finished);
+    EventWait wait;
+    wait.watch(&manager, &DownloadManager::finished);
+    if (!manager.startDownload())
+        return QStringLiteral("the download did not start");
+    if (!waitForFinished(&wait))
+        return QStringLiteral("the download did not finish in time");
+    if (!noFurtherFinished(&manager) || finished.count() != 1)
+        return QStringLiteral("the download finished more than once");
+    return QString();
+}
+
 // A finished reply as the network layer hands it over, with the headers given and no body left.
 class CannedReply : public QNetworkReply
 {
@@ -208,13 +224,8 @@ void DownloadTest::transfers()
 
     const LogCapture log(LogCapture::AllThreads);
     DownloadManager manager(nullptr, m_host.url(path), m_dir->path());
-    QSignalSpy finished(&manager, &DownloadManager::finished);
-    EventWait wait;
-    wait.watch(&manager, &DownloadManager::finished);
-    QVERIFY(manager.startDownload());
-    QVERIFY(waitForFinished(&wait));
-    QVERIFY(noFurtherFinished(&manager));
-    QCOMPARE(finished.count(), 1);
+    const QString outcome = finishedOnce(manager);
+    QVERIFY2(outcome.isEmpty(), qPrintable(outcome));
 
     const QString file = m_dir->path() + QLatin1Char('/') + fileName;
     QCOMPARE(QFile::exists(file), kept);
@@ -305,13 +316,8 @@ void DownloadTest::bodyEndingBeforeItsLength()
     EarlyEndAccess access(announced, body);
     DownloadManager manager(nullptr, QStringLiteral("http://127.0.0.1:1/early.db"), m_dir->path());
     manager.setAccessManager(&access);
-    QSignalSpy finished(&manager, &DownloadManager::finished);
-    EventWait wait;
-    wait.watch(&manager, &DownloadManager::finished);
-    QVERIFY(manager.startDownload());
-    QVERIFY(waitForFinished(&wait));
-    QVERIFY(noFurtherFinished(&manager));
-    QCOMPARE(finished.count(), 1);
+    const QString outcome = finishedOnce(manager);
+    QVERIFY2(outcome.isEmpty(), qPrintable(outcome));
 
     const QString file = m_dir->path() + QStringLiteral("/early.db");
     QCOMPARE(manager.savedFile(), kept ? file : QString());
@@ -385,14 +391,8 @@ void DownloadTest::failedWriteFailsTheTransfer()
     m_host.setRoute(QStringLiteral("/full.db"), TestUpdateHost::Answer::bytes(TestFiles::patternBytes(50000)));
 
     DownloadManager manager(nullptr, m_host.url(QStringLiteral("/full.db")), m_dir->path());
-    QSignalSpy finished(&manager, &DownloadManager::finished);
-    EventWait wait;
-    wait.watch(&manager, &DownloadManager::finished);
-    QVERIFY(manager.startDownload());
-    QVERIFY(waitForFinished(&wait));
-    QVERIFY(noFurtherFinished(&manager));
-
-    QCOMPARE(finished.count(), 1);
+    const QString outcome = finishedOnce(manager);
+    QVERIFY2(outcome.isEmpty(), qPrintable(outcome));
     QVERIFY2(manager.failure().startsWith(QStringLiteral("cannot write ") + file), qPrintable(manager.failure()));
     QVERIFY(manager.savedFile().isEmpty());
     QVERIFY(!QFileInfo::exists(file) && !QFileInfo(file).isSymLink());
@@ -471,15 +471,10 @@ void DownloadTest::stallLimit()
 
     DownloadManager manager(nullptr, m_host.url(QStringLiteral("/stall.db")), m_dir->path());
     manager.setStallTimeout(limitMs);
-    QSignalSpy finished(&manager, &DownloadManager::finished);
-    EventWait wait;
-    wait.watch(&manager, &DownloadManager::finished);
     QElapsedTimer clock;
     clock.start();
-    QVERIFY(manager.startDownload());
-    QVERIFY(waitForFinished(&wait));
-    QVERIFY(noFurtherFinished(&manager));
-    QCOMPARE(finished.count(), 1);
+    const QString outcome = finishedOnce(manager);
+    QVERIFY2(outcome.isEmpty(), qPrintable(outcome));
 
     const QString file = m_dir->path() + QStringLiteral("/stall.db");
     const bool kept = failure.isEmpty();
