@@ -83,14 +83,12 @@ template <typename Plan> bool render(TalCServerIconDB *instance, const Plan &pla
     return job.run();
 }
 
-// A miss: the model's own picture, or the default picture of the size asked for.
+// A miss: the model's own picture, or the default picture of the size asked for. The hit path has
+// just looked for the file; the plan looks again under the render mutex.
 QString missAnswer(TalCServerIconDB *instance, const QString &model, int width, int height)
 {
     const QString fileName = IconCacheName::fileName(model, width, height);
     const PictureFolder *folder = &instance->pictureFolder();
-    const QString path = nativePathJoin(folder->path(), fileName);
-    if (CachedPicture::isUsable(path))
-        return path;
     const auto plan = [&](const QString &iconDir) {
         return instance->planIconPng(model, width, height, iconDir, fileName);
     };

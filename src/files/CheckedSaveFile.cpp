@@ -23,8 +23,19 @@ CheckedSaveFile::CheckedSaveFile(const QString &path, Durability durability)
 bool CheckedSaveFile::write(const QString &path, const QByteArray &bytes, QString *error, Durability durability)
 {
     CheckedSaveFile file(path, durability);
-    const bool written = file.open() && file.append(bytes) && file.commit();
+    if (file.open() && file.append(bytes) && file.commit())
+        return true;
     *error = file.m_error;
+    // Only once the name proved taken is the file there looked at: each look is a system call (a
+    // round trip to the server under Wine), and the usual picture is new. An empty file is what a
+    // writer that never finished left; it is replaced, from a new temporary file, since the failed
+    // rename took the first one.
+    const QFileInfo target(path);
+    if (durability == Durability::Synced || !target.exists() || target.size() != 0 || !QFile::remove(path))
+        return false;
+    CheckedSaveFile again(path, durability);
+    const bool written = again.open() && again.append(bytes) && again.commit();
+    *error = again.m_error;
     return written;
 }
 
@@ -90,9 +101,6 @@ bool CheckedSaveFile::putInPlace()
     // A temporary file is private to its owner; the picture gets the permissions a saved file has.
     m_unsynced.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
                               | QFileDevice::ReadOther);
-    const QFileInfo target(m_path);
-    if (target.exists() && target.size() == 0)
-        QFile::remove(m_path);
     if (renameUnsynced())
         return true;
     if (QFileInfo(m_path).size() > 0) {

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "PictureJob.h"
 
-#include "CachedPicture.h"
 #include "PngCacheFile.h"
 
 PictureJob PictureJob::answered(bool answer)
@@ -28,7 +27,9 @@ bool PictureJob::run() const
 {
     if (m_path.isEmpty())
         return m_answer;
-    // Another request may have drawn the same file since the database answered.
-    const bool drawn = CachedPicture::isUsable(m_path) || PngCacheFile::draw(m_svg, m_style, m_width, m_height, m_path);
+    // Another request may have drawn the same file since the plan looked for it: both pictures are
+    // complete, and the one put in place first stays (PngCacheFile). Looking again here would cost
+    // every miss a system call for that rare case.
+    const bool drawn = PngCacheFile::draw(m_svg, m_style, m_width, m_height, m_path);
     return m_ownPicture && drawn;
 }

@@ -15,7 +15,7 @@ class PictureJob
 public:
     // Nothing to draw; run() returns answer.
     static PictureJob answered(bool answer);
-    // Draw svg into path (unless a complete picture is already there). ownPicture: the answer is
+    // Draw svg into path. ownPicture: the answer is
     // whether path holds the picture afterwards; otherwise (a default picture) it is false.
     static PictureJob draw(const QString &path, const QByteArray &svg, IconStyle style, int width, int height,
                            bool ownPicture);
