@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Cross-builds the static libdeflate for 32-bit Windows from Debian's own source package (the
-# release's libdeflate, 1.14 in Debian 12) with Debian's mingw-w64, for the PNG encoder of the
-# Windows DLL. Installs PREFIX/include/libdeflate.h and PREFIX/lib/libdeflate.a (the static library
-# that libdeflate's Makefile names libdeflatestatic.lib for Windows); the library comes last, so a
-# PREFIX with it is complete. tools/windows/build.sh runs it into its build folder.
+# release's libdeflate, 1.14 in Debian 12) with the DLL's compiler (mingw-w64, posix threads), for
+# the PNG encoder of the Windows DLL. Installs PREFIX/include/libdeflate.h and PREFIX/lib/libdeflate.a
+# (the static library that libdeflate's Makefile names libdeflatestatic.lib for Windows); the library
+# comes last, so a PREFIX with it is complete. tools/windows/build.sh runs it into its build folder.
 # Usage: tools/windows/build-libdeflate.sh PREFIX [WORK_DIR]
 #   WORK_DIR  the source package and its build (default PREFIX-work)
 # Needs root (or sudo) to install make and to add deb-src entries when apt has none. Takes seconds.
@@ -19,7 +19,7 @@ work="$(cd "${2:-$1-work}" && pwd)"
 jobs="${JOBS:-$(nproc 2>/dev/null || echo 2)}"
 mingw=i686-w64-mingw32
 
-command -v $mingw-gcc >/dev/null || { echo "$mingw-gcc is not installed" >&2; exit 1; }
+command -v $mingw-gcc-posix >/dev/null || { echo "$mingw-gcc-posix is not installed" >&2; exit 1; }
 if ! dpkg -s make >/dev/null 2>&1; then
     sudo_cmd=()
     [[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
@@ -33,7 +33,7 @@ apt-get source --download-only libdeflate
 mkdir libdeflate-src
 tar -xf libdeflate_*.orig.tar.gz -C libdeflate-src --strip-components=1
 # Only the library: its Makefile's default targets add the DLL and the command-line programs.
-make -C libdeflate-src -j"$jobs" CC=$mingw-gcc AR=$mingw-ar libdeflatestatic.lib
+make -C libdeflate-src -j"$jobs" CC=$mingw-gcc-posix AR=$mingw-ar libdeflatestatic.lib
 
 mkdir -p "$prefix/include" "$prefix/lib"
 cp libdeflate-src/libdeflate.h "$prefix/include/"
