@@ -3,10 +3,10 @@
 // pipeline and, when built with librsvg, librsvg + cairo, interleaved in one process over a folder
 // of SVG files, and, where node and resvg-js are installed, resvg in a node child process in rounds
 // alternating with them; prints the medians and their ratios; then how each of them but resvg, and bare
-// file writes into one folder, scale from one thread to several.
+// file writes into one folder, scale from one thread to several. The Windows build has neither
+// librsvg nor resvg.
 #include "IconDbNames.h"
 #include "IconDbWriter.h"
-#include "ResvgProcess.h"
 #include "TalServerIconLib.h"
 
 #include <QCoreApplication>
@@ -23,6 +23,9 @@
 #ifdef ICONLIB_BENCH_RSVG
 #  include <cairo.h>
 #  include <librsvg/rsvg.h>
+#endif
+#ifdef ICONLIB_BENCH_RESVG_SCRIPT
+#  include "ResvgProcess.h"
 #endif
 
 #include <algorithm>
@@ -196,6 +199,7 @@ double medianRatio(const std::vector<std::vector<double>> &perIcon, const std::v
     return median(ratios);
 }
 
+#ifdef ICONLIB_BENCH_RESVG_SCRIPT
 // The sampled files, as NNNNN.svg in the order of the icons, for the node process.
 bool writeFlatFolder(const QString &folder, const std::vector<Icon> &icons)
 {
@@ -207,6 +211,7 @@ bool writeFlatFolder(const QString &folder, const std::vector<Icon> &icons)
     }
     return true;
 }
+#endif
 
 double threadCpuMicroseconds()
 {
@@ -370,6 +375,16 @@ int main(int argc, char **argv)
     };
 #endif
 
+    QStringList notBuilt;
+#ifndef ICONLIB_BENCH_RSVG
+    notBuilt << QStringLiteral("librsvg");
+#endif
+#ifndef ICONLIB_BENCH_RESVG_SCRIPT
+    notBuilt << QStringLiteral("resvg");
+#endif
+    if (!notBuilt.isEmpty())
+        std::printf("%s not measured: not in this build\n", qPrintable(notBuilt.join(QStringLiteral(" and "))));
+#ifdef ICONLIB_BENCH_RESVG_SCRIPT
     // resvg in its node process, a round of it after each round of the others.
     ResvgProcess resvg;
     bool resvgRuns = false;
@@ -385,6 +400,7 @@ int main(int argc, char **argv)
     std::map<int, std::vector<std::vector<double>>> resvgSamples;
     for (int size : options.sizes)
         resvgSamples[size].resize(icons.size());
+#endif
 
     std::map<int, std::map<std::string, std::vector<std::vector<double>>>> samples;
     std::vector<std::string> order;
@@ -403,6 +419,7 @@ int main(int argc, char **argv)
                     samples[size][name][i].push_back(microseconds([&] { pipelines[name](i, round, size); }));
             }
         }
+#ifdef ICONLIB_BENCH_RESVG_SCRIPT
         for (size_t s = 0; s < options.sizes.size() && resvgRuns; ++s) {
             const std::vector<double> micros = resvg.round(options.sizes[s]);
             if (micros.size() != icons.size()) {
@@ -414,6 +431,7 @@ int main(int argc, char **argv)
                     resvgSamples[options.sizes[s]][i].push_back(micros[i]);
             }
         }
+#endif
     }
     // Misses of different models, and for comparison the plain pipelines and bare file writes into one
     // folder (what every miss does last), each on one thread and on several.
@@ -445,8 +463,10 @@ int main(int argc, char **argv)
 
     std::printf("%zu icons from %s, %d rounds, median us per icon; ratios are medians of per-icon ratios\n",
                 icons.size(), qPrintable(options.svgFolder), options.rounds);
+#ifdef ICONLIB_BENCH_RESVG_SCRIPT
     if (resvg.leftOut() > 0)
         std::printf("resvg aborts on %d of the icons: they are left out of its figures\n", resvg.leftOut());
+#endif
     for (int size : options.sizes) {
         std::printf("%4d px:", size);
         for (const std::string &name : order)
@@ -454,10 +474,12 @@ int main(int argc, char **argv)
         std::printf("  | library/qt %.2f", medianRatio(samples[size]["library"], samples[size]["qt"]));
         if (samples[size].count("librsvg"))
             std::printf("  library/librsvg %.2f", medianRatio(samples[size]["library"], samples[size]["librsvg"]));
+#ifdef ICONLIB_BENCH_RESVG_SCRIPT
         if (resvgStarted) {
             std::printf("  | resvg %.0f  library/resvg %.2f", medianPerIcon(resvgSamples[size]),
                         medianRatio(samples[size]["library"], resvgSamples[size]));
         }
+#endif
         std::printf("\n");
     }
     std::printf("%d threads against 1 at %d px, median (range) of %d turns:\n", options.threads, size, kScalingTurns);

@@ -83,12 +83,16 @@ template <typename Plan> bool render(TalCServerIconDB *instance, const Plan &pla
     return job.run();
 }
 
-// A miss: the model's own picture, or the default picture of the size asked for. The hit path has
-// just looked for the file; the plan looks again under the render mutex.
-QString missAnswer(TalCServerIconDB *instance, const QString &model, int width, int height)
+// A miss: the model's own picture, or the default picture of the size asked for. A request the hit
+// path could not look up (a model name or a path it does not take) is looked up here first, before
+// the render mutex; planning looks again under it.
+QString missAnswer(TalCServerIconDB *instance, const QString &model, int width, int height, bool lookedUp)
 {
     const QString fileName = IconCacheName::fileName(model, width, height);
     const PictureFolder *folder = &instance->pictureFolder();
+    const QString path = nativePathJoin(folder->path(), fileName);
+    if (!lookedUp && CachedPicture::isUsable(path))
+        return path;
     const auto plan = [&](const QString &iconDir) {
         return instance->planIconPng(model, width, height, iconDir, fileName);
     };
@@ -162,12 +166,13 @@ try {
         return;
     }
     CachePathBuffer hit;
-    if (hit.build(instance->pictureFolder().prefix(), model, width, height) && CachedPicture::isUsable(hit.path())) {
+    const bool lookedUp = hit.build(instance->pictureFolder().prefix(), model, width, height);
+    if (lookedUp && CachedPicture::isUsable(hit.path())) {
         if (pathOut)
             hit.copyTo(pathOut);
         return;
     }
-    copyAnswer(missAnswer(instance, fromUtf8OrEmpty(model), width, height), pathOut);
+    copyAnswer(missAnswer(instance, fromUtf8OrEmpty(model), width, height, lookedUp), pathOut);
 } catch (...) {
     CInterfaceBarrier::warnFailed("GetImagePath", "answered with the default picture");
     answerDefault(handle, width, height, pathOut);

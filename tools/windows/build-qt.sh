@@ -11,6 +11,7 @@
 set -euo pipefail
 
 source_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+source "$source_dir/tools/windows/deb-src.sh"
 [[ $# -ge 1 ]] || { echo "usage: $0 PREFIX [WORK_DIR]" >&2; exit 2; }
 mkdir -p "$1" "${2:-$1-work}"
 prefix="$(cd "$1" && pwd)"
@@ -29,21 +30,6 @@ install_tools() {
     DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends \
         dpkg-dev xz-utils make perl python3 tcl g++ \
         g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix mingw-w64-i686-dev binutils-mingw-w64-i686
-}
-
-# apt-get source reads deb-src entries; a stock Debian image has only deb ones.
-ensure_source_entries() {
-    if apt-get source --download-only --print-uris qtbase-opensource-src >/dev/null 2>&1; then
-        return
-    fi
-    local codename
-    codename="$(. /etc/os-release && echo "$VERSION_CODENAME")"
-    echo "Adding deb-src entries for $codename"
-    printf '%s\n' "deb-src http://deb.debian.org/debian $codename main" \
-                  "deb-src http://deb.debian.org/debian $codename-updates main" \
-                  "deb-src http://deb.debian.org/debian-security $codename-security main" |
-        "${sudo_cmd[@]}" tee /etc/apt/sources.list.d/iconlib-deb-src.list >/dev/null
-    "${sudo_cmd[@]}" apt-get update -qq
 }
 
 fetch_sources() {
@@ -110,7 +96,7 @@ check_kit() {
 install_tools
 "${sudo_cmd[@]}" update-alternatives --set $mingw-g++ /usr/bin/$mingw-g++-posix
 "${sudo_cmd[@]}" update-alternatives --set $mingw-gcc /usr/bin/$mingw-gcc-posix
-ensure_source_entries
+ensure_source_entries qtbase-opensource-src
 fetch_sources
 add_sqlite_amalgamation
 add_import_library_aliases

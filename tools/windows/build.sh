@@ -5,6 +5,8 @@
 # Qt for Windows: QT_WIN32_DIR (an unpacked Qt 5 kit for i686-w64-mingw32), or else the archive
 # QT_WIN32_ARCHIVE (default: ../shared/toolchains/qt-5.15.8-win32-mingw.tar.xz beside the
 # repository), unpacked into BUILD_DIR/qt5-win32; without one it fails before installing anything.
+# libdeflate for the PNG encoder: built once into BUILD_DIR/libdeflate-win32 from Debian's source
+# package (tools/windows/build-libdeflate.sh); where that fails, the DLL keeps Qt's PNG writer.
 # Usage: tools/windows/build.sh [BUILD_DIR] [extra cmake arguments...]
 set -euo pipefail
 
@@ -50,7 +52,14 @@ if ! grep -q '^"QT_FORCE_STDERR_LOGGING"="1"' "$WINEPREFIX/user.reg"; then
 fi
 
 jobs="${JOBS:-$(nproc 2>/dev/null || echo 2)}"
+libdeflate_dir="$build_dir/libdeflate-win32"
+if [[ ! -f "$libdeflate_dir/lib/libdeflate.a" ]]; then
+    libdeflate_log="$build_dir/libdeflate-win32.log"
+    if ! "$source_dir/tools/windows/build-libdeflate.sh" "$libdeflate_dir" >"$libdeflate_log" 2>&1; then
+        echo "libdeflate for Windows could not be built (see $libdeflate_log): the DLL encodes pictures with Qt's PNG writer"
+    fi
+fi
 cmake -S "$source_dir" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/toolchains/i686-w64-mingw32.cmake" \
-      -DCMAKE_PREFIX_PATH="$qt_dir" "$@"
+      -DCMAKE_PREFIX_PATH="$qt_dir" -DICONLIB_LIBDEFLATE_DIR="$libdeflate_dir" "$@"
 cmake --build "$build_dir" -j "$jobs"
