@@ -98,9 +98,13 @@ bool CheckedSaveFile::putInPlace()
 {
     if (m_durability == Durability::Synced)
         return m_synced.commit();
+#ifndef Q_OS_WIN
     // A temporary file is private to its owner; the picture gets the permissions a saved file has.
+    // Windows has no such bits (Qt would only clear a read-only flag the file never had), and the
+    // call would cost the miss one more lookup of the file by name.
     m_unsynced.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
                               | QFileDevice::ReadOther);
+#endif
     if (renameUnsynced())
         return true;
     if (QFileInfo(m_path).size() > 0) {
