@@ -49,6 +49,8 @@ void TestCheckedSaveFile::existingTarget()
     QVERIFY(folder.isValid());
     const QString target = folder.filePath(QStringLiteral("AB-12_64x64.png"));
     QVERIFY(TestFiles::writeFile(folder.filePath(QStringLiteral("host.png")), "the host's"));
+    // An empty file of the host's beside the target: only the target's own name is ever replaced.
+    QVERIFY(TestFiles::writeFile(folder.filePath(QStringLiteral("AB-12_64x64.png.host")), QByteArray()));
     if (targetExists)
         QVERIFY(TestFiles::writeFile(target, before));
 
@@ -59,7 +61,8 @@ void TestCheckedSaveFile::existingTarget()
     // Nothing else touched, no temporary file left behind.
     QCOMPARE(TestFiles::readFile(folder.filePath(QStringLiteral("host.png"))), QByteArray("the host's"));
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
-             (QStringList{QStringLiteral("AB-12_64x64.png"), QStringLiteral("host.png")}));
+             (QStringList{QStringLiteral("AB-12_64x64.png"), QStringLiteral("AB-12_64x64.png.host"),
+                          QStringLiteral("host.png")}));
 }
 
 void TestCheckedSaveFile::missingFolder_data()
