@@ -7,12 +7,12 @@
 #include <new>
 
 #ifdef ICONLIB_HAVE_LIBDEFLATE
+#  include "PngRowFilter.h"
 #  include "ReusePool.h"
 
 #  include <libdeflate.h>
 
 #  include <array>
-#  include <cstdlib>
 #  include <cstring>
 #  include <memory>
 #  include <vector>
@@ -118,7 +118,7 @@ struct EncoderMemory
 {
     std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor;
     std::vector<uchar> rows;
-    std::array<std::vector<uchar>, 5> filtered;
+    PngRowFilter filter;
     std::vector<uchar> previous;
     std::vector<uchar> current;
     PaletteMap palette;
@@ -216,92 +216,13 @@ bool appendData(EncoderMemory &memory)
     return true;
 }
 
-inline uchar paeth(int a, int b, int c)
-{
-    const int p = a + b - c;
-    const int pa = std::abs(p - a);
-    const int pb = std::abs(p - b);
-    const int pc = std::abs(p - c);
-    return uchar(pa <= pb && pa <= pc ? a : (pb <= pc ? b : c));
-}
-
-// Without branches: the signs of a filtered row are not predictable.
-long signedSum(const uchar *bytes, int size)
-{
-    quint32 sum = 0;
-    for (int i = 0; i < size; ++i)
-        sum += bytes[i] < 128 ? bytes[i] : 256 - bytes[i];
-    return long(sum);
-}
-
-// The row under each of the five filters, into filtered.
-void filterRow(const uchar *row, const uchar *up, int size, std::array<std::vector<uchar>, 5> &filtered)
-{
-    uchar *none = filtered[0].data();
-    uchar *sub = filtered[1].data();
-    uchar *upper = filtered[2].data();
-    uchar *average = filtered[3].data();
-    uchar *paethed = filtered[4].data();
-    std::memcpy(none, row, size_t(size));
-    for (int i = 0; i < 4; ++i) {
-        sub[i] = row[i];
-        upper[i] = uchar(row[i] - up[i]);
-        average[i] = uchar(row[i] - up[i] / 2);
-        paethed[i] = uchar(row[i] - up[i]);
-    }
-    for (int i = 4; i < size; ++i) {
-        sub[i] = uchar(row[i] - row[i - 4]);
-        upper[i] = uchar(row[i] - up[i]);
-        average[i] = uchar(row[i] - (row[i - 4] + up[i]) / 2);
-        paethed[i] = uchar(row[i] - paeth(row[i - 4], up[i], up[i - 4]));
-    }
-}
-
-bool allZero(const uchar *bytes, int size)
-{
-    uchar any = 0;
-    for (int i = 0; i < size; ++i)
-        any |= bytes[i];
-    return any == 0;
-}
-
-// The row under the filter that leaves the smallest sum of its bytes taken as signed, as libpng
-// chooses for pictures without a palette.
-void appendFilteredRow(EncoderMemory &memory, int width)
-{
-    const int size = width * 4;
-    // Without the search where its answer is known: a transparent row is all zero unfiltered (None,
-    // the first filter of sum zero), and a row that repeats the one above is all zero under Up (the
-    // only one of sum zero then).
-    const uchar *row = memory.current.data();
-    const bool zero = allZero(row, size);
-    if (zero || std::memcmp(row, memory.previous.data(), size_t(size)) == 0) {
-        memory.rows.push_back(zero ? 0 : 2);
-        memory.rows.insert(memory.rows.end(), size_t(size), uchar(0));
-        return;
-    }
-    filterRow(memory.current.data(), memory.previous.data(), size, memory.filtered);
-    long best = -1;
-    int chosen = 0;
-    for (int filter = 0; filter < 5; ++filter) {
-        const long sum = signedSum(memory.filtered[filter].data(), size);
-        if (best < 0 || sum < best) {
-            best = sum;
-            chosen = filter;
-        }
-    }
-    memory.rows.push_back(uchar(chosen));
-    memory.rows.insert(memory.rows.end(), memory.filtered[chosen].begin(), memory.filtered[chosen].begin() + size);
-}
-
 void rgbaRows(EncoderMemory &memory, const QImage &image, bool premultiplied)
 {
     const size_t size = size_t(image.width()) * 4;
     memory.rows.resize(0);
     memory.previous.assign(size, 0);
     memory.current.resize(size);
-    for (std::vector<uchar> &filtered : memory.filtered)
-        filtered.resize(size);
+    memory.filter.start(int(size));
     const int width = image.width();
     for (int y = 0; y < image.height(); ++y) {
         const auto *source = reinterpret_cast<const QRgb *>(image.constScanLine(y));
@@ -313,7 +234,7 @@ void rgbaRows(EncoderMemory &memory, const QImage &image, bool premultiplied)
             out[4 * x + 2] = uchar(qBlue(pixel));
             out[4 * x + 3] = uchar(qAlpha(pixel));
         }
-        appendFilteredRow(memory, width);
+        memory.filter.append(memory.current.data(), memory.previous.data(), memory.rows);
         memory.previous.swap(memory.current);
     }
 }
@@ -358,8 +279,7 @@ QByteArray encodeStraight(const QImage &image, bool premultiplied)
     trim(memory->rows);
     trim(memory->previous);
     trim(memory->current);
-    for (std::vector<uchar> &filtered : memory->filtered)
-        trim(filtered);
+    memory->filter.trim(kKeptBytes);
     if (size_t(png.size()) > kKeptBytes)
         memory->png = QByteArray();
     return png;

@@ -145,6 +145,9 @@ void TestPngEncoder::keepsEveryPixel_data()
     // Rows that each filter must write for the decoder to undo exactly.
     QTest::newRow("ramps along the rows") << ramps(1, 128) << false << false;
     QTest::newRow("noisy slopes") << slopes(1, 128) << false << false;
+    // Rows whose length is no multiple of the processor's vectors, down to a single pixel after the first.
+    QTest::newRow("ramps, 37 px") << ramps(3, 37) << false << false;
+    QTest::newRow("noisy slopes, 2 px") << slopes(2, 2) << false << false;
     // Rows whose filter is known without the search: all transparent after transparent and after
     // coloured rows, and coloured rows that repeat the one above.
     QTest::newRow("transparent and repeated rows") << bands(128) << false << false;
