@@ -15,8 +15,8 @@ class PictureJob
 public:
     // Nothing to draw; run() returns answer.
     static PictureJob answered(bool answer);
-    // Draw svg into path. ownPicture: the answer is
-    // whether path holds the picture afterwards; otherwise (a default picture) it is false.
+    // Draw svg into path. With ownPicture, the answer is whether path holds the picture afterwards;
+    // without it (a default picture) the answer is false.
     static PictureJob draw(const QString &path, const QByteArray &svg, IconStyle style, int width, int height,
                            bool ownPicture);
 
