@@ -85,16 +85,17 @@ template <typename Plan> bool render(TalCServerIconDB *instance, const Plan &pla
 
 // A miss: the model's own picture, or the default picture of the size asked for. A request the hit
 // path could not look up (a model name or a path it does not take) is looked up here first, before
-// the render mutex; planning looks again under it.
+// the render mutex. Planning looks again under it only where the instance has meanwhile moved to
+// another folder; a picture another thread draws meanwhile is drawn twice, and either copy stays.
 QString missAnswer(TalCServerIconDB *instance, const QString &model, int width, int height, bool lookedUp)
 {
     const QString fileName = IconCacheName::fileName(model, width, height);
     const PictureFolder *folder = &instance->pictureFolder();
-    const QString path = nativePathJoin(folder->path(), fileName);
-    if (!lookedUp && CachedPicture::isUsable(path))
-        return path;
+    const QString lookedIn = folder->path();
+    if (!lookedUp && CachedPicture::isUsable(nativePathJoin(lookedIn, fileName)))
+        return nativePathJoin(lookedIn, fileName);
     const auto plan = [&](const QString &iconDir) {
-        return instance->planIconPng(model, width, height, iconDir, fileName);
+        return instance->planIconPng(model, width, height, iconDir, fileName, iconDir == lookedIn);
     };
     const bool own = !t_rendering && render(instance, plan, &folder);
     return nativePathJoin(folder->path(), own ? fileName : IconCacheName::defaultFileName(width, height));

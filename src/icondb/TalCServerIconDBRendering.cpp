@@ -16,14 +16,14 @@ const QLatin1String kDefaultIconName = IconDbNames::kDefaultIconName;
 
 bool TalCServerIconDB::getIconPngPath(QString model, int width, int height, QString iconDir, QString fileName)
 {
-    return planIconPng(model, width, height, iconDir, fileName).run();
+    return planIconPng(model, width, height, iconDir, fileName, false).run();
 }
 
 PictureJob TalCServerIconDB::planIconPng(const QString &model, int width, int height, const QString &iconDir,
-                                         const QString &fileName)
+                                         const QString &fileName, bool lookedFor)
 {
     const QString target = nativePathJoin(iconDir, fileName);
-    if (CachedPicture::isUsable(target))
+    if (!lookedFor && CachedPicture::isUsable(target))
         return PictureJob::answered(true);
     const IconRecord record = queryIcon(model);
     // Nothing could be looked up (no database, a failed statement): a picture drawn now would be
@@ -40,7 +40,7 @@ PictureJob TalCServerIconDB::planIconPng(const QString &model, int width, int he
     const QString folderBefore = pictureFolder().path();
     checkDefaultIconUpdate();
     if (pictureFolder().path() != folderBefore)
-        return planIconPng(model, width, height, pictureFolder().path(), fileName);
+        return planIconPng(model, width, height, pictureFolder().path(), fileName, false);
     return defaultPictureJob(record.image, width, height, iconDir);
 }
 
