@@ -47,8 +47,8 @@ public:
     // then the drawing, which PictureJob::run() does after the mutex is released. lookedFor: the
     // caller has just found no picture at iconDir/fileName, so it is not looked for again (a lookup
     // of a name that is not there costs a scan of the folder under Wine).
-    PictureJob planIconPng(const QString &model, int width, int height, const QString &iconDir,
-                           const QString &fileName, bool lookedFor);
+    PictureJob planIconPng(const QString &model, int width, int height, const QString &iconDir, const QString &fileName,
+                           bool lookedFor);
     // The default picture of that size in iconDir, without the update step: the answer to a request
     // that names no model, which no database knows. Runs under the render mutex.
     PictureJob planDefaultPng(int width, int height, const QString &iconDir);

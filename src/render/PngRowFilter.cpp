@@ -37,7 +37,8 @@ inline quint32 signedSum(const uchar *bytes, int size)
 #ifdef __GNUC__
 __attribute__((always_inline))
 #endif
-inline int filterRow(const uchar *row, const uchar *up, int size, std::array<std::vector<uchar>, 5> &filtered)
+inline int
+filterRow(const uchar *row, const uchar *up, int size, std::array<std::vector<uchar>, 5> &filtered)
 {
     uchar *sub = filtered[1].data();
     uchar *upper = filtered[2].data();
