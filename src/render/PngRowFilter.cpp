@@ -34,11 +34,8 @@ inline quint32 signedSum(const uchar *bytes, int size)
 
 // The row under each of the five filters, into filtered; the index of the one of the smallest signed
 // sum (the first of them).
-#ifdef __GNUC__
-__attribute__((always_inline))
-#endif
-inline int
-filterRow(const uchar *row, const uchar *up, int size, std::array<std::vector<uchar>, 5> &filtered)
+[[gnu::always_inline]] inline int filterRow(const uchar *row, const uchar *up, int size,
+                                            std::array<std::vector<uchar>, 5> &filtered)
 {
     uchar *sub = filtered[1].data();
     uchar *upper = filtered[2].data();
