@@ -79,7 +79,10 @@ void SvgDrawBudget::startElement(const QXmlStreamReader &reader, qint64 pictureP
     }
     m_open.append(index);
     const bool isUse = reader.name() == QLatin1String("use");
-    for (const QXmlStreamAttribute &attribute : reader.attributes()) {
+    // Held const: a loop over the returned copy itself would detach it from the reader's and copy
+    // every attribute.
+    const QXmlStreamAttributes attributes = reader.attributes();
+    for (const QXmlStreamAttribute &attribute : attributes) {
         const QStringRef name = attribute.qualifiedName();
         m_elements[index].characters += attribute.value().size();
         if (name == QLatin1String("id") || name == QLatin1String("xml:id"))

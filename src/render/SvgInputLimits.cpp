@@ -44,7 +44,10 @@ bool addsContent(const QXmlStreamReader &reader)
         return !reader.entityDeclarations().isEmpty();
     if (reader.tokenType() != QXmlStreamReader::StartElement)
         return false;
-    for (const QXmlStreamAttribute &attribute : reader.attributes()) {
+    // Held const: a loop over the returned copy itself would detach it from the reader's and copy
+    // every attribute.
+    const QXmlStreamAttributes attributes = reader.attributes();
+    for (const QXmlStreamAttribute &attribute : attributes) {
         if (attribute.isDefault())
             return true;
     }

@@ -138,7 +138,10 @@ private:
         m_budget.add(reader, m_picturePixels);
         const bool recoloured = !m_pathFill.isEmpty() && IconRecolouring::isRecoloured(name);
         bool filled = false;
-        for (const QXmlStreamAttribute &attribute : reader.attributes()) {
+        // Held const: a loop over the returned copy itself would detach it from the reader's and copy
+        // every attribute.
+        const QXmlStreamAttributes attributes = reader.attributes();
+        for (const QXmlStreamAttribute &attribute : attributes) {
             const QStringRef attributeName = attribute.qualifiedName();
             if (isEditorPrefix(prefixOf(attributeName)))
                 continue;
@@ -204,7 +207,8 @@ private:
     bool keepsPicture(const QXmlStreamReader &reader)
     {
         bool referenced = false;
-        for (const QXmlStreamAttribute &attribute : reader.attributes()) {
+        const QXmlStreamAttributes attributes = reader.attributes();
+        for (const QXmlStreamAttribute &attribute : attributes) {
             if (!SvgNames::isReference(attribute.qualifiedName()))
                 continue;
             const qint64 pixels = SvgEmbeddedImage::pixels(attribute.value());
