@@ -24,7 +24,10 @@ void TalCServerIconDB::openDb(const QString &path)
     m_db.setDatabaseName(path);
     m_db.open();
     delete m_query;
-    m_query = new QSqlQuery(m_db);
+    // Every use of the query asks whether the file is open. Without a driver the connection is
+    // invalid, and Qt would make the query on the process's default connection, which may be the
+    // host's own (opening it).
+    m_query = m_db.isOpen() ? new QSqlQuery(m_db) : nullptr;
     m_iconNameQuery.reset();
     m_iconImageQuery.reset();
 }

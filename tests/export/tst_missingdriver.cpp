@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // A host without Qt whose application folder lacks Qt's SQLite driver is told so, with the folders
-// searched, and gets the default picture without any picture cached. An application folder that is
+// searched, and gets the default picture without any picture cached; a database connection of the
+// host's own, on another driver, is never used in its place. An application folder that is
 // not given, relative, missing or a file adds no plug-in folder: a driver and a database planted in
 // the host's current folder are not used. A process of its own, without an application object and
 // without Qt's SQL in the test itself: Qt keeps a driver it has found once.
@@ -14,8 +15,55 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlResult>
 #include <QTemporaryDir>
 #include <QtTest>
+
+namespace {
+
+// The driver of a host's own default connection: counts what is asked of it, and runs nothing.
+class HostDriver : public QSqlDriver
+{
+public:
+    bool hasFeature(DriverFeature) const override { return false; }
+    bool open(const QString &, const QString &, const QString &, const QString &, int, const QString &) override
+    {
+        ++opened;
+        setOpen(true);
+        return true;
+    }
+    void close() override { setOpen(false); }
+    QSqlResult *createResult() const override;
+
+    int opened = 0;
+    mutable int results = 0;
+};
+
+class HostResult : public QSqlResult
+{
+public:
+    explicit HostResult(const QSqlDriver *driver) : QSqlResult(driver) { }
+
+protected:
+    QVariant data(int) override { return QVariant(); }
+    bool isNull(int) override { return true; }
+    bool reset(const QString &) override { return false; }
+    bool fetch(int) override { return false; }
+    bool fetchFirst() override { return false; }
+    bool fetchLast() override { return false; }
+    int size() override { return -1; }
+    int numRowsAffected() override { return 0; }
+};
+
+QSqlResult *HostDriver::createResult() const
+{
+    ++results;
+    return new HostResult(this);
+}
+
+}
 
 class MissingDriverTest : public QObject
 {
@@ -24,11 +72,14 @@ class MissingDriverTest : public QObject
 private slots:
     void initTestCase();
     void missingDriverIsReportedWithTheFoldersSearched();
+    void hostsOwnConnectionIsNotUsed();
     void unusableAppDirTakesNothingFromTheCurrentFolder_data();
     void unusableAppDirTakesNothingFromTheCurrentFolder();
     void cleanupTestCase();
 
 private:
+    // An application folder with the sample database and no driver, and a download folder, in root.
+    static QString bareAppDir(const QTemporaryDir &root);
     // Asks for a model of the sample database; checks that the answer is the default picture and
     // that nothing at all was drawn into the cache folder.
     void checkDefaultAnswerAndEmptyCache(TalIconLibHandle handle);
@@ -54,6 +105,17 @@ void MissingDriverTest::initTestCase()
     QVERIFY(m_initial && m_getImagePath && m_uninitial);
 }
 
+QString MissingDriverTest::bareAppDir(const QTemporaryDir &root)
+{
+    const QDir folders(root.path());
+    const QString appDir = root.filePath(QStringLiteral("app")) + QLatin1Char('/');
+    const bool made = root.isValid() && folders.mkpath(QStringLiteral("app"))
+            && folders.mkpath(QStringLiteral("download"))
+            && QFile::copy(AppFolder::builtAppDir() + QLatin1Char('/') + FixtureNames::shippedDb(),
+                           appDir + FixtureNames::shippedDb());
+    return made ? appDir : QString();
+}
+
 void MissingDriverTest::checkDefaultAnswerAndEmptyCache(TalIconLibHandle handle)
 {
     QVERIFY(handle);
@@ -68,12 +130,8 @@ void MissingDriverTest::checkDefaultAnswerAndEmptyCache(TalIconLibHandle handle)
 void MissingDriverTest::missingDriverIsReportedWithTheFoldersSearched()
 {
     QTemporaryDir root;
-    QVERIFY(root.isValid());
-    const QDir folders(root.path());
-    QVERIFY(folders.mkpath(QStringLiteral("app")) && folders.mkpath(QStringLiteral("download")));
-    const QString appDir = root.filePath(QStringLiteral("app")) + QLatin1Char('/');
-    QVERIFY(QFile::copy(AppFolder::builtAppDir() + QLatin1Char('/') + FixtureNames::shippedDb(),
-                        appDir + FixtureNames::shippedDb()));
+    const QString appDir = bareAppDir(root);
+    QVERIFY(!appDir.isEmpty());
 
     LogCapture log(LogCapture::AllThreads);
     TalIconLibHandle handle =
@@ -93,6 +151,31 @@ void MissingDriverTest::missingDriverIsReportedWithTheFoldersSearched()
     const QString warning = log.warnings().filter(QStringLiteral("SQLite driver not found")).constFirst();
     QStringList named = warning.section(QStringLiteral("Folders searched: "), 1).split(QStringLiteral(", "));
     QCOMPARE(named.removeDuplicates(), 0);
+}
+
+// Qt runs a query made on a connection without a driver on the process's default connection, and
+// opens it: here the host's, whose driver counts every use. (From a thread other than the host's, Qt
+// refuses with a bare message instead.)
+void MissingDriverTest::hostsOwnConnectionIsNotUsed()
+{
+    QTemporaryDir root;
+    const QString appDir = bareAppDir(root);
+    QVERIFY(!appDir.isEmpty());
+    auto *driver = new HostDriver;
+    QSqlDatabase::addDatabase(driver);
+
+    LogCapture log(LogCapture::AllThreads);
+    TalIconLibHandle handle =
+            m_initial(QFile::encodeName(appDir).constData(),
+                      QFile::encodeName(root.filePath(QStringLiteral("download"))).constData(), 0, kRefusedFeed, 0);
+    checkDefaultAnswerAndEmptyCache(handle);
+    m_uninitial(handle);
+    const int opened = driver->opened;
+    const int results = driver->results;
+    QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
+    QCOMPARE(opened, 0);
+    QCOMPARE(results, 0);
+    QVERIFY2(log.strayMessages().isEmpty(), qPrintable(log.strayMessages().join(QLatin1Char('\n'))));
 }
 
 void MissingDriverTest::unusableAppDirTakesNothingFromTheCurrentFolder_data()
