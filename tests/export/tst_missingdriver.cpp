@@ -169,10 +169,13 @@ void MissingDriverTest::hostsOwnConnectionIsNotUsed()
             m_initial(QFile::encodeName(appDir).constData(),
                       QFile::encodeName(root.filePath(QStringLiteral("download"))).constData(), 0, kRefusedFeed, 0);
     checkDefaultAnswerAndEmptyCache(handle);
-    m_uninitial(handle);
     const int opened = driver->opened;
     const int results = driver->results;
-    QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
+    // The application object the library made for this host takes every connection with it as it
+    // ends (Qt's rule), the host's too.
+    m_uninitial(handle);
+    if (QSqlDatabase::contains())
+        QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
     QCOMPARE(opened, 0);
     QCOMPARE(results, 0);
     QVERIFY2(log.strayMessages().isEmpty(), qPrintable(log.strayMessages().join(QLatin1Char('\n'))));
