@@ -12,17 +12,11 @@ set -euo pipefail
 
 source_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 source "$source_dir/tools/windows/deb-src.sh"
-[[ $# -ge 1 ]] || { echo "usage: $0 PREFIX [WORK_DIR]" >&2; exit 2; }
-mkdir -p "$1" "${2:-$1-work}"
-prefix="$(cd "$1" && pwd)"
-work="$(cd "${2:-$1-work}" && pwd)"
-jobs="${JOBS:-$(nproc 2>/dev/null || echo 2)}"
+build_folders "$@"
 mingw=i686-w64-mingw32
 
 command -v $mingw-gcc-posix >/dev/null || { echo "$mingw-gcc-posix is not installed" >&2; exit 1; }
 if ! dpkg -s make >/dev/null 2>&1; then
-    sudo_cmd=()
-    [[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
     DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends make
 fi
 ensure_source_entries libdeflate

@@ -12,16 +12,10 @@ set -euo pipefail
 
 source_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 source "$source_dir/tools/windows/deb-src.sh"
-[[ $# -ge 1 ]] || { echo "usage: $0 PREFIX [WORK_DIR]" >&2; exit 2; }
-mkdir -p "$1" "${2:-$1-work}"
-prefix="$(cd "$1" && pwd)"
-work="$(cd "${2:-$1-work}" && pwd)"
+build_folders "$@"
 for dir in "$prefix" "$work"; do
     case "$dir/" in "$source_dir"/*) echo "$dir is inside the source tree" >&2; exit 2 ;; esac
 done
-jobs="${JOBS:-$(nproc 2>/dev/null || echo 2)}"
-sudo_cmd=()
-[[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
 
 qt_version=5.15.8
 mingw=i686-w64-mingw32
